@@ -1,0 +1,45 @@
+#pragma once
+// The few calls that differ between Linux and Windows, each behind one function.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/result.hpp"
+
+namespace quill::core::platform {
+
+void set_env(const std::string& name, const std::string& value);
+void unset_env(const std::string& name);
+char** environ_block();
+
+// The running program's own path, when the system can tell.
+std::optional<std::filesystem::path> executable_path();
+
+// The calling thread's name, when it has one.
+std::optional<std::string> thread_name();
+void set_thread_name(const std::string& name);
+
+int process_id();
+
+// The whole file; the error text is the system's reason.
+Result<std::string> read_whole_file(const std::filesystem::path& path);
+// Creates the file (it must not exist), writes all bytes and syncs them to the disk.
+Result<void> write_new_file_synced(const std::filesystem::path& path, std::string_view bytes);
+// Syncs a folder's entries (after a rename into it); failures are ignored.
+void sync_folder(const std::filesystem::path& folder);
+// Appends all bytes to the file, creating it; failures are ignored.
+void append_to_file(const std::filesystem::path& path, std::string_view bytes);
+
+// The calling thread's stack, innermost first, one symbolised frame per entry, starting at the
+// frame whose return address is start (all frames when none is).
+std::vector<std::string> backtrace_frames(const void* start);
+
+// The demangled name of the function whose code holds address, from the program's dynamic
+// symbol table (executables link with -rdynamic); none for functions with internal linkage.
+std::optional<std::string> symbol_name(const void* address);
+// A mangled type name in source form; unchanged when it does not demangle.
+std::string demangle(const char* mangled);
+
+}  // namespace quill::core::platform

@@ -1,0 +1,63 @@
+#include "shell/paths.hpp"
+
+#include "engine/core/env.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/platform.hpp"
+#include "engine/core/text.hpp"
+
+namespace paths {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Absolute against the working directory without resolving links; the given form when that fails.
+fs::path absolute_or_given(const fs::path& path) {
+    std::error_code error;
+    fs::path absolute = fs::absolute(path, error);
+    return error ? path : absolute;
+}
+
+bool holds_exporter(const fs::path& folder) {
+    std::error_code error;
+    return fs::exists(folder / EXPORTER_ENTRY, error);
+}
+
+}  // namespace
+
+fs::path config_dir() {
+    auto& env = quill::core::env();
+    if (auto xdg = env.bytes("XDG_CONFIG_HOME")) return fs::path(*xdg) / CONFIG_FOLDER_NAME;
+    if (auto home = env.bytes("HOME")) return fs::path(*home) / ".config" / CONFIG_FOLDER_NAME;
+    return fs::path(".") / CONFIG_FOLDER_NAME;
+}
+
+fs::path find_data_root(const std::optional<fs::path>& executable_folder) {
+    if (auto given = quill::core::env().bytes("TRWK_RE")) return fs::path(*given);
+    if (executable_folder && holds_exporter(*executable_folder / "exporter"))
+        return absolute_or_given(*executable_folder / "exporter");
+    return absolute_or_given(fs::path("..") / "exporter");
+}
+
+const fs::path& data_root() {
+    static const fs::path root = [] {
+        std::optional<fs::path> folder;
+        if (auto executable = quill::core::platform::executable_path(); executable && executable->has_parent_path())
+            folder = executable->parent_path();
+        fs::path found = find_data_root(folder);
+        quill::log::info("data root: {}", found.string());
+        return found;
+    }();
+    return root;
+}
+
+std::string data_dir() {
+    std::string text;
+    if (auto given = quill::core::env().text("TRWK_DATA"))
+        text = *given;
+    else
+        text = quill::core::decode_utf8_lossy((data_root() / EXPORT_FOLDER).string());
+    if (text.empty()) return text;
+    return absolute_or_given(fs::path(text)).string();
+}
+
+}  // namespace paths

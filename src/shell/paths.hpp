@@ -1,0 +1,33 @@
+#pragma once
+// The three folders the program uses: the per-user folder, the exporter's folder (the data root)
+// and the export tree it writes (the data directory, also the asset root).
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace paths {
+
+inline constexpr std::string_view CONFIG_FOLDER_NAME = "tarnwick-quill";
+inline constexpr std::string_view EXPORT_FOLDER = "private/export";
+// The exporter's entry script; a folder holding it is an exporter folder.
+inline constexpr std::string_view EXPORTER_ENTRY = "scripts/setup.py";
+
+// "tarnwick-quill" under XDG_CONFIG_HOME (when set at all, also empty), else under HOME/.config,
+// else under the working directory. Computed on every call; nothing is created.
+std::filesystem::path config_dir();
+
+// The exporter folder: TRWK_RE as given; else "exporter" beside the executable when it holds
+// scripts/setup.py; else "../exporter" of the working directory; the latter two made absolute.
+// The program's own folder comes first so the working directory cannot pick the program that the
+// import screen runs.
+std::filesystem::path find_data_root(const std::optional<std::filesystem::path>& executable_folder);
+
+// find_data_root for the running program, resolved once (logged as "data root: {}").
+const std::filesystem::path& data_root();
+
+// TRWK_DATA when set to valid text, else data_root()/"private/export"; made absolute unless empty.
+// Computed on every call.
+std::string data_dir();
+
+}  // namespace paths

@@ -1,0 +1,38 @@
+#include "shell/settings.hpp"
+
+#include "engine/core/env.hpp"
+#include "engine/core/log.hpp"
+#include "shell/user_files.hpp"
+
+namespace settings {
+
+void apply_gfx_override(std::string_view gfx, Settings& settings) {
+    if (gfx == "on") {
+        settings.bloom = true;
+        settings.chromatic_aberration = true;
+        settings.ambient_occlusion = true;
+        settings.anti_aliasing = AntiAliasing::Smaa;
+        return;
+    }
+    if (gfx == "off") {
+        settings.bloom = false;
+        settings.motion_blur = false;
+        settings.chromatic_aberration = false;
+        settings.ambient_occlusion = false;
+        settings.anti_aliasing = AntiAliasing::Msaa;
+    }
+}
+
+Settings load_settings() {
+    Settings settings = user_files::load<Settings>(SETTINGS_FILE).value_or(Settings{});
+    if (auto gfx = quill::core::env().text("TRWK_GFX")) apply_gfx_override(*gfx, settings);
+    return settings;
+}
+
+void save_settings(const Settings& settings) {
+    auto saved = user_files::save(SETTINGS_FILE, quill::json::write(settings));
+    if (!saved)
+        quill::log::warn("could not save settings to {}: {}", user_files::path_of(SETTINGS_FILE).string(), saved.error());
+}
+
+}  // namespace settings

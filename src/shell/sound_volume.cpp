@@ -1,0 +1,12 @@
+#include "shell/sound_volume.hpp"
+
+namespace sound {
+
+float sfx_volume_from(const settings::Settings& settings) {
+    if (!settings.sfx_on) return 0.0f;
+    // Written so that NaN fails both comparisons and lands on 0.
+    if (!(settings.sfx > 0.0f)) return 0.0f;
+    return settings.sfx < 1.0f ? settings.sfx : 1.0f;
+}
+
+}  // namespace sound

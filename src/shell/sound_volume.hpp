@@ -1,0 +1,15 @@
+#pragma once
+// The process-wide sound-effect volume that every played clip is scaled by.
+#include <atomic>
+
+#include "shell/settings.hpp"
+
+namespace sound {
+
+// 0..1; 1 until start-up sets it from the settings. Also written by the settings window.
+inline std::atomic<float> SFX_VOLUME{1.0f};
+
+// `sfx` when sound effects are on, else 0, clamped to 0..1 (NaN gives 0).
+float sfx_volume_from(const settings::Settings& settings);
+
+}  // namespace sound

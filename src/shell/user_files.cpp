@@ -1,0 +1,41 @@
+#include "shell/user_files.hpp"
+
+#include "engine/core/files.hpp"
+#include "engine/core/log.hpp"
+#include "shell/paths.hpp"
+
+namespace user_files {
+
+std::filesystem::path path_of(std::string_view file_name) {
+    return paths::config_dir() / file_name;
+}
+
+namespace detail {
+
+std::optional<std::string> read_existing(std::string_view file_name) {
+    const auto path = path_of(file_name);
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) return std::nullopt;
+    auto text = quill::core::read_file(path);
+    if (text) return std::move(text).value();
+    keep_bad(file_name, text.error());
+    return std::nullopt;
+}
+
+void keep_bad(std::string_view file_name, std::string_view reason) {
+    const auto path = path_of(file_name);
+    quill::log::debug("{}: {}", path.string(), reason);
+    if (!quill::core::keep_bad_copy(path)) quill::log::warn("could not keep unreadable {} aside", path.string());
+}
+
+}  // namespace detail
+
+quill::core::Result<void> save(std::string_view file_name, std::string_view text) {
+    const auto path = path_of(file_name);
+    std::error_code ignored;
+    // A failure shows up in the write below.
+    std::filesystem::create_directories(path.parent_path(), ignored);
+    return quill::core::write_file_atomic(path, text);
+}
+
+}  // namespace user_files

@@ -1,0 +1,99 @@
+#include "shell/json_table.hpp"
+
+#include <atomic>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "src/shell/user_files_fixture.hpp"
+
+namespace {
+
+struct Row {
+    float gravity = 9.81f;
+    bool operator==(const Row&) const = default;
+};
+
+}  // namespace
+
+template <>
+struct quill::json::Codec<Row> : quill::json::RecordCodec<Row> {
+    static constexpr std::string_view name = "Row";
+    static constexpr auto fields = std::make_tuple(field("gravity", &Row::gravity));
+};
+
+namespace {
+
+namespace fs = std::filesystem;
+using shell_test::TempFolder;
+
+void write(const fs::path& path, std::string_view text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+}
+
+TEST(JsonTable, ParsesOnceAndNeverReloads) {
+    TempFolder folder;
+    write(folder.path / "maps/scenes.json", R"({"arena": {"gravity": 3.5}, "moon": {}})");
+    json_table::JsonTable<Row> table("maps/scenes.json");
+    const auto& rows = table.get([&] { return folder.path; });
+    EXPECT_EQ(rows, (std::map<std::string, Row>{{"arena", Row{3.5f}}, {"moon", Row{}}}));
+
+    write(folder.path / "maps/scenes.json", R"({"other": {}})");
+    int asked = 0;
+    const auto& again = table.get([&] {
+        ++asked;
+        return folder.path;
+    });
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(&again, &rows);
+    EXPECT_EQ(again.size(), 2u);
+}
+
+struct EmptyCase {
+    const char* name;
+    std::optional<std::string_view> file;  // nullopt: no file
+};
+
+class JsonTableEmpty : public testing::TestWithParam<EmptyCase> {};
+
+TEST_P(JsonTableEmpty, IsEmptyForTheWholeRun) {
+    TempFolder folder;
+    if (GetParam().file) write(folder.path / "maps/modes.json", *GetParam().file);
+    json_table::JsonTable<Row> table("maps/modes.json");
+    EXPECT_TRUE(table.get([&] { return folder.path; }).empty());
+    write(folder.path / "maps/modes.json", R"({"arena": {}})");
+    EXPECT_TRUE(table.get([&] { return folder.path; }).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, JsonTableEmpty,
+                         testing::Values(EmptyCase{"missing", std::nullopt}, EmptyCase{"array", "[1, 2]"},
+                                         EmptyCase{"bad_record", R"({"arena": {"gravity": "high"}})"},
+                                         EmptyCase{"broken", R"({"arena": )"}),
+                         shell_test::CaseName{});
+
+TEST(JsonTable, ConcurrentFirstUsersLoadOnce) {
+    TempFolder folder;
+    write(folder.path / "weapons/weapons.json", R"({"pistol": {"gravity": 1}})");
+    json_table::JsonTable<Row> table("weapons/weapons.json");
+    std::atomic<int> loads{0};
+    std::vector<const json_table::JsonTable<Row>::Rows*> seen(8);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        threads.emplace_back([&, i] {
+            seen[i] = &table.get([&] {
+                ++loads;
+                return folder.path;
+            });
+        });
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(loads.load(), 1);
+    for (const auto* rows : seen) {
+        ASSERT_EQ(rows, seen[0]);
+        EXPECT_EQ(rows->size(), 1u);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,296 @@
+#pragma once
+// The exported weapon files as the program reads them: the weapon sheet weapons/weapons.json, a
+// weapon's model description weapons/<id>/info.json, the rocket table rockets/rockets.json and the
+// weapons' view of weapons/balance.json, with every partial record that a reader takes of them.
+//
+// Member names are the files' keys, letter for letter. Integers and the 0-or-1 flags are signed
+// 32-bit (a flag is on when it is not 0); numbers are 32-bit floats. A record is an object only; a
+// key the record does not name is skipped; a key twice in one record, or one wrong value anywhere,
+// makes the whole file bad. The readers never log: each caller decides its fallback.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "engine/core/files.hpp"
+#include "engine/json/json.hpp"
+
+namespace weapons {
+
+inline constexpr std::string_view SHEET_FILE = "weapons/weapons.json";
+inline constexpr std::string_view ROCKETS_FILE = "rockets/rockets.json";
+inline constexpr std::string_view BALANCE_FILE = "weapons/balance.json";
+inline constexpr std::string_view INFO_FILE = "info.json";
+
+struct UnityVec2 {
+    float x = 0;
+    float y = 0;
+    bool operator==(const UnityVec2&) const = default;
+};
+
+struct UnityVec3 {
+    float x = 0;
+    float y = 0;
+    float z = 0;
+    bool operator==(const UnityVec3&) const = default;
+};
+
+// The match's record of one weapon.
+struct WeaponDef {
+    std::int32_t categoryNabor = 0;
+    std::int32_t ammoInClip = 0;
+    std::int32_t InitialAmmo = 0;
+    std::int32_t maxAmmo = 0;
+    std::int32_t isMelee = 0;
+    std::int32_t isShotGun = 0;
+    std::int32_t bazooka = 0;
+    std::int32_t railgun = 0;
+    std::int32_t freezer = 0;
+    std::int32_t isSlowdown = 0;
+    float slowdownCoeff = 0;
+    float slowdownTime = 0;
+    std::int32_t isZooming = 0;
+    float fieldOfViewZomm = 0;
+    float speedModifier = 0;
+    float tekKoof = 0;
+    float upKoofFire = 0;
+    float downKoof = 0;
+    float radiusRoundMelee = 0;
+    std::int32_t isRoundMelee = 0;
+    std::int32_t isDoubleShot = 0;
+    float shootDistanceIfZoom = 0;
+    std::int32_t countShots = 0;
+    std::int32_t rocketNum = 0;
+    float bazookaExplosionRadius = 0;
+    float bazookaExplosionRadiusSelf = 0;
+    float bazookaImpulseRadius = 0;
+    float impulseForceSelf = 0;
+    std::vector<float> damageByTier;
+    UnityVec2 damageRange;
+    UnityVec3 gunPosition;
+    bool operator==(const WeaponDef&) const = default;
+};
+
+// The armory preview's record: the clip size it shows.
+struct W {
+    std::int32_t ammoInClip = 0;
+    std::int32_t isMelee = 0;
+    bool operator==(const W&) const = default;
+};
+
+// The Team Fight bots' record.
+struct WeaponStats {
+    std::vector<float> damageByTier;
+    std::int32_t isShotGun = 0;
+    std::int32_t countShots = 0;
+    std::int32_t isMelee = 0;
+    std::int32_t categoryNabor = 0;
+    std::int32_t bazooka = 0;
+    std::int32_t railgun = 0;
+    std::int32_t flamethrower = 0;
+    std::int32_t freezer = 0;
+    std::int32_t harpoon = 0;
+    std::int32_t campaignOnly = 0;
+    bool operator==(const WeaponStats&) const = default;
+};
+
+// weapons/<id>/info.json as the match reads it.
+struct WeaponInfo {
+    std::map<std::string, float> animations;        // clip name to length in seconds
+    std::vector<std::string> clips;                 // clip j of weapon.gltf is named by entry j
+    std::map<std::string, std::string> sounds;      // sound name to file in the weapon's folder
+    std::map<std::string, std::string> shot_sides;  // "Shoot1"/"Shoot2" to "left" or "right"
+    bool operator==(const WeaponInfo&) const = default;
+};
+
+// The armory preview's view of info.json: its sounds only.
+struct PreviewWeaponInfo {
+    std::map<std::string, std::string> sounds;
+    bool operator==(const PreviewWeaponInfo&) const = default;
+};
+
+// The Team Fight bots' view of info.json.
+struct BotWeaponInfo {
+    std::map<std::string, float> animations;
+    std::map<std::string, std::string> sounds;
+    bool operator==(const BotWeaponInfo&) const = default;
+};
+
+struct RocketDef {
+    float lifeTime = 0;
+    float startForce = 0;
+    std::int32_t useGravity = 0;
+    std::int32_t dontDoSelfDamage = 0;
+    std::string model;  // never in the file: the loadout sets rockets/<name>/rocket.gltf
+    bool operator==(const RocketDef&) const = default;
+};
+
+// Per-weapon coefficients keyed by weapon number ("3" for Weapon3).
+struct HeadCoefs {
+    std::map<std::string, float> head;
+    std::optional<float> head_default;
+    std::map<std::string, float> reload_speed;
+    bool operator==(const HeadCoefs&) const = default;
+};
+
+using WeaponSheet = std::map<std::string, WeaponDef>;
+using RocketTable = std::map<std::string, RocketDef>;
+
+// Why a data file gave nothing.
+struct FileError {
+    // The system's reason when the file could not be read; nullopt when it was read but is bad.
+    std::optional<std::string> read_error;
+    std::string message;  // the reason in either case
+};
+
+template <class T>
+using FileResult = std::variant<T, FileError>;
+
+// Reads a whole file and parses it strictly as T.
+template <class T>
+FileResult<T> read_data_file(const std::filesystem::path& path) {
+    auto text = quill::core::read_file(path);
+    if (!text) return FileError{text.error(), text.error()};
+    auto parsed = quill::json::read_text<T>(*text);
+    if (!parsed) return FileError{std::nullopt, parsed.error()};
+    return std::move(parsed).value();
+}
+
+// weapons/weapons.json as a map from weapon id to the record of one view (WeaponDef, W, WeaponStats,
+// or the armory's Item); a repeated id keeps the later record.
+template <class Record>
+FileResult<std::map<std::string, Record>> read_sheet(const std::filesystem::path& data_dir) {
+    return read_data_file<std::map<std::string, Record>>(data_dir / SHEET_FILE);
+}
+
+inline FileResult<WeaponSheet> read_weapon_sheet(const std::filesystem::path& data_dir) {
+    return read_sheet<WeaponDef>(data_dir);
+}
+
+// <weapon folder>/info.json through one of its views (WeaponInfo, PreviewWeaponInfo, BotWeaponInfo).
+template <class Info = WeaponInfo>
+FileResult<Info> read_weapon_info(const std::filesystem::path& weapon_folder) {
+    return read_data_file<Info>(weapon_folder / INFO_FILE);
+}
+
+inline FileResult<RocketTable> read_rocket_table(const std::filesystem::path& data_dir) {
+    return read_data_file<RocketTable>(data_dir / ROCKETS_FILE);
+}
+
+inline FileResult<HeadCoefs> read_head_coefs(const std::filesystem::path& data_dir) {
+    return read_data_file<HeadCoefs>(data_dir / BALANCE_FILE);
+}
+
+// The key of a weapon in the per-weapon maps of balance.json: the id with every leading "Weapon"
+// removed ("Weapon61" gives "61", "WeaponWeapon7" gives "7"); an id without it is used whole.
+std::string_view weapon_number(std::string_view weapon_id);
+
+}  // namespace weapons
+
+template <>
+struct quill::json::Codec<weapons::UnityVec2> : quill::json::RecordCodec<weapons::UnityVec2> {
+    using R = weapons::UnityVec2;
+    static constexpr std::string_view name = "UnityVec2";
+    static constexpr bool object_only = true;
+    static constexpr auto fields = std::make_tuple(required("x", &R::x), required("y", &R::y));
+};
+
+template <>
+struct quill::json::Codec<weapons::UnityVec3> : quill::json::RecordCodec<weapons::UnityVec3> {
+    using R = weapons::UnityVec3;
+    static constexpr std::string_view name = "UnityVec3";
+    static constexpr bool object_only = true;
+    static constexpr auto fields = std::make_tuple(required("x", &R::x), required("y", &R::y), required("z", &R::z));
+};
+
+template <>
+struct quill::json::Codec<weapons::WeaponDef> : quill::json::RecordCodec<weapons::WeaponDef> {
+    using R = weapons::WeaponDef;
+    static constexpr std::string_view name = "WeaponDef";
+    static constexpr bool object_only = true;
+    static constexpr auto fields = std::make_tuple(
+        field("categoryNabor", &R::categoryNabor), field("ammoInClip", &R::ammoInClip),
+        field("InitialAmmo", &R::InitialAmmo), field("maxAmmo", &R::maxAmmo), field("isMelee", &R::isMelee),
+        field("isShotGun", &R::isShotGun), field("bazooka", &R::bazooka), field("railgun", &R::railgun),
+        field("freezer", &R::freezer), field("isSlowdown", &R::isSlowdown), field("slowdownCoeff", &R::slowdownCoeff),
+        field("slowdownTime", &R::slowdownTime), field("isZooming", &R::isZooming),
+        field("fieldOfViewZomm", &R::fieldOfViewZomm), field("speedModifier", &R::speedModifier),
+        field("tekKoof", &R::tekKoof), field("upKoofFire", &R::upKoofFire), field("downKoof", &R::downKoof),
+        field("radiusRoundMelee", &R::radiusRoundMelee), field("isRoundMelee", &R::isRoundMelee),
+        field("isDoubleShot", &R::isDoubleShot), field("shootDistanceIfZoom", &R::shootDistanceIfZoom),
+        field("countShots", &R::countShots), field("rocketNum", &R::rocketNum),
+        field("bazookaExplosionRadius", &R::bazookaExplosionRadius),
+        field("bazookaExplosionRadiusSelf", &R::bazookaExplosionRadiusSelf),
+        field("bazookaImpulseRadius", &R::bazookaImpulseRadius), field("impulseForceSelf", &R::impulseForceSelf),
+        field("damageByTier", &R::damageByTier), field("damageRange", &R::damageRange),
+        field("gunPosition", &R::gunPosition));
+};
+
+template <>
+struct quill::json::Codec<weapons::W> : quill::json::RecordCodec<weapons::W> {
+    using R = weapons::W;
+    static constexpr std::string_view name = "W";
+    static constexpr bool object_only = true;
+    static constexpr auto fields = std::make_tuple(field("ammoInClip", &R::ammoInClip), field("isMelee", &R::isMelee));
+};
+
+template <>
+struct quill::json::Codec<weapons::WeaponStats> : quill::json::RecordCodec<weapons::WeaponStats> {
+    using R = weapons::WeaponStats;
+    static constexpr std::string_view name = "WeaponStats";
+    static constexpr bool object_only = true;
+    static constexpr auto fields = std::make_tuple(
+        field("damageByTier", &R::damageByTier), field("isShotGun", &R::isShotGun), field("countShots", &R::countShots),
+        field("isMelee", &R::isMelee), field("categoryNabor", &R::categoryNabor), field("bazooka", &R::bazooka),
+        field("railgun", &R::railgun), field("flamethrower", &R::flamethrower), field("freezer", &R::freezer),
+        field("harpoon", &R::harpoon), field("campaignOnly", &R::campaignOnly));
+};
+
+template <>
+struct quill::json::Codec<weapons::WeaponInfo> : quill::json::RecordCodec<weapons::WeaponInfo> {
+    using R = weapons::WeaponInfo;
+    static constexpr std::string_view name = "WeaponInfo";
+    static constexpr bool object_only = true;
+    static constexpr auto fields = std::make_tuple(field("animations", &R::animations), field("clips", &R::clips),
+                                                   field("sounds", &R::sounds), field("shot_sides", &R::shot_sides));
+};
+
+template <>
+struct quill::json::Codec<weapons::PreviewWeaponInfo> : quill::json::RecordCodec<weapons::PreviewWeaponInfo> {
+    using R = weapons::PreviewWeaponInfo;
+    static constexpr std::string_view name = "WeaponInfo";
+    static constexpr bool object_only = true;
+    static constexpr auto fields = std::make_tuple(field("sounds", &R::sounds));
+};
+
+template <>
+struct quill::json::Codec<weapons::BotWeaponInfo> : quill::json::RecordCodec<weapons::BotWeaponInfo> {
+    using R = weapons::BotWeaponInfo;
+    static constexpr std::string_view name = "WeaponInfo";
+    static constexpr bool object_only = true;
+    static constexpr auto fields = std::make_tuple(field("animations", &R::animations), field("sounds", &R::sounds));
+};
+
+template <>
+struct quill::json::Codec<weapons::RocketDef> : quill::json::RecordCodec<weapons::RocketDef> {
+    using R = weapons::RocketDef;
+    static constexpr std::string_view name = "RocketDef";
+    static constexpr bool object_only = true;
+    static constexpr auto fields =
+        std::make_tuple(field("lifeTime", &R::lifeTime), field("startForce", &R::startForce),
+                        field("useGravity", &R::useGravity), field("dontDoSelfDamage", &R::dontDoSelfDamage));
+};
+
+template <>
+struct quill::json::Codec<weapons::HeadCoefs> : quill::json::RecordCodec<weapons::HeadCoefs> {
+    using R = weapons::HeadCoefs;
+    static constexpr std::string_view name = "HeadCoefs";
+    static constexpr bool object_only = true;
+    static constexpr auto fields = std::make_tuple(field("head", &R::head), nullable("head_default", &R::head_default),
+                                                   field("reload_speed", &R::reload_speed));
+};

@@ -1,0 +1,153 @@
+#pragma once
+// weapons/balance.json, the game's economy and progression numbers, read through one view per
+// reader: the armory's prices (`Balance`), the level table (`ProgressionBalance`), the Team Fight
+// reward (`Rewards`) and the match's coefficients (weapons::HeadCoefs). Each reader reads the file
+// anew and names only its own keys, so a bad value costs only the view that names it.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "combat/weapon_sheets.hpp"
+#include "engine/json/json.hpp"
+#include "frontend/export_files.hpp"
+
+namespace balance {
+
+// The price parameters of one weapon; every field may be absent.
+struct Economy {
+    std::optional<std::int32_t> L;   // the weapon's 1-based position in its price list
+    std::optional<std::int32_t> G;   // price grade: 3, 4, 5 pick the lists E, L, M; others R
+    std::optional<float> PC;         // factor on the listed price
+    std::optional<std::int32_t> BC;  // 1: paid in gems
+    bool operator==(const Economy&) const = default;
+};
+
+// The armory's property panel values; absent ones are derived from the weapon record.
+struct ShopStats {
+    std::optional<float> SR;  // fire rate
+    std::optional<float> A;   // capacity
+    std::optional<float> SM;  // mobility
+    bool operator==(const ShopStats&) const = default;
+};
+
+// The armory's view. Maps keyed by weapon number (weapons::weapon_number).
+struct Balance {
+    std::map<std::string, std::vector<float>> prices;  // "EC", "LG", "RC", ...: prices of levels 1, 2, ...
+    std::map<std::string, Economy> economy;
+    std::map<std::string, ShopStats> shop;
+    bool operator==(const Balance&) const = default;
+};
+
+// One step of the experience table: the experience needed to go from level L-1 to L.
+struct Level {
+    std::int32_t L = 0;
+    std::int64_t XP = 0;
+    bool operator==(const Level&) const = default;
+};
+
+// The progression's view: the levels in file order, unsorted.
+struct ProgressionBalance {
+    std::vector<Level> levels;
+    bool operator==(const ProgressionBalance&) const = default;
+};
+
+struct ModeReward {
+    std::vector<std::int64_t> XP;
+    std::vector<std::int64_t> C;
+    bool operator==(const ModeReward&) const = default;
+};
+
+// The Team Fight end's view: mode name to reward.
+struct Rewards {
+    std::map<std::string, ModeReward> rewards;
+    bool operator==(const Rewards&) const = default;
+};
+
+// Reads one view of data_dir/weapons/balance.json; the view's defaults when the file is missing,
+// unreadable or the view cannot be read. Never logs.
+template <class View>
+View load_view(const std::filesystem::path& data_dir) {
+    return export_files::read_or_default<View>(data_dir / weapons::BALANCE_FILE);
+}
+
+struct ItemPrice {
+    std::int64_t price = 500;
+    std::int32_t level = 1;  // 1..65
+    bool in_gems = false;
+    bool operator==(const ItemPrice&) const = default;
+};
+
+inline constexpr std::int32_t MAX_PRICE_LEVEL = 65;
+
+// The armory's price of a weapon: the listed price of its level in the list its grade and currency
+// name, times PC, rounded to a multiple of 5 (halves away from zero), at least 5, saturated to
+// 64 bits. 500 coins at level 1 when the weapon has no economy entry or its list is missing or empty.
+ItemPrice item_price(const Balance& balance, std::string_view weapon_id);
+
+// The end-of-match reward of a Team Fight: the first XP and the first C of "TeamFight", each
+// falling back on its own to 20 experience and 4 coins.
+struct Reward {
+    std::int64_t xp = 20;
+    std::int64_t coins = 4;
+    bool operator==(const Reward&) const = default;
+};
+
+Reward team_fight_reward(const Rewards& rewards);
+
+}  // namespace balance
+
+template <>
+struct quill::json::Codec<balance::Economy> : quill::json::RecordCodec<balance::Economy> {
+    using R = balance::Economy;
+    static constexpr std::string_view name = "Economy";
+    static constexpr auto fields =
+        std::make_tuple(nullable("L", &R::L), nullable("G", &R::G), nullable("PC", &R::PC), nullable("BC", &R::BC));
+};
+
+template <>
+struct quill::json::Codec<balance::ShopStats> : quill::json::RecordCodec<balance::ShopStats> {
+    using R = balance::ShopStats;
+    static constexpr std::string_view name = "ShopStats";
+    static constexpr auto fields =
+        std::make_tuple(nullable("SR", &R::SR), nullable("A", &R::A), nullable("SM", &R::SM));
+};
+
+template <>
+struct quill::json::Codec<balance::Balance> : quill::json::RecordCodec<balance::Balance> {
+    using R = balance::Balance;
+    static constexpr std::string_view name = "Balance";
+    static constexpr auto fields =
+        std::make_tuple(field("prices", &R::prices), field("economy", &R::economy), field("shop", &R::shop));
+};
+
+template <>
+struct quill::json::Codec<balance::Level> : quill::json::RecordCodec<balance::Level> {
+    using R = balance::Level;
+    static constexpr std::string_view name = "Level";
+    static constexpr auto fields = std::make_tuple(required("L", &R::L), required("XP", &R::XP));
+};
+
+template <>
+struct quill::json::Codec<balance::ProgressionBalance> : quill::json::RecordCodec<balance::ProgressionBalance> {
+    using R = balance::ProgressionBalance;
+    static constexpr std::string_view name = "Balance";
+    static constexpr auto fields = std::make_tuple(field("levels", &R::levels));
+};
+
+template <>
+struct quill::json::Codec<balance::ModeReward> : quill::json::RecordCodec<balance::ModeReward> {
+    using R = balance::ModeReward;
+    static constexpr std::string_view name = "ModeReward";
+    static constexpr auto fields = std::make_tuple(field("XP", &R::XP), field("C", &R::C));
+};
+
+template <>
+struct quill::json::Codec<balance::Rewards> : quill::json::RecordCodec<balance::Rewards> {
+    using R = balance::Rewards;
+    static constexpr std::string_view name = "Rewards";
+    static constexpr auto fields = std::make_tuple(field("rewards", &R::rewards));
+};

@@ -1,0 +1,47 @@
+#include "frontend/progress.hpp"
+
+#include <limits>
+
+#include "engine/core/log.hpp"
+#include "engine/core/numbers.hpp"
+#include "frontend/balance.hpp"
+#include "shell/user_files.hpp"
+
+namespace progress {
+namespace {
+
+void save_progress(const Progress& saved) {
+    auto written = user_files::save(PROGRESS_FILE, quill::json::write(saved));
+    if (!written)
+        quill::log::warn("could not save progress to {}: {}", user_files::path_of(PROGRESS_FILE).string(),
+                         written.error());
+}
+
+}  // namespace
+
+Progress load_progress() { return user_files::load<Progress>(PROGRESS_FILE).value_or(Progress{}); }
+
+std::optional<std::int64_t> xp_to_next_level(const std::filesystem::path& data_dir, std::int32_t level) {
+    // The highest level has no next one; this also keeps level + 1 from overflowing.
+    if (level == std::numeric_limits<std::int32_t>::max()) return std::nullopt;
+    const auto table = balance::load_view<balance::ProgressionBalance>(data_dir);
+    for (const balance::Level& entry : table.levels)
+        if (entry.L == level + 1) return entry.XP;
+    return std::nullopt;
+}
+
+bool add_xp(const std::filesystem::path& data_dir, std::int64_t gained) {
+    using quill::core::saturating_add;
+    using quill::core::saturating_sub;
+    const Progress old = load_progress();
+    Progress now{old.level, saturating_add(old.xp, gained)};
+    for (auto need = xp_to_next_level(data_dir, now.level); need && now.xp >= *need;
+         need = xp_to_next_level(data_dir, now.level)) {
+        now.xp = saturating_sub(now.xp, *need);
+        ++now.level;
+    }
+    save_progress(now);
+    return now.level > old.level;
+}
+
+}  // namespace progress

@@ -1,0 +1,183 @@
+#pragma once
+// Schedules: ordered lists of systems run on one thread. Configs are one system or a group:
+//   group(a, b)            unordered members
+//   chain(a, b, c)         each member after the one before (a chain member may be a group)
+//   .after(x)              after every instance of system x, or after every member of a set;
+//                          a target with no system in the schedule has no effect
+//   .in_set(S)             membership of a named set
+//   .run_if(condition)     a system returning bool, evaluated each time the config would run
+// The order is resolved once per change: topological, registration order breaks ties. Commands
+// queued by a system are applied as soon as it returns.
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "engine/ecs/system.hpp"
+
+namespace quill::ecs {
+
+// A schedule's name. The domain keeps the engine's schedules apart from a program's own
+// schedules of the same name.
+struct ScheduleLabel {
+    std::string_view domain;
+    std::string_view name;
+    friend bool operator==(const ScheduleLabel&, const ScheduleLabel&) = default;
+};
+
+struct SystemSet {
+    std::string_view name;
+    friend bool operator==(const SystemSet&, const SystemSet&) = default;
+};
+
+struct OrderTarget {
+    SystemKey system = 0;        // a system, or
+    std::string_view set;        // a set (when system is 0)
+};
+
+class SystemConfigs {
+public:
+    explicit SystemConfigs(std::unique_ptr<System> system) : system_(std::move(system)) {}
+    SystemConfigs(std::vector<SystemConfigs> members, bool chained) : members_(std::move(members)), chained_(chained) {}
+
+    SystemConfigs chain() && {
+        chained_ = true;
+        return std::move(*this);
+    }
+    template <class Target>
+    SystemConfigs after(const Target& target) && {
+        if constexpr (std::is_same_v<Target, SystemSet>)
+            after_.push_back(OrderTarget{0, target.name});
+        else
+            after_.push_back(OrderTarget{system_key(target), {}});
+        return std::move(*this);
+    }
+    SystemConfigs in_set(SystemSet set) && {
+        sets_.push_back(set.name);
+        return std::move(*this);
+    }
+    template <class Condition>
+    SystemConfigs run_if(Condition&& condition) && {
+        conditions_.push_back(make_system(std::forward<Condition>(condition)));
+        return std::move(*this);
+    }
+
+private:
+    friend class Schedule;
+
+    std::unique_ptr<System> system_;  // a single system, or
+    std::vector<SystemConfigs> members_;  // a group
+    bool chained_ = false;
+    std::vector<OrderTarget> after_;
+    std::vector<std::string_view> sets_;
+    std::vector<std::shared_ptr<System>> conditions_;  // shared by every member of a group
+};
+
+namespace detail {
+template <class S>
+SystemConfigs into_configs(S&& item) {
+    if constexpr (std::is_same_v<std::decay_t<S>, SystemConfigs>)
+        return std::forward<S>(item);
+    else
+        return SystemConfigs(make_system(std::forward<S>(item)));
+}
+template <class... S>
+std::vector<SystemConfigs> config_list(S&&... items) {
+    std::vector<SystemConfigs> list;
+    list.reserve(sizeof...(items));
+    (list.push_back(into_configs(std::forward<S>(items))), ...);
+    return list;
+}
+}  // namespace detail
+
+// One system as a config, to order it or give it a condition: configure(f).after(g).
+template <class S>
+SystemConfigs configure(S&& system) {
+    return detail::into_configs(std::forward<S>(system));
+}
+template <class... S>
+SystemConfigs group(S&&... members) {
+    return SystemConfigs(detail::config_list(std::forward<S>(members)...), false);
+}
+template <class... S>
+SystemConfigs chain(S&&... members) {
+    return SystemConfigs(detail::config_list(std::forward<S>(members)...), true);
+}
+
+class Schedule {
+public:
+    explicit Schedule(std::string name) : name_(std::move(name)) {}
+
+    template <class C>
+    void add(C&& config) {
+        add_configs(detail::into_configs(std::forward<C>(config)));
+    }
+    void add_configs(SystemConfigs config);
+    // Moves the other schedule's systems in after this one's.
+    void absorb(Schedule&& other);
+
+    void run(World& world);
+
+    const std::string& name() const { return name_; }
+    std::size_t system_count() const { return nodes_.size(); }
+    template <class F>
+    std::size_t instances_of(const F& system) const {
+        return instances_of_key(system_key(system));
+    }
+    std::size_t instances_of_key(SystemKey key) const;
+    // The systems' names in run order.
+    std::vector<std::string> ordered_names();
+
+private:
+    struct Node {
+        std::unique_ptr<System> system;
+        std::vector<std::shared_ptr<System>> conditions;
+        std::vector<OrderTarget> after;
+        std::vector<std::string_view> sets;
+        std::vector<std::size_t> after_nodes;  // from chains
+    };
+    struct Inherited {
+        std::vector<OrderTarget> after;
+        std::vector<std::string_view> sets;
+        std::vector<std::shared_ptr<System>> conditions;
+    };
+    // Appends the config's systems as nodes; returns the range of node indices it added.
+    std::pair<std::size_t, std::size_t> flatten(SystemConfigs&& config, const Inherited& outer);
+    void resolve_order();
+
+    std::string name_;
+    std::vector<Node> nodes_;
+    std::vector<std::size_t> order_;
+    bool dirty_ = false;
+};
+
+// The world's schedules by label: the engine's and the program's own.
+class ScheduleStore {
+public:
+    Schedule& get_or_create(const ScheduleLabel& label);
+    Schedule* get(const ScheduleLabel& label);
+    bool contains(const ScheduleLabel& label) const;
+    // Drops the schedule with its systems and their local state.
+    bool remove(const ScheduleLabel& label);
+    std::unique_ptr<Schedule> take(const ScheduleLabel& label);
+    // Systems added under the label while it was taken out are kept, after the returned ones.
+    void put_back(const ScheduleLabel& label, std::unique_ptr<Schedule> schedule);
+
+private:
+    struct Entry {
+        ScheduleLabel label;
+        std::unique_ptr<Schedule> schedule;
+    };
+    std::vector<Entry> entries_;
+};
+
+// Takes the schedule out of the world's ScheduleStore, runs it and puts it back (also when a
+// system throws). False when the store has no schedule of that label.
+bool run_schedule(World& world, const ScheduleLabel& label);
+
+std::string to_string(const ScheduleLabel& label);
+
+}  // namespace quill::ecs

@@ -1,0 +1,159 @@
+#include "shell/scene.hpp"
+
+#include <fmt/format.h>
+
+#include <mutex>
+
+#include "engine/core/debug_format.hpp"
+#include "engine/core/env.hpp"
+#include "engine/core/log.hpp"
+#include "engine/ecs/transform.hpp"
+
+namespace scene {
+namespace {
+
+using quill::ecs::Entity;
+using quill::ecs::ScheduleLabel;
+
+constexpr const char* base_title = "Tarnwick (Quill)";
+constexpr const ScheduleLabel* scene_labels[] = {&PreStartup, &Startup, &PostStartup, &Update, &FixedUpdate, &PostUpdate};
+
+// One process-wide slot. The lock is held only to move a request in or out, never while calling
+// out, so no failure elsewhere can leave the slot locked or unusable.
+struct RequestSlot {
+    std::mutex lock;
+    std::optional<SceneRequest> pending;
+};
+
+RequestSlot& request_slot() {
+    static RequestSlot slot;
+    return slot;
+}
+
+template <class... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
+
+void despawn_scene_entities(World& world) {
+    const auto roots = quill::ecs::root_entities(world);
+    if (!world.contains_resource<PersistentRoots>())
+        world.insert_resource(PersistentRoots{{roots.begin(), roots.end()}});
+    const auto keep = world.resource<PersistentRoots>().roots;
+    for (Entity root : roots) {
+        if (keep.contains(root) || world.has<quill::ecs::EngineOwned>(root)) continue;
+        quill::ecs::despawn_recursive(world, root);
+    }
+}
+
+void drop_scene_schedules(World& world) {
+    auto& store = world.resource_mut<quill::ecs::ScheduleStore>();
+    for (const auto* label : scene_labels) store.remove(*label);
+}
+
+void unpause_game_clock(World& world) {
+    if (auto* time = world.get_resource_mut<quill::app::GameTime>()) time->paused = false;
+}
+
+// The environment and CurrentMap the new scene reads; returns the window title.
+std::string apply_request(World& world, const SceneRequest& request) {
+    auto& env = quill::core::env();
+    return std::visit(Overloaded{
+                          [&](const SceneRequest::Game& game) {
+                              if (game.mode)
+                                  env.set("TRWK_MODE", *game.mode);
+                              else
+                                  env.remove("TRWK_MODE");
+                              if (game.sandbox)
+                                  env.set("TRWK_NOBOTS", "1");
+                              else
+                                  env.remove("TRWK_NOBOTS");
+                              world.insert_resource(CurrentMap{game.map});
+                              return fmt::format("{} - {}", base_title, game.map);
+                          },
+                          [&](const SceneRequest::Menu&) {
+                              env.remove("TRWK_MODE");
+                              env.remove("TRWK_NOBOTS");
+                              return std::string(base_title);
+                          },
+                          [&](const SceneRequest::Setup&) { return fmt::format("{} - import", base_title); },
+                      },
+                      request.kind);
+}
+
+void update_window(World& world, const std::string& title) {
+    const auto* windows = world.get_resource<quill::app::Windows>();
+    if (!windows || windows->open.size() != 1) return;
+    auto& window = *windows->open.front();
+    window.set_title(title);
+    window.set_cursor_visible(true);
+    window.set_cursor_grabbed(false);
+}
+
+void build_scene(World& world, const SceneRequest& request) {
+    const auto* hooks = world.get_resource<SceneHooks>();
+    if (!hooks) return;
+    // A copy: the build may replace SceneHooks.
+    SceneHooks::Build build = std::visit(Overloaded{
+                                             [&](const SceneRequest::Setup&) { return hooks->setup; },
+                                             [&](const SceneRequest::Menu&) { return hooks->menu; },
+                                             [&](const SceneRequest::Game&) { return hooks->game; },
+                                         },
+                                         request.kind);
+    if (build) build(world);
+}
+
+}  // namespace
+
+std::string debug(const SceneRequest& request) {
+    return std::visit(Overloaded{
+                          [](const SceneRequest::Setup&) { return std::string("Setup"); },
+                          [](const SceneRequest::Menu&) { return std::string("Menu"); },
+                          [](const SceneRequest::Game& game) {
+                              return fmt::format("Game {{ map: {}, mode: {}, sandbox: {} }}", quill::core::debug(game.map),
+                                                 quill::core::debug(game.mode), game.sandbox);
+                          },
+                      },
+                      request.kind);
+}
+
+void request_scene(SceneRequest request) {
+    auto& slot = request_slot();
+    std::optional<SceneRequest> replaced;  // dropped after the lock is released
+    std::lock_guard guard(slot.lock);
+    replaced = std::exchange(slot.pending, std::move(request));
+}
+
+std::optional<SceneRequest> take_scene_request() {
+    auto& slot = request_slot();
+    std::lock_guard guard(slot.lock);
+    return std::exchange(slot.pending, std::nullopt);
+}
+
+void switch_scene(World& world) {
+    const auto request = take_scene_request();
+    if (!request) return;
+    quill::log::info("scene: {}", debug(*request));
+    despawn_scene_entities(world);
+    drop_scene_schedules(world);
+    unpause_game_clock(world);
+    const std::string title = apply_request(world, *request);
+    update_window(world, title);
+    build_scene(world, *request);
+    for (const auto* label : {&PreStartup, &Startup, &PostStartup}) quill::ecs::run_schedule(world, *label);
+}
+
+void run_scene_update(World& world) { quill::ecs::run_schedule(world, Update); }
+
+void run_scene_fixed_update(World& world) { quill::ecs::run_schedule(world, FixedUpdate); }
+
+void run_scene_post_update(World& world) { quill::ecs::run_schedule(world, PostUpdate); }
+
+void ScenesPlugin::build(quill::app::App& app) {
+    app.add_systems(quill::app::Update, run_scene_update);
+    app.add_systems(quill::app::FixedUpdate, run_scene_fixed_update);
+    app.add_systems(quill::app::PostUpdate, quill::ecs::configure(run_scene_post_update).after(quill::ecs::TransformPropagate));
+    app.add_systems(quill::app::Last, switch_scene);
+}
+
+}  // namespace scene

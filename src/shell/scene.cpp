@@ -34,6 +34,9 @@ template <class... F>
 struct Overloaded : F... {
     using F::operator()...;
 };
+// clang-14 does not deduce aggregate template arguments by itself.
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
 
 void despawn_scene_entities(World& world) {
     const auto roots = quill::ecs::root_entities(world);

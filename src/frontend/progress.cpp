@@ -2,22 +2,11 @@
 
 #include <limits>
 
-#include "engine/core/log.hpp"
 #include "engine/core/numbers.hpp"
 #include "frontend/balance.hpp"
 #include "shell/user_files.hpp"
 
 namespace progress {
-namespace {
-
-void save_progress(const Progress& saved) {
-    auto written = user_files::save(PROGRESS_FILE, quill::json::write(saved));
-    if (!written)
-        quill::log::warn("could not save progress to {}: {}", user_files::path_of(PROGRESS_FILE).string(),
-                         written.error());
-}
-
-}  // namespace
 
 Progress load_progress() { return user_files::load<Progress>(PROGRESS_FILE).value_or(Progress{}); }
 
@@ -40,7 +29,7 @@ bool add_xp(const std::filesystem::path& data_dir, std::int64_t gained) {
         now.xp = saturating_sub(now.xp, *need);
         ++now.level;
     }
-    save_progress(now);
+    user_files::save_record(PROGRESS_FILE, now, "progress");
     return now.level > old.level;
 }
 

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/core/log.hpp"
-#include "engine/json/json.hpp"
 #include "shell/user_files.hpp"
 
 namespace results {
@@ -16,12 +14,7 @@ std::int32_t merge_best_score(BestScores& scores, std::string_view map_name, std
 
 BestScores load_best_scores() { return user_files::load<BestScores>(BEST_SCORES_FILE).value_or(BestScores{}); }
 
-void save_best_scores(const BestScores& scores) {
-    auto written = user_files::save(BEST_SCORES_FILE, quill::json::write(scores));
-    if (!written)
-        quill::log::warn("could not save best scores to {}: {}", user_files::path_of(BEST_SCORES_FILE).string(),
-                         written.error());
-}
+void save_best_scores(const BestScores& scores) { user_files::save_record(BEST_SCORES_FILE, scores, "best scores"); }
 
 std::int32_t record_best_score(std::string_view map_name, std::int32_t score) {
     BestScores scores = load_best_scores();

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <map>
 
-#include "engine/core/log.hpp"
-#include "engine/json/json.hpp"
 #include "shell/user_files.hpp"
 
 namespace controls {
@@ -16,12 +14,12 @@ bool is_bindable(KeyCode key) {
     return std::ranges::any_of(KEY_NAMES, [key](const KeyName& row) { return row.key == key; });
 }
 
-std::string controls_json(const Controls& controls) {
+NamePairs named_pairs(const Controls& controls) {
     // A std::map orders the pairs by action name in byte order, as the file lists them.
     NamePairs pairs;
     for (const auto& row : ACTIONS)
         if (auto name = binding_name(binding_of(controls, row.action))) pairs.emplace(row.json_name, *name);
-    return quill::json::write(pairs);
+    return pairs;
 }
 
 }  // namespace
@@ -48,10 +46,7 @@ Controls load_controls() {
 }
 
 void save_controls(const Controls& controls) {
-    auto saved = user_files::save(CONTROLS_FILE, controls_json(controls));
-    if (!saved)
-        quill::log::warn("could not save key bindings to {}: {}", user_files::path_of(CONTROLS_FILE).string(),
-                         saved.error());
+    user_files::save_record(CONTROLS_FILE, named_pairs(controls), "key bindings");
 }
 
 std::uint8_t binding_conflict(const Controls& controls, const Binding& binding, InputAction action) {

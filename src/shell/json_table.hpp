@@ -16,6 +16,7 @@ class JsonTable {
 public:
     using Rows = std::map<std::string, Record>;
 
+    // The path is copied: the table outlives the text it was made from.
     explicit JsonTable(std::string_view relative_path) : relative_path_(relative_path) {}
 
     // The first call reads folder() / relative path, waited for by concurrent callers; later calls
@@ -32,7 +33,7 @@ private:
         return rows ? std::move(rows).value() : Rows{};
     }
 
-    std::string_view relative_path_;
+    std::filesystem::path relative_path_;
     std::once_flag loaded_;
     Rows rows_;
 };

@@ -1,7 +1,6 @@
 #include "shell/settings.hpp"
 
 #include "engine/core/env.hpp"
-#include "engine/core/log.hpp"
 #include "shell/user_files.hpp"
 
 namespace settings {
@@ -29,10 +28,6 @@ Settings load_settings() {
     return settings;
 }
 
-void save_settings(const Settings& settings) {
-    auto saved = user_files::save(SETTINGS_FILE, quill::json::write(settings));
-    if (!saved)
-        quill::log::warn("could not save settings to {}: {}", user_files::path_of(SETTINGS_FILE).string(), saved.error());
-}
+void save_settings(const Settings& settings) { user_files::save_record(SETTINGS_FILE, settings, "settings"); }
 
 }  // namespace settings

@@ -19,6 +19,8 @@ namespace detail {
 std::optional<std::string> read_existing(std::string_view file_name);
 // Moves the file aside as "<name>.bad" with one warning naming both paths; the reason goes to debug.
 void keep_bad(std::string_view file_name, std::string_view reason);
+// save(); a failure logs "could not save {what} to {path}: {error}".
+void save_or_warn(std::string_view file_name, std::string_view text, std::string_view what);
 }  // namespace detail
 
 // Reads and parses a per-user record. Missing file: nullopt (silently). A file that exists but cannot be
@@ -35,7 +37,14 @@ std::optional<T> load(std::string_view file_name) {
 }
 
 // Creates config_dir with all missing parents, then writes the text atomically (temporary file in the
-// same folder, flush, fsync, rename). The caller logs its own warning on failure.
+// same folder, flush, fsync, rename). A failure is the caller's to report (save_record logs it).
 quill::core::Result<void> save(std::string_view file_name, std::string_view text);
+
+// Saves a record as pretty JSON; a failure logs "could not save {what} to {path}: {error}" ("could not
+// save the wallet to ...") and play goes on with the values in memory.
+template <class T>
+void save_record(std::string_view file_name, const T& record, std::string_view what) {
+    detail::save_or_warn(file_name, quill::json::write(record), what);
+}
 
 }  // namespace user_files

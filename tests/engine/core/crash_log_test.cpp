@@ -10,7 +10,7 @@
 
 #include "engine/core/files.hpp"
 #include "engine/core/panic.hpp"
-#include "temp_folder.hpp"
+#include "support/temp_folder.hpp"
 
 extern char** environ;
 
@@ -18,6 +18,7 @@ namespace quill::core {
 namespace {
 
 namespace fs = std::filesystem;
+using support::TempFolder;
 
 struct ChildRun {
     int status = -1;
@@ -69,9 +70,9 @@ std::optional<Report> parse_single_report(const std::string& log) {
 
 TEST(CrashLog, MainThreadPanicWritesOneReportThenTheDefaultMessage) {
     TempFolder temp;
-    const auto crash_log = temp.path / "config" / "tarnwick_quill" / "crash.log";  // folders made on demand
+    const auto crash_log = temp.path() / "config" / "tarnwick_quill" / "crash.log";  // folders made on demand
     const auto before = unix_now();
-    const auto run = run_crash_child("main", temp.path, crash_log);
+    const auto run = run_crash_child("main", temp.path(), crash_log);
     const auto after = unix_now();
 
     ASSERT_TRUE(WIFSIGNALED(run.status)) << run.status;
@@ -93,9 +94,9 @@ TEST(CrashLog, MainThreadPanicWritesOneReportThenTheDefaultMessage) {
 
 TEST(CrashLog, WorkerPanicEndsOnlyThatThreadAndAppends) {
     TempFolder temp;
-    const auto crash_log = temp.path / "crash.log";
+    const auto crash_log = temp.path() / "crash.log";
     ASSERT_TRUE(write_file_atomic(crash_log, "earlier report\n").ok());
-    const auto run = run_crash_child("thread", temp.path, crash_log);
+    const auto run = run_crash_child("thread", temp.path(), crash_log);
 
     ASSERT_TRUE(WIFEXITED(run.status)) << run.status;
     EXPECT_EQ(WEXITSTATUS(run.status), 0);
@@ -112,8 +113,8 @@ TEST(CrashLog, WorkerPanicEndsOnlyThatThreadAndAppends) {
 
 TEST(CrashLog, UncaughtExceptionReachesTheHookOnceThroughTerminate) {
     TempFolder temp;
-    const auto crash_log = temp.path / "crash.log";
-    const auto run = run_crash_child("throw", temp.path, crash_log);
+    const auto crash_log = temp.path() / "crash.log";
+    const auto run = run_crash_child("throw", temp.path(), crash_log);
 
     ASSERT_TRUE(WIFSIGNALED(run.status)) << run.status;
     EXPECT_EQ(WTERMSIG(run.status), SIGABRT);
@@ -128,9 +129,9 @@ TEST(CrashLog, UncaughtExceptionReachesTheHookOnceThroughTerminate) {
 TEST(CrashLog, UnwritableLogStillRunsThePreviousHook) {
     TempFolder temp;
     // A folder where the file should be: the report is lost, the default message is not.
-    const auto crash_log = temp.path / "crash.log";
+    const auto crash_log = temp.path() / "crash.log";
     fs::create_directories(crash_log);
-    const auto run = run_crash_child("main", temp.path, crash_log);
+    const auto run = run_crash_child("main", temp.path(), crash_log);
     EXPECT_TRUE(WIFSIGNALED(run.status));
     EXPECT_NE(run.err.find("boom on the main thread"), std::string::npos) << run.err;
 }

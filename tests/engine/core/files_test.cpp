@@ -4,20 +4,18 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <memory>
-#include <sstream>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <spdlog/sinks/ostream_sink.h>
-#include <spdlog/spdlog.h>
 
-#include "temp_folder.hpp"
+#include "support/log_capture.hpp"
+#include "support/temp_folder.hpp"
 
 namespace quill::core {
 namespace {
 
 namespace fs = std::filesystem;
+using support::TempFolder;
 
 void put(const fs::path& path, std::string_view bytes) { ASSERT_TRUE(write_file_atomic(path, bytes).ok()); }
 
@@ -32,49 +30,49 @@ TEST(ReadFile, WholeFileOrSystemReason) {
     TempFolder temp;
     std::string bytes(200000, 'x');
     bytes[123456] = '\0';
-    put(temp.path / "big.bin", bytes);
-    auto read = read_file(temp.path / "big.bin");
+    put(temp.path() / "big.bin", bytes);
+    auto read = read_file(temp.path() / "big.bin");
     ASSERT_TRUE(read.ok()) << read.error();
     EXPECT_EQ(*read, bytes);
 
-    auto missing = read_file(temp.path / "missing.json");
+    auto missing = read_file(temp.path() / "missing.json");
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.error(), "No such file or directory");
-    EXPECT_FALSE(read_file(temp.path).ok());  // a folder is no file
+    EXPECT_FALSE(read_file(temp.path()).ok());  // a folder is no file
 }
 
 TEST(WriteFileAtomic, ReplacesTheContentAndLeavesNoTemporaryFile) {
     TempFolder temp;
-    const auto target = temp.path / "settings.json";
+    const auto target = temp.path() / "settings.json";
     put(target, "a much longer old content");
     put(target, "new");
     EXPECT_EQ(read_file(target).value_or(""), "new");
-    EXPECT_EQ(entries(temp.path), std::vector<std::string>{"settings.json"});
+    EXPECT_EQ(entries(temp.path()), std::vector<std::string>{"settings.json"});
 }
 
 TEST(WriteFileAtomic, MissingFolderIsAnError) {
     TempFolder temp;
-    const auto result = write_file_atomic(temp.path / "missing" / "wallet.json", "{}");
+    const auto result = write_file_atomic(temp.path() / "missing" / "wallet.json", "{}");
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error(), "No such file or directory");
-    EXPECT_TRUE(entries(temp.path).empty());
+    EXPECT_TRUE(entries(temp.path()).empty());
 }
 
 TEST(WriteFileAtomic, FailedRenameRemovesTheTemporaryFile) {
     TempFolder temp;
     // A non-empty folder in the target's place cannot be replaced by a file.
-    const auto target = temp.path / "controls.json";
+    const auto target = temp.path() / "controls.json";
     fs::create_directories(target / "inside");
     const auto result = write_file_atomic(target, "{}");
     EXPECT_FALSE(result.ok());
-    EXPECT_EQ(entries(temp.path), std::vector<std::string>{"controls.json"});
+    EXPECT_EQ(entries(temp.path()), std::vector<std::string>{"controls.json"});
     EXPECT_TRUE(fs::is_directory(target / "inside"));
 }
 
 TEST(WriteFileAtomic, ReadOnlyFolderKeepsTheTarget) {
     if (::geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
     TempFolder temp;
-    const auto folder = temp.path / "locked";
+    const auto folder = temp.path() / "locked";
     fs::create_directories(folder);
     put(folder / "wallet.json", "old");
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
@@ -85,36 +83,24 @@ TEST(WriteFileAtomic, ReadOnlyFolderKeepsTheTarget) {
     EXPECT_EQ(entries(folder), std::vector<std::string>{"wallet.json"});
 }
 
-// Routes the default logger into a text buffer for one test.
-struct CapturedLog {
-    std::ostringstream text;
-    std::shared_ptr<spdlog::logger> previous = spdlog::default_logger();
-    CapturedLog() {
-        auto logger = std::make_shared<spdlog::logger>("captured", std::make_shared<spdlog::sinks::ostream_sink_mt>(text));
-        logger->set_pattern("%l %v");
-        spdlog::set_default_logger(logger);
-    }
-    ~CapturedLog() { spdlog::set_default_logger(previous); }
-};
-
 TEST(KeepBadCopy, MovesTheFileAsideReplacingAnOlderCopy) {
     TempFolder temp;
-    const auto file = temp.path / "controls.json";
+    const auto file = temp.path() / "controls.json";
     put(file, "{broken");
-    put(temp.path / "controls.json.bad", "older broken");
-    CapturedLog log;
+    put(temp.path() / "controls.json.bad", "older broken");
+    support::LogCapture log;
     EXPECT_TRUE(keep_bad_copy(file));
     EXPECT_FALSE(fs::exists(file));
-    EXPECT_EQ(read_file(temp.path / "controls.json.bad").value_or(""), "{broken");
-    EXPECT_EQ(log.text.str(), "warning kept unreadable " + file.string() + " as " + file.string() + ".bad\n");
+    EXPECT_EQ(read_file(temp.path() / "controls.json.bad").value_or(""), "{broken");
+    EXPECT_EQ(log.text(), "warning kept unreadable " + file.string() + " as " + file.string() + ".bad\n");
 }
 
 TEST(KeepBadCopy, MissingFileDoesNothing) {
     TempFolder temp;
-    CapturedLog log;
-    EXPECT_FALSE(keep_bad_copy(temp.path / "missing.json"));
-    EXPECT_TRUE(entries(temp.path).empty());
-    EXPECT_EQ(log.text.str(), "");
+    support::LogCapture log;
+    EXPECT_FALSE(keep_bad_copy(temp.path() / "missing.json"));
+    EXPECT_TRUE(entries(temp.path()).empty());
+    EXPECT_EQ(log.text(), "");
 }
 
 }  // namespace

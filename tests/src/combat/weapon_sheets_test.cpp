@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "src/combat/data_folder.hpp"
+#include "support/case_name.hpp"
+#include "support/temp_folder.hpp"
 
 namespace weapons {
 namespace {
@@ -13,6 +14,19 @@ const T& value_of(const FileResult<T>& read) {
     const T* value = std::get_if<T>(&read);
     EXPECT_NE(value, nullptr) << std::get<FileError>(read).message;
     return value ? *value : empty;
+}
+
+// The value, or, given none, a file that was read but refused.
+template <class T>
+void expect_read(const FileResult<T>& read, const std::optional<T>& expected) {
+    if (expected) {
+        EXPECT_EQ(value_of(read), *expected);
+        return;
+    }
+    const FileError* error = std::get_if<FileError>(&read);
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->read_error, std::nullopt);
+    EXPECT_FALSE(error->message.empty());
 }
 
 struct SheetCase {
@@ -69,24 +83,16 @@ class WeaponSheetCases : public testing::TestWithParam<SheetCase> {};
 
 TEST_P(WeaponSheetCases, ReadsOrRejectsTheWholeFile) {
     const SheetCase& c = GetParam();
-    test_files::DataFolder data;
+    support::TempFolder data;
     data.write(SHEET_FILE, c.text);
-    const auto read = read_weapon_sheet(data.path());
-    if (!c.expected) {
-        const FileError* error = std::get_if<FileError>(&read);
-        ASSERT_NE(error, nullptr);
-        EXPECT_EQ(error->read_error, std::nullopt);
-        EXPECT_FALSE(error->message.empty());
-        return;
-    }
-    EXPECT_EQ(value_of(read), *c.expected);
+    expect_read(read_weapon_sheet(data.path()), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sheets, WeaponSheetCases, testing::ValuesIn(sheet_cases),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         support::CaseName{});
 
 TEST(WeaponSheet, MissingFileReportsTheSystemsReason) {
-    test_files::DataFolder data;
+    support::TempFolder data;
     const auto read = read_weapon_sheet(data.path());
     const FileError* error = std::get_if<FileError>(&read);
     ASSERT_NE(error, nullptr);
@@ -96,7 +102,7 @@ TEST(WeaponSheet, MissingFileReportsTheSystemsReason) {
 
 // Each view names only its own keys, so a bad value under another view's key does not reach it.
 TEST(WeaponSheet, EachViewSkipsTheKeysOfTheOthers) {
-    test_files::DataFolder data;
+    support::TempFolder data;
     data.write(SHEET_FILE, R"({"Weapon7": {"ammoInClip": 30, "isMelee": 0, "flamethrower": 1, "harpoon": 1,
         "damageByTier": [4], "countShots": 6, "tekKoof": "wide", "rarity": 2}})");
 
@@ -139,19 +145,15 @@ const InfoCase info_cases[] = {
 };
 
 template <class Info>
-void expect_info(const test_files::DataFolder& data, const std::optional<Info>& expected) {
-    const auto read = read_weapon_info<Info>(data.path() / "weapons" / "Weapon3");
-    if (expected)
-        EXPECT_EQ(value_of(read), *expected);
-    else
-        EXPECT_TRUE(std::holds_alternative<FileError>(read));
+void expect_info(const support::TempFolder& data, const std::optional<Info>& expected) {
+    expect_read(read_weapon_info<Info>(data.path() / "weapons" / "Weapon3"), expected);
 }
 
 class WeaponInfoCases : public testing::TestWithParam<InfoCase> {};
 
 TEST_P(WeaponInfoCases, EveryViewReadsItsOwnKeys) {
     const InfoCase& c = GetParam();
-    test_files::DataFolder data;
+    support::TempFolder data;
     data.write("weapons/Weapon3/info.json", c.text);
     expect_info(data, c.full);
     expect_info(data, c.preview);
@@ -159,10 +161,10 @@ TEST_P(WeaponInfoCases, EveryViewReadsItsOwnKeys) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Infos, WeaponInfoCases, testing::ValuesIn(info_cases),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         support::CaseName{});
 
 TEST(RocketTable, AbsentKeysAreZeroAndTheModelStaysEmpty) {
-    test_files::DataFolder data;
+    support::TempFolder data;
     data.write(ROCKETS_FILE, R"({"Rocket_1": {"lifeTime": 4}, "Rocket_2": {"useGravity": 1, "startForce": 12.5}})");
     const RocketTable expected{{"Rocket_1", made<RocketDef>([](RocketDef& r) { r.lifeTime = 4.0f; })},
                                {"Rocket_2", made<RocketDef>([](RocketDef& r) {
@@ -173,7 +175,7 @@ TEST(RocketTable, AbsentKeysAreZeroAndTheModelStaysEmpty) {
 }
 
 TEST(RocketTable, BooleanFlagIsBad) {
-    test_files::DataFolder data;
+    support::TempFolder data;
     data.write(ROCKETS_FILE, R"({"Rocket_1": {"dontDoSelfDamage": true}})");
     EXPECT_TRUE(std::holds_alternative<FileError>(read_rocket_table(data.path())));
 }
@@ -198,17 +200,13 @@ class HeadCoefsCases : public testing::TestWithParam<CoefsCase> {};
 
 TEST_P(HeadCoefsCases, ReadsTheWeaponsView) {
     const CoefsCase& c = GetParam();
-    test_files::DataFolder data;
+    support::TempFolder data;
     data.write(BALANCE_FILE, c.text);
-    const auto read = read_head_coefs(data.path());
-    if (c.expected)
-        EXPECT_EQ(value_of(read), *c.expected);
-    else
-        EXPECT_TRUE(std::holds_alternative<FileError>(read));
+    expect_read(read_head_coefs(data.path()), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Coefs, HeadCoefsCases, testing::ValuesIn(coefs_cases),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         support::CaseName{});
 
 TEST(HeadCoefs, KeysAreWeaponNumbersComparedAsTexts) {
     const HeadCoefs coefs{{{"3", 2.0f}}, std::nullopt, {}};

@@ -5,7 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "src/combat/data_folder.hpp"
+#include "support/case_name.hpp"
+#include "support/temp_folder.hpp"
 
 namespace balance {
 namespace {
@@ -45,7 +46,7 @@ const Views good_views{
 };
 
 TEST(BalanceViews, AGoodFileFeedsEveryView) {
-    test_files::DataFolder data;
+    support::TempFolder data;
     data.write(weapons::BALANCE_FILE, file_with(good_prices, good_economy, good_levels, good_rewards, good_head));
     const Views views = read_views(data.path());
     EXPECT_EQ(views.armory, good_views.armory);
@@ -81,7 +82,7 @@ class BalanceSpoiledView : public testing::TestWithParam<SpoilCase> {};
 
 TEST_P(BalanceSpoiledView, OnlyTheViewNamingTheKeyFallsBack) {
     const SpoilCase& c = GetParam();
-    test_files::DataFolder data;
+    support::TempFolder data;
     data.write(weapons::BALANCE_FILE, c.text);
     const Views views = read_views(data.path());
     EXPECT_EQ(views.armory, c.view == Spoiled::Armory ? Balance{} : good_views.armory);
@@ -91,11 +92,11 @@ TEST_P(BalanceSpoiledView, OnlyTheViewNamingTheKeyFallsBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, BalanceSpoiledView, testing::ValuesIn(spoil_cases),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         support::CaseName{});
 
 TEST(BalanceViews, SyntaxErrorOrMissingFileGivesEveryDefault) {
     for (const bool write_broken : {true, false}) {
-        test_files::DataFolder data;
+        support::TempFolder data;
         if (write_broken)
             data.write(weapons::BALANCE_FILE,
                        file_with(good_prices, good_economy, good_levels, good_rewards, good_head) + ",");
@@ -131,13 +132,13 @@ class LevelTable : public testing::TestWithParam<LevelsCase> {};
 
 TEST_P(LevelTable, ReadsEntriesOrFailsWhole) {
     const LevelsCase& c = GetParam();
-    test_files::DataFolder data;
+    support::TempFolder data;
     data.write(weapons::BALANCE_FILE, c.text);
     EXPECT_EQ(load_view<ProgressionBalance>(data.path()).levels, c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LevelTable, testing::ValuesIn(levels_cases),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         support::CaseName{});
 
 constexpr std::int64_t max_price = std::numeric_limits<std::int64_t>::max();
 
@@ -203,7 +204,7 @@ TEST_P(ItemPriceRule, PricesOneWeapon) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Prices, ItemPriceRule, testing::ValuesIn(price_cases),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         support::CaseName{});
 
 TEST(ItemPrice, EconomyKeyedByFullIdIsNeverFound) {
     Balance balance;
@@ -224,7 +225,7 @@ TEST(TeamFightReward, FirstValuesWithEachDefaultOnItsOwn) {
 }
 
 TEST(RewardsView, ReadsSixtyFourBitLists) {
-    test_files::DataFolder data;
+    support::TempFolder data;
     data.write(weapons::BALANCE_FILE, R"({"rewards": {"TeamFight": {"XP": [5000000000, 2]}, "Arena": {}}})");
     const Rewards rewards = load_view<Rewards>(data.path());
     EXPECT_EQ(team_fight_reward(rewards), (Reward{5000000000, 4}));

@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "src/combat/data_folder.hpp"
+#include "support/case_name.hpp"
+#include "support/temp_folder.hpp"
 
 namespace catalogue {
 namespace {
@@ -59,23 +60,23 @@ class ArmoryItems : public testing::TestWithParam<ItemsCase> {};
 
 TEST_P(ArmoryItems, ReadsTheArmorysViewOfTheSheet) {
     const ItemsCase& c = GetParam();
-    test_files::DataFolder data;
+    support::TempFolder data;
     data.write(weapons::SHEET_FILE, c.text);
     EXPECT_EQ(load_items(data.path()), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Items, ArmoryItems, testing::ValuesIn(items_cases),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         support::CaseName{});
 
 TEST(ArmoryCatalogue, MissingFilesGiveEmptyParts) {
-    test_files::DataFolder data;
+    support::TempFolder data;
     EXPECT_TRUE(load_items(data.path()).empty());
     EXPECT_TRUE(load_effects(data.path()).empty());
     EXPECT_TRUE(load_skin_ids(data.path()).empty());
 }
 
 TEST(Effects, KeptWhenTheKeyIsASigned32BitNumber) {
-    test_files::DataFolder data;
+    support::TempFolder data;
     data.write(EFFECTS_FILE, R"({"7": {"title": "Key_1", "icon": "fire"}, "-3": {"title": "Key_2", "desc": null},
         "12": {"desc": "Key_3"}, "7a": {}, "7.0": {}, "": {}, " 4": {}, "2147483648": {}, "-2147483648": {}})");
     const std::map<std::int32_t, EffectDef> expected{
@@ -95,20 +96,20 @@ TEST(Effects, PlusSignGivesTheSameNumber) {
 }
 
 TEST(Effects, WrongTypeRejectsTheFile) {
-    test_files::DataFolder data;
+    support::TempFolder data;
     data.write(EFFECTS_FILE, R"({"7": {"title": "Key_1"}, "8": {"icon": 3}})");
     EXPECT_TRUE(load_effects(data.path()).empty());
 }
 
 TEST(Skins, TheKeysMarkWeaponsWithSkins) {
-    test_files::DataFolder data;
+    support::TempFolder data;
     data.write(SKINS_FILE, R"({"Weapon3": ["a", "b"], "Weapon61": [], "Weapon3": ["c"]})");
     EXPECT_EQ(load_skin_ids(data.path()), (std::set<std::string>{"Weapon3", "Weapon61"}));
 }
 
 TEST(Skins, ATextInsteadOfAListRejectsTheFile) {
     for (const std::string_view text : {R"({"Weapon3": ["a"], "Weapon4": "a"})", R"({"Weapon3": [1]})"}) {
-        test_files::DataFolder data;
+        support::TempFolder data;
         data.write(SKINS_FILE, text);
         EXPECT_TRUE(load_skin_ids(data.path()).empty()) << text;
     }
@@ -136,7 +137,7 @@ TEST(ApplyBalance, FillsPriceAndShopStats) {
 }
 
 TEST(ShopStats, NullCountsAsAbsent) {
-    test_files::DataFolder data;
+    support::TempFolder data;
     data.write(weapons::BALANCE_FILE, R"({"shop": {"61": {"SR": 12, "A": null}, "62": [1.5]}})");
     const auto table = balance::load_view<balance::Balance>(data.path());
     const std::map<std::string, balance::ShopStats> expected{

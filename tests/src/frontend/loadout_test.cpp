@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "src/frontend/config_home.hpp"
+#include "support/case_name.hpp"
+#include "support/log_capture.hpp"
+#include "support/user_folder.hpp"
 
 namespace loadout {
 namespace {
@@ -42,30 +44,30 @@ class LoadLoadout : public testing::TestWithParam<LoadCase> {};
 
 TEST_P(LoadLoadout, ReadsOrFallsBackAndKeepsTheBadFile) {
     const LoadCase& c = GetParam();
-    test_files::ConfigHome home;
+    support::UserFolder home;
     home.write(LOADOUT_FILE, c.text);
     EXPECT_EQ(load_loadout(), c.expected.value_or(SavedLoadout{}));
     const std::string bad = std::string(LOADOUT_FILE) + ".bad";
-    EXPECT_EQ(home.read(bad), c.expected ? "" : c.text);
+    EXPECT_EQ(home.read(bad), c.expected ? std::nullopt : std::optional<std::string>(c.text));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, LoadLoadout, testing::ValuesIn(load_cases),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         support::CaseName{});
 
 TEST(Loadout, MissingFileGivesTheDefault) {
-    test_files::ConfigHome home;
+    support::UserFolder home;
     EXPECT_EQ(load_loadout(), SavedLoadout{});
     EXPECT_FALSE(std::filesystem::exists(home.file(LOADOUT_FILE)));
 }
 
 TEST(Loadout, EmptyLoadoutIsWrittenExactly) {
-    test_files::ConfigHome home;
+    support::UserFolder home;
     save_loadout(SavedLoadout{});
     EXPECT_EQ(home.read(LOADOUT_FILE), "{\n  \"equipped\": {},\n  \"owned\": [],\n  \"unlock_all\": false\n}");
 }
 
 TEST(Loadout, SavedFormIsExactAndReadsBack) {
-    test_files::ConfigHome home;
+    support::UserFolder home;
     const SavedLoadout saved{{{1, "Weapon3"}, {-4, "W\"\\\u00e9\n"}}, {"Weapon7", "Weapon4"}, true};
     save_loadout(saved);
     EXPECT_EQ(home.read(LOADOUT_FILE),
@@ -84,7 +86,7 @@ TEST(Loadout, SavedFormIsExactAndReadsBack) {
 }
 
 TEST(Loadout, BadFileIsKeptAsideBeforeTheFirstSave) {
-    test_files::ConfigHome home;
+    support::UserFolder home;
     home.write(LOADOUT_FILE, R"({"equipped": {"x": "Weapon3"}})");
     SavedLoadout loaded = load_loadout();
     loaded.owned.push_back("Weapon12");
@@ -94,9 +96,9 @@ TEST(Loadout, BadFileIsKeptAsideBeforeTheFirstSave) {
 }
 
 TEST(Loadout, FailedSaveLogsAWarning) {
-    test_files::ConfigHome home;
+    support::UserFolder home;
     home.block_saves();
-    test_files::LogCapture log;
+    support::LogCapture log;
     save_loadout(SavedLoadout{});
     EXPECT_NE(log.text().find("warning could not save the loadout to "), std::string::npos) << log.text();
     EXPECT_NE(log.text().find("loadout.json: "), std::string::npos) << log.text();

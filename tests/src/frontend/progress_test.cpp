@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "combat/weapon_sheets.hpp"
-#include "src/frontend/config_home.hpp"
+#include "support/case_name.hpp"
+#include "support/log_capture.hpp"
+#include "support/temp_folder.hpp"
+#include "support/user_folder.hpp"
 
 namespace progress {
 namespace {
@@ -41,17 +44,17 @@ class LoadProgress : public testing::TestWithParam<LoadCase> {};
 
 TEST_P(LoadProgress, ReadsOrFallsBack) {
     const LoadCase& c = GetParam();
-    test_files::ConfigHome home;
+    support::UserFolder home;
     home.write(PROGRESS_FILE, c.text);
     EXPECT_EQ(load_progress(), c.expected);
-    EXPECT_EQ(home.read("progress.json.bad"), c.kept_as_bad ? c.text : "");
+    EXPECT_EQ(home.read("progress.json.bad"), c.kept_as_bad ? std::optional<std::string>(c.text) : std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, LoadProgress, testing::ValuesIn(load_cases),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         support::CaseName{});
 
 TEST(Progress, MissingFileIsLevelOne) {
-    test_files::ConfigHome home;
+    support::UserFolder home;
     EXPECT_EQ(load_progress(), (Progress{1, 0}));
 }
 
@@ -76,13 +79,13 @@ class NextLevel : public testing::TestWithParam<NextCase> {};
 
 TEST_P(NextLevel, LooksUpTheNeedOfLevelPlusOne) {
     const NextCase& c = GetParam();
-    test_files::DataFolder data;
+    support::TempFolder data;
     if (c.balance) data.write(weapons::BALANCE_FILE, *c.balance);
     EXPECT_EQ(xp_to_next_level(data.path(), c.level), c.need);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, NextLevel, testing::ValuesIn(next_cases),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         support::CaseName{});
 
 struct GainCase {
     std::string_view name;
@@ -117,8 +120,8 @@ class AddXp : public testing::TestWithParam<GainCase> {};
 
 TEST_P(AddXp, RaisesLevelsAndSaves) {
     const GainCase& c = GetParam();
-    test_files::ConfigHome home;
-    test_files::DataFolder data;
+    support::UserFolder home;
+    support::TempFolder data;
     data.write(weapons::BALANCE_FILE, c.balance);
     if (c.before) home.write(PROGRESS_FILE, progress_text(*c.before));
     EXPECT_EQ(add_xp(data.path(), c.gained), c.levelled_up);
@@ -126,11 +129,11 @@ TEST_P(AddXp, RaisesLevelsAndSaves) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Gains, AddXp, testing::ValuesIn(gain_cases),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         support::CaseName{});
 
 TEST(AddXp, WritesTheFileExactly) {
-    test_files::ConfigHome home;
-    test_files::DataFolder data;
+    support::UserFolder home;
+    support::TempFolder data;
     data.write(weapons::BALANCE_FILE, two_levels);
     home.write(PROGRESS_FILE, R"({"xp": 40})");
     ASSERT_TRUE(add_xp(data.path(), 250));
@@ -138,8 +141,8 @@ TEST(AddXp, WritesTheFileExactly) {
 }
 
 TEST(AddXp, BadFileIsKeptAsideAndReplaced) {
-    test_files::ConfigHome home;
-    test_files::DataFolder data;
+    support::UserFolder home;
+    support::TempFolder data;
     home.write(PROGRESS_FILE, R"({"level": "three"})");
     EXPECT_FALSE(add_xp(data.path(), 30));
     EXPECT_EQ(home.read("progress.json.bad"), R"({"level": "three"})");
@@ -147,11 +150,11 @@ TEST(AddXp, BadFileIsKeptAsideAndReplaced) {
 }
 
 TEST(AddXp, FailedSaveLogsAWarningAndStillReportsTheLevelUp) {
-    test_files::ConfigHome home;
-    test_files::DataFolder data;
+    support::UserFolder home;
+    support::TempFolder data;
     data.write(weapons::BALANCE_FILE, two_levels);
     home.block_saves();
-    test_files::LogCapture log;
+    support::LogCapture log;
     EXPECT_TRUE(add_xp(data.path(), 100));
     EXPECT_NE(log.text().find("warning could not save progress to "), std::string::npos) << log.text();
     EXPECT_NE(log.text().find("progress.json: "), std::string::npos) << log.text();

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "src/frontend/config_home.hpp"
+#include "support/case_name.hpp"
+#include "support/log_capture.hpp"
+#include "support/user_folder.hpp"
 
 namespace results {
 namespace {
@@ -36,7 +38,7 @@ TEST_P(MergeBestScore, KeepsTheLarger) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scores, MergeBestScore, testing::ValuesIn(merge_cases),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         support::CaseName{});
 
 struct FileCase {
     std::string_view name;
@@ -59,33 +61,33 @@ class RecordBestScore : public testing::TestWithParam<FileCase> {};
 
 TEST_P(RecordBestScore, MergesIntoTheFile) {
     const FileCase& c = GetParam();
-    test_files::ConfigHome home;
+    support::UserFolder home;
     if (c.text) home.write(BEST_SCORES_FILE, *c.text);
     record_best_score("arena", 50);
     EXPECT_EQ(home.read(BEST_SCORES_FILE), c.written);
-    EXPECT_EQ(home.read("best_scores.json.bad"), c.kept_as_bad ? *c.text : "");
+    EXPECT_EQ(home.read("best_scores.json.bad"), c.kept_as_bad ? std::optional<std::string>(*c.text) : std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, RecordBestScore, testing::ValuesIn(file_cases),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         support::CaseName{});
 
 TEST(BestScores, EmptyMapIsWrittenAsBraces) {
-    test_files::ConfigHome home;
+    support::UserFolder home;
     save_best_scores({});
     EXPECT_EQ(home.read(BEST_SCORES_FILE), "{}");
 }
 
 TEST(BestScores, SaveThenLoadGivesTheSameScores) {
-    test_files::ConfigHome home;
+    support::UserFolder home;
     const BestScores scores{{"arena \"2\"", -3}, {"\u00e9t\u00e9", 1234567}};
     save_best_scores(scores);
     EXPECT_EQ(load_best_scores(), scores);
 }
 
 TEST(BestScores, FailedSaveLogsAWarningAndStillGivesTheBest) {
-    test_files::ConfigHome home;
+    support::UserFolder home;
     home.block_saves();
-    test_files::LogCapture log;
+    support::LogCapture log;
     EXPECT_EQ(record_best_score("arena", 50), 50);
     EXPECT_NE(log.text().find("warning could not save best scores to "), std::string::npos) << log.text();
     EXPECT_NE(log.text().find("best_scores.json: "), std::string::npos) << log.text();

@@ -1,15 +1,12 @@
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
-#include <spdlog/sinks/ostream_sink.h>
-#include <spdlog/spdlog.h>
-#include <unistd.h>
 
 #include "engine/json/json.hpp"
 #include "player/animator.hpp"
+#include "support/log_capture.hpp"
+#include "support/temp_folder.hpp"
 
 namespace {
 
@@ -240,42 +237,25 @@ TEST(CollectAnimClips, AddsReadableClipsAndReplacesOlderEntries) {
     EXPECT_FLOAT_EQ(clips.at("x").length, 4.0f);
 }
 
-// Routes the default logger into a text buffer for one test.
-struct CapturedLog {
-    std::ostringstream text;
-    std::shared_ptr<spdlog::logger> previous = spdlog::default_logger();
-    CapturedLog() {
-        auto logger = std::make_shared<spdlog::logger>("captured", std::make_shared<spdlog::sinks::ostream_sink_mt>(text));
-        logger->set_pattern("%l %v");
-        spdlog::set_default_logger(logger);
-    }
-    ~CapturedLog() { spdlog::set_default_logger(previous); }
-};
-
-struct DataFolder {
-    std::filesystem::path path = std::filesystem::temp_directory_path() / ("animator-test-" + std::to_string(getpid()));
-    DataFolder() { std::filesystem::create_directories(path / "characters/player_body"); }
-    ~DataFolder() { std::filesystem::remove_all(path); }
-    void put(const std::string& text) const { std::ofstream(path / "characters/player_body/anims.json") << text; }
-};
+constexpr std::string_view kAnimsFile = "characters/player_body/anims.json";
 
 TEST(LoadAnimLibrary, ReadsTheBodyControllerOfTheDataFolder) {
-    DataFolder data;
-    data.put(file(R"("idle": {"length": 1, "fps": 1, "tracks": []})"));
-    CapturedLog log;
-    const auto library = load_anim_library(data.path);
+    support::TempFolder data;
+    data.write(kAnimsFile, file(R"("idle": {"length": 1, "fps": 1, "tracks": []})"));
+    support::LogCapture log;
+    const auto library = load_anim_library(data.path());
     ASSERT_NE(library, nullptr);
     EXPECT_TRUE(library->clips.contains("idle"));
-    EXPECT_EQ(log.text.str(), "");
+    EXPECT_EQ(log.text(), "");
 }
 
 TEST(LoadAnimLibrary, AMissingOrBrokenFileGivesNoneAndOneWarning) {
-    DataFolder data;
+    support::TempFolder data;
     for (const bool present : {false, true}) {
-        if (present) data.put(R"({"_controller": {"layers": []}})");
-        CapturedLog log;
-        EXPECT_EQ(load_anim_library(data.path), nullptr);
-        EXPECT_EQ(log.text.str(), "warning bots: no body animator (run export_player_anims.py)\n");
+        if (present) data.write(kAnimsFile, R"({"_controller": {"layers": []}})");
+        support::LogCapture log;
+        EXPECT_EQ(load_anim_library(data.path()), nullptr);
+        EXPECT_EQ(log.text(), "warning bots: no body animator (run export_player_anims.py)\n");
     }
 }
 

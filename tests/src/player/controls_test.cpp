@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "src/shell/user_files_fixture.hpp"
+#include "support/case_name.hpp"
+#include "support/log_capture.hpp"
+#include "support/user_folder.hpp"
 
 namespace {
 
@@ -16,8 +18,8 @@ using controls::MouseButtonCode;
 using controls::key;
 using controls::MouseButton;
 using controls::mouse;
-using shell_test::CaseName;
-using shell_test::UserFolder;
+using support::CaseName;
+using support::UserFolder;
 
 Controls with(InputAction action, Binding binding) {
     Controls c = controls::default_controls();
@@ -154,14 +156,13 @@ TEST(Controls, UnnamedBindingsAreLeftOutAndTheRestRoundTrips) {
 
 TEST(Controls, FailedSaveWarnsWithThePath) {
     UserFolder user;
-    user.write("blocker", "");
-    shell_test::ScopedEnv xdg("XDG_CONFIG_HOME", user.file("blocker").string());
-    shell_test::WarningCapture warnings;
+    const auto blocked = user.block_saves();
+    support::LogCapture warnings(spdlog::level::warn);
     controls::save_controls(Controls{});
     const auto lines = warnings.lines();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_TRUE(lines[0].starts_with("could not save key bindings to " +
-                                     (user.file("blocker") / "tarnwick-quill" / "controls.json").string() + ": "))
+    EXPECT_TRUE(lines[0].starts_with("warning could not save key bindings to " + (blocked / "controls.json").string() +
+                                     ": "))
         << lines[0];
 }
 

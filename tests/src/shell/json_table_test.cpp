@@ -1,13 +1,13 @@
 #include "shell/json_table.hpp"
 
 #include <atomic>
-#include <fstream>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "src/shell/user_files_fixture.hpp"
+#include "support/case_name.hpp"
+#include "support/temp_folder.hpp"
 
 namespace {
 
@@ -26,26 +26,20 @@ struct quill::json::Codec<Row> : quill::json::RecordCodec<Row> {
 
 namespace {
 
-namespace fs = std::filesystem;
-using shell_test::TempFolder;
-
-void write(const fs::path& path, std::string_view text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path) << text;
-}
+using support::TempFolder;
 
 TEST(JsonTable, ParsesOnceAndNeverReloads) {
     TempFolder folder;
-    write(folder.path / "maps/scenes.json", R"({"arena": {"gravity": 3.5}, "moon": {}})");
+    folder.write("maps/scenes.json", R"({"arena": {"gravity": 3.5}, "moon": {}})");
     json_table::JsonTable<Row> table("maps/scenes.json");
-    const auto& rows = table.get([&] { return folder.path; });
+    const auto& rows = table.get([&] { return folder.path(); });
     EXPECT_EQ(rows, (std::map<std::string, Row>{{"arena", Row{3.5f}}, {"moon", Row{}}}));
 
-    write(folder.path / "maps/scenes.json", R"({"other": {}})");
+    folder.write("maps/scenes.json", R"({"other": {}})");
     int asked = 0;
     const auto& again = table.get([&] {
         ++asked;
-        return folder.path;
+        return folder.path();
     });
     EXPECT_EQ(asked, 0);
     EXPECT_EQ(&again, &rows);
@@ -61,22 +55,31 @@ class JsonTableEmpty : public testing::TestWithParam<EmptyCase> {};
 
 TEST_P(JsonTableEmpty, IsEmptyForTheWholeRun) {
     TempFolder folder;
-    if (GetParam().file) write(folder.path / "maps/modes.json", *GetParam().file);
+    if (GetParam().file) folder.write("maps/modes.json", *GetParam().file);
     json_table::JsonTable<Row> table("maps/modes.json");
-    EXPECT_TRUE(table.get([&] { return folder.path; }).empty());
-    write(folder.path / "maps/modes.json", R"({"arena": {}})");
-    EXPECT_TRUE(table.get([&] { return folder.path; }).empty());
+    EXPECT_TRUE(table.get([&] { return folder.path(); }).empty());
+    folder.write("maps/modes.json", R"({"arena": {}})");
+    EXPECT_TRUE(table.get([&] { return folder.path(); }).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, JsonTableEmpty,
                          testing::Values(EmptyCase{"missing", std::nullopt}, EmptyCase{"array", "[1, 2]"},
                                          EmptyCase{"bad_record", R"({"arena": {"gravity": "high"}})"},
                                          EmptyCase{"broken", R"({"arena": )"}),
-                         shell_test::CaseName{});
+                         support::CaseName{});
+
+TEST(JsonTable, KeepsItsOwnCopyOfTheRelativePath) {
+    TempFolder folder;
+    folder.write("maps/scenes.json", R"({"arena": {}})");
+    std::string relative = "maps/scenes.json";
+    json_table::JsonTable<Row> table(relative);
+    relative.replace(0, 4, "none");  // the caller's text changes before the first use
+    EXPECT_EQ(table.get([&] { return folder.path(); }).size(), 1u);
+}
 
 TEST(JsonTable, ConcurrentFirstUsersLoadOnce) {
     TempFolder folder;
-    write(folder.path / "weapons/weapons.json", R"({"pistol": {"gravity": 1}})");
+    folder.write("weapons/weapons.json", R"({"pistol": {"gravity": 1}})");
     json_table::JsonTable<Row> table("weapons/weapons.json");
     std::atomic<int> loads{0};
     std::vector<const json_table::JsonTable<Row>::Rows*> seen(8);
@@ -85,7 +88,7 @@ TEST(JsonTable, ConcurrentFirstUsersLoadOnce) {
         threads.emplace_back([&, i] {
             seen[i] = &table.get([&] {
                 ++loads;
-                return folder.path;
+                return folder.path();
             });
         });
     for (auto& thread : threads) thread.join();

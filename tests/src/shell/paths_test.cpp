@@ -1,17 +1,18 @@
 #include "shell/paths.hpp"
 
-#include <fstream>
-
 #include <gtest/gtest.h>
 
-#include "src/shell/user_files_fixture.hpp"
+#include "support/case_name.hpp"
+#include "support/env_guard.hpp"
+#include "support/temp_folder.hpp"
+#include "support/working_dir.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using shell_test::ScopedEnv;
-using shell_test::ScopedWorkingDir;
-using shell_test::TempFolder;
+using support::EnvGuard;
+using support::TempFolder;
+using support::WorkingDirGuard;
 
 struct ConfigCase {
     const char* name;
@@ -24,8 +25,8 @@ class ConfigDir : public testing::TestWithParam<ConfigCase> {};
 
 TEST_P(ConfigDir, FollowsXdgThenHomeThenWorkingDir) {
     const auto& c = GetParam();
-    ScopedEnv xdg("XDG_CONFIG_HOME", c.xdg);
-    ScopedEnv home("HOME", c.home);
+    EnvGuard xdg("XDG_CONFIG_HOME", c.xdg);
+    EnvGuard home("HOME", c.home);
     EXPECT_EQ(paths::config_dir(), c.expected);
 }
 
@@ -35,19 +36,16 @@ INSTANTIATE_TEST_SUITE_P(
                     ConfigCase{"xdg_empty", "", "/home/p", "tarnwick-quill"},
                     ConfigCase{"home_only", std::nullopt, "/home/p", "/home/p/.config/tarnwick-quill"},
                     ConfigCase{"neither", std::nullopt, std::nullopt, "./tarnwick-quill"}),
-    shell_test::CaseName{});
+    support::CaseName{});
 
-void make_exporter(const fs::path& folder) {
-    fs::create_directories(folder / "scripts");
-    std::ofstream(folder / "scripts" / "setup.py") << "";
-}
+void make_exporter(const fs::path& folder) { support::write_text(folder / "scripts" / "setup.py", ""); }
 
 // <root>/build/bin is the program's folder and <root>/work the working directory, so
 // "../exporter" of the working directory is <root>/exporter.
 struct RootLayout {
     TempFolder root;
-    fs::path program_folder = root.path / "build" / "bin";
-    fs::path working_dir = root.path / "work";
+    fs::path program_folder = root.path() / "build" / "bin";
+    fs::path working_dir = root.path() / "work";
     RootLayout() {
         fs::create_directories(program_folder);
         fs::create_directories(working_dir);
@@ -57,51 +55,51 @@ struct RootLayout {
 TEST(DataRoot, GivenRootIsTakenUnchanged) {
     RootLayout layout;
     make_exporter(layout.program_folder / "exporter");
-    ScopedEnv given("TRWK_RE", "relative/exporter");
+    EnvGuard given("TRWK_RE", "relative/exporter");
     EXPECT_EQ(paths::find_data_root(layout.program_folder), fs::path("relative/exporter"));
 }
 
 TEST(DataRoot, ExporterBesideTheProgramWinsOverTheWorkingDirectory) {
     RootLayout layout;
     make_exporter(layout.program_folder / "exporter");
-    make_exporter(layout.root.path / "exporter");
-    ScopedEnv given("TRWK_RE", std::nullopt);
-    ScopedWorkingDir cwd(layout.working_dir);
+    make_exporter(layout.root.path() / "exporter");
+    EnvGuard given("TRWK_RE", std::nullopt);
+    WorkingDirGuard cwd(layout.working_dir);
     EXPECT_EQ(paths::find_data_root(layout.program_folder), layout.program_folder / "exporter");
 }
 
 TEST(DataRoot, FallsBackToTheWorkingDirectorysParent) {
     RootLayout layout;
-    make_exporter(layout.root.path / "exporter");
+    make_exporter(layout.root.path() / "exporter");
     fs::create_directories(layout.program_folder / "exporter");  // no entry script: not an exporter
-    ScopedEnv given("TRWK_RE", std::nullopt);
-    ScopedWorkingDir cwd(layout.working_dir);
+    EnvGuard given("TRWK_RE", std::nullopt);
+    WorkingDirGuard cwd(layout.working_dir);
     const fs::path found = paths::find_data_root(layout.program_folder);
     EXPECT_TRUE(found.is_absolute());
-    EXPECT_TRUE(fs::equivalent(found, layout.root.path / "exporter"));
+    EXPECT_TRUE(fs::equivalent(found, layout.root.path() / "exporter"));
 }
 
 TEST(DataRoot, WithoutAnyExporterItIsTheAbsoluteParentExporter) {
     RootLayout layout;
-    ScopedEnv given("TRWK_RE", std::nullopt);
-    ScopedWorkingDir cwd(layout.working_dir);
+    EnvGuard given("TRWK_RE", std::nullopt);
+    WorkingDirGuard cwd(layout.working_dir);
     EXPECT_EQ(paths::find_data_root(std::nullopt), fs::current_path() / ".." / "exporter");
 }
 
 TEST(DataDir, GivenTextIsMadeAbsolute) {
     TempFolder folder;
-    ScopedWorkingDir cwd(folder.path);
-    ScopedEnv data("TRWK_DATA", "export");
+    WorkingDirGuard cwd(folder.path());
+    EnvGuard data("TRWK_DATA", "export");
     EXPECT_EQ(paths::data_dir(), (fs::current_path() / "export").string());
 }
 
 TEST(DataDir, EmptyGivenTextStaysEmpty) {
-    ScopedEnv data("TRWK_DATA", "");
+    EnvGuard data("TRWK_DATA", "");
     EXPECT_EQ(paths::data_dir(), "");
 }
 
 TEST(DataDir, InvalidTextCountsAsUnsetAndTheExportUnderTheRootIsUsed) {
-    ScopedEnv data("TRWK_DATA", "\xff\xfe");
+    EnvGuard data("TRWK_DATA", "\xff\xfe");
     EXPECT_EQ(paths::data_dir(), fs::absolute(paths::data_root() / "private/export").string());
 }
 

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "engine/core/env.hpp"
+#include "support/env_guard.hpp"
+#include "support/log_capture.hpp"
 
 namespace scene_test {
 
@@ -56,18 +58,11 @@ class SceneSwitch : public ::testing::Test {
 protected:
     SceneSwitch() : app(App::headless()) {
         (void)scene::take_scene_request();
-        env().remove("TRWK_MODE");
-        env().remove("TRWK_NOBOTS");
         app.insert_resource(scene::CurrentMap{})
             .insert_resource(scene::SceneHooks{build_setup, build_lobby, build_match})
             .init_resource<Built>()
             .add_plugin(scene::ScenesPlugin{});
     }
-    ~SceneSwitch() override {
-        env().remove("TRWK_MODE");
-        env().remove("TRWK_NOBOTS");
-    }
-
     void switch_to(SceneRequest request) {
         scene::request_scene(std::move(request));
         app.update(1.0 / 60.0);
@@ -76,6 +71,8 @@ protected:
     const Built& built() { return world().resource<Built>(); }
     Schedule* schedule(const ScheduleLabel& label) { return world().resource_mut<ScheduleStore>().get(label); }
 
+    support::EnvGuard mode{"TRWK_MODE", std::nullopt};
+    support::EnvGuard nobots{"TRWK_NOBOTS", std::nullopt};
     App app;
 };
 
@@ -105,6 +102,15 @@ TEST_F(SceneSwitch, FirstSwitchDespawnsNothingAndLaterOnesDespawnSceneRoots) {
     EXPECT_FALSE(world().alive(scene_child));
     EXPECT_TRUE(world().alive(early));
     EXPECT_TRUE(world().alive(early_child));
+}
+
+TEST_F(SceneSwitch, EachAppliedRequestIsLoggedInItsDebugForm) {
+    support::LogCapture log;
+    switch_to(SceneRequest::Game{"arena", "tdm", true});
+    app.update(1.0 / 60.0);
+    switch_to(SceneRequest::Setup{});
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{R"(info scene: Game { map: "arena", mode: Some("tdm"), sandbox: true })",
+                                                     "info scene: Setup"}));
 }
 
 TEST_F(SceneSwitch, EngineOwnedEntitiesSurviveEverySwitch) {
@@ -139,8 +145,8 @@ TEST_F(SceneSwitch, EnvironmentMapAndTitlePerVariant) {
     app.insert_resource(quill::app::Windows{{window}});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        env().set("TRWK_MODE", "old");
-        env().set("TRWK_NOBOTS", "1");
+        mode.set("old");
+        nobots.set("1");
         world().insert_resource(scene::CurrentMap{"before"});
         window->cursor_visible = false;
         window->cursor_grabbed = true;
@@ -244,7 +250,7 @@ TEST_F(SceneSwitch, SlotStaysUsableAfterAThrowingHook) {
     EXPECT_EQ(schedule(scene::Update)->instances_of(lobby_tick), 1u);
 }
 
-TEST(SceneRequestDebug, RustLikeForms) {
+TEST(SceneRequestDebug, LogForms) {
     const std::pair<SceneRequest, std::string> cases[] = {
         {SceneRequest::Setup{}, "Setup"},
         {SceneRequest::Menu{}, "Menu"},

@@ -2,14 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include "src/shell/user_files_fixture.hpp"
+#include "support/case_name.hpp"
+#include "support/env_guard.hpp"
+#include "support/log_capture.hpp"
+#include "support/user_folder.hpp"
 
 namespace {
 
 using settings::AntiAliasing;
 using settings::Settings;
-using shell_test::ScopedEnv;
-using shell_test::UserFolder;
+using support::EnvGuard;
+using support::UserFolder;
 
 Settings with(void (*change)(Settings&)) {
     Settings s;
@@ -27,7 +30,7 @@ class SettingsRead : public testing::TestWithParam<ReadCase> {};
 
 TEST_P(SettingsRead, GivesTheFileOrAllDefaults) {
     UserFolder user;
-    ScopedEnv gfx("TRWK_GFX", std::nullopt);
+    EnvGuard gfx("TRWK_GFX", std::nullopt);
     user.write("settings.json", GetParam().file);
     EXPECT_EQ(settings::load_settings(), GetParam().expected);
 }
@@ -55,11 +58,11 @@ INSTANTIATE_TEST_SUITE_P(
                      s.sfx = 1.0f;
                      s.sensitivity = -0.25f;
                  })}),
-    shell_test::CaseName{});
+    support::CaseName{});
 
 TEST(Settings, MissingFileGivesDefaults) {
     UserFolder user;
-    ScopedEnv gfx("TRWK_GFX", std::nullopt);
+    EnvGuard gfx("TRWK_GFX", std::nullopt);
     EXPECT_EQ(settings::load_settings(), Settings{});
 }
 
@@ -77,7 +80,7 @@ TEST_P(GfxOverride, ForcesTheGraphicsSwitches) {
     user.write("settings.json",
                R"({"bloom": false, "motion_blur": true, "chromatic_aberration": false, "ambient_occlusion": false,)"
                R"( "anti_aliasing": "Taa"})");
-    ScopedEnv gfx("TRWK_GFX", GetParam().gfx);
+    EnvGuard gfx("TRWK_GFX", GetParam().gfx);
     EXPECT_EQ(settings::load_settings(), GetParam().expected);
 }
 
@@ -108,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, GfxOverride,
                                                  }()},
                                          GfxCase{"other_text", "ON", from_file()},
                                          GfxCase{"invalid_text", "\xff", from_file()}),
-                         shell_test::CaseName{});
+                         support::CaseName{});
 
 TEST(Settings, WrittenFormIsExact) {
     UserFolder user;
@@ -137,7 +140,7 @@ TEST(Settings, WrittenFormIsExact) {
 
 TEST(Settings, SaveThenLoadRoundTrips) {
     UserFolder user;
-    ScopedEnv gfx("TRWK_GFX", std::nullopt);
+    EnvGuard gfx("TRWK_GFX", std::nullopt);
     Settings s;
     s.music = 0.1f;
     s.sfx = 0.3f;
@@ -153,7 +156,7 @@ TEST(Settings, SaveThenLoadRoundTrips) {
 
 TEST(Settings, CorruptFileIsKeptAsBadUntilTheFirstSave) {
     UserFolder user;
-    ScopedEnv gfx("TRWK_GFX", std::nullopt);
+    EnvGuard gfx("TRWK_GFX", std::nullopt);
     user.write("settings.json", R"({"fov": "wide"})");
     EXPECT_EQ(settings::load_settings(), Settings{});
     EXPECT_EQ(user.read("settings.json.bad"), R"({"fov": "wide"})");
@@ -164,14 +167,12 @@ TEST(Settings, CorruptFileIsKeptAsBadUntilTheFirstSave) {
 
 TEST(Settings, FailedSaveWarnsWithThePath) {
     UserFolder user;
-    user.write("blocker", "");
-    ScopedEnv xdg("XDG_CONFIG_HOME", user.file("blocker").string());
-    shell_test::WarningCapture warnings;
+    const auto blocked = user.block_saves();
+    support::LogCapture warnings(spdlog::level::warn);
     settings::save_settings(Settings{});
     const auto lines = warnings.lines();
     ASSERT_EQ(lines.size(), 1u);
-    const std::string prefix =
-        "could not save settings to " + (user.file("blocker") / "tarnwick-quill" / "settings.json").string() + ": ";
+    const std::string prefix = "warning could not save settings to " + (blocked / "settings.json").string() + ": ";
     EXPECT_TRUE(lines[0].starts_with(prefix)) << lines[0];
     EXPECT_GT(lines[0].size(), prefix.size());
 }

@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "shell/wallet.hpp"
-#include "src/shell/user_files_fixture.hpp"
+#include "support/log_capture.hpp"
+#include "support/user_folder.hpp"
 
 namespace {
 
-using shell_test::UserFolder;
+using support::UserFolder;
 
 TEST(UserFiles, PathIsInsideTheConfigDir) {
     UserFolder user;
@@ -43,10 +44,10 @@ TEST(UserFiles, CorruptFileIsKeptAsBadThenReplacedByTheFirstSave) {
     UserFolder user;
     user.write("wallet.json", "{\"coins\": 12");
     {
-        shell_test::WarningCapture warnings;
+        support::LogCapture warnings(spdlog::level::warn);
         EXPECT_FALSE(user_files::load<wallet::Wallet>("wallet.json"));
-        const std::string expected =
-            "kept unreadable " + user.file("wallet.json").string() + " as " + user.file("wallet.json.bad").string();
+        const std::string expected = "warning kept unreadable " + user.file("wallet.json").string() + " as " +
+                                     user.file("wallet.json.bad").string();
         EXPECT_EQ(warnings.lines(), std::vector<std::string>{expected});
     }
     EXPECT_FALSE(std::filesystem::exists(user.file("wallet.json")));
@@ -68,9 +69,9 @@ TEST(UserFiles, UnreadableFileIsKeptAsBad) {
 TEST(UserFiles, FailedSaveReportsAnErrorAndKeepsTheOldFile) {
     UserFolder user;
     user.write("wallet.json", "old");
-    // A config home that is a file: nothing can be written below it.
-    shell_test::ScopedEnv xdg("XDG_CONFIG_HOME", user.file("wallet.json").string());
+    const auto blocked = user.block_saves();
     EXPECT_FALSE(user_files::save("wallet.json", "new").ok());
+    EXPECT_FALSE(std::filesystem::exists(blocked));
     EXPECT_EQ(user.read("wallet.json"), "old");
 }
 

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "src/shell/user_files_fixture.hpp"
+#include "support/case_name.hpp"
+#include "support/log_capture.hpp"
+#include "support/user_folder.hpp"
 
 namespace {
 
-using shell_test::UserFolder;
+using support::UserFolder;
 using wallet::Wallet;
 
 struct ReadCase {
@@ -36,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ReadCase{"key_twice", R"({"coins": 500, "coins": 6})", Wallet{}},
                     ReadCase{"array_form", R"([500, 6])", Wallet{}},
                     ReadCase{"trailing_text", R"({"coins": 500} x)", Wallet{}}),
-    shell_test::CaseName{});
+    support::CaseName{});
 
 TEST(Wallet, MissingFileIsZeroAndNothingIsWritten) {
     UserFolder user;
@@ -53,14 +55,12 @@ TEST(Wallet, WrittenFormIsExactAndReadsBack) {
 
 TEST(Wallet, FailedSaveWarnsWithThePath) {
     UserFolder user;
-    user.write("blocker", "");
-    shell_test::ScopedEnv xdg("XDG_CONFIG_HOME", user.file("blocker").string());
-    shell_test::WarningCapture warnings;
+    const auto blocked = user.block_saves();
+    support::LogCapture warnings(spdlog::level::warn);
     wallet::save_wallet(Wallet{1, 2});
     const auto lines = warnings.lines();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_TRUE(lines[0].starts_with("could not save the wallet to " +
-                                     (user.file("blocker") / "tarnwick-quill" / "wallet.json").string() + ": "))
+    EXPECT_TRUE(lines[0].starts_with("warning could not save the wallet to " + (blocked / "wallet.json").string() + ": "))
         << lines[0];
 }
 

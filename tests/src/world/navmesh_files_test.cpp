@@ -2,14 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "src/world/world_test_files.hpp"
+#include "support/log_capture.hpp"
+#include "support/temp_folder.hpp"
 #include "world/navmesh.hpp"
 
 namespace navmesh {
 namespace {
 
-using world::testing::DataDir;
-using world::testing::LogCapture;
+using DataDir = support::TempFolder;
+using support::LogCapture;
 
 TEST(ParseNavmeshJson, ReadsTheThreeMembersAndIgnoresOthers) {
     const auto file = parse_navmesh_json(

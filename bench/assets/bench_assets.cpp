@@ -1,0 +1,179 @@
+// Load time of a generated map (about 50 MB of glTF buffers and 100 PNG textures of 1024 x 1024):
+// read, parse, decode and instance in a fresh app, beside the floor of just reading the same
+// files in the same run. Goal: within 3x of the read floor, the PNGs decoded across the workers.
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <png.h>
+
+#include "engine/core/files.hpp"
+#include "engine/gltf/gltf.hpp"
+
+namespace {
+
+namespace assets = quill::assets;
+namespace gltf = quill::gltf;
+
+constexpr int mesh_count = 100;
+constexpr int texture_count = 100;
+constexpr int texture_size = 1024;
+constexpr int vertices_per_mesh = 15000;
+const std::filesystem::path data_dir = std::filesystem::path(QUILL_BINARY_DIR) / "bench-assets-data";
+const std::string map_path = "maps/bench/map.gltf";
+
+std::uint32_t next(std::uint32_t& s) {
+    s ^= s << 13;
+    s ^= s >> 17;
+    s ^= s << 5;
+    return s;
+}
+
+// Smooth colour with a few bits of noise: compresses about as well as real texture art.
+void write_texture(const std::filesystem::path& path, int index) {
+    std::vector<std::uint8_t> texels(std::size_t{texture_size} * texture_size * 4);
+    std::uint32_t seed = 0x9e3779b9u + static_cast<std::uint32_t>(index);
+    for (int y = 0; y < texture_size; ++y)
+        for (int x = 0; x < texture_size; ++x) {
+            auto* t = &texels[(std::size_t(y) * texture_size + std::size_t(x)) * 4];
+            const std::uint32_t noise = next(seed);
+            t[0] = static_cast<std::uint8_t>((x / 4 + index * 7 + (noise & 15)) & 255);
+            t[1] = static_cast<std::uint8_t>((y / 4 + ((noise >> 4) & 15)) & 255);
+            t[2] = static_cast<std::uint8_t>(((x + y) / 8 + ((noise >> 8) & 15)) & 255);
+            t[3] = 255;
+        }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = texture_size;
+    image.height = texture_size;
+    image.format = PNG_FORMAT_RGBA;
+    png_image_write_to_file(&image, path.c_str(), 0, texels.data(), 0, nullptr);
+}
+
+void append(std::string& bin, const void* data, std::size_t size) { bin.append(static_cast<const char*>(data), size); }
+
+void write_map() {
+    const auto folder = data_dir / "maps/bench";
+    if (std::filesystem::exists(folder / "done")) return;
+    std::filesystem::create_directories(folder);
+    std::string bin, views, accessors, meshes, nodes, materials, textures, images, roots;
+    const auto sep = [](std::string& s) { if (!s.empty()) s += ","; };
+    const auto view = [&](std::size_t offset, std::size_t length) {
+        sep(views);
+        views += R"({"buffer":0,"byteOffset":)" + std::to_string(offset) + R"(,"byteLength":)" + std::to_string(length) + "}";
+    };
+    int view_count = 0;
+    const auto accessor = [&](int component, const char* type, int count) {
+        sep(accessors);
+        accessors += R"({"bufferView":)" + std::to_string(view_count++) + R"(,"componentType":)" + std::to_string(component) +
+                     R"(,"count":)" + std::to_string(count) + R"(,"type":")" + type + "\"}";
+        return view_count - 1;
+    };
+    std::uint32_t seed = 12345;
+    for (int m = 0; m < mesh_count; ++m) {
+        std::vector<float> vertex_data;  // positions, normals, uvs: three streams one after another
+        for (int v = 0; v < vertices_per_mesh; ++v)
+            for (int k = 0; k < 3; ++k) vertex_data.push_back(static_cast<float>(next(seed) % 1000) / 100.0f);
+        for (int v = 0; v < vertices_per_mesh; ++v) vertex_data.insert(vertex_data.end(), {0.0f, 1.0f, 0.0f});
+        for (int v = 0; v < vertices_per_mesh; ++v) vertex_data.insert(vertex_data.end(), {0.5f, 0.5f});
+        std::vector<std::uint16_t> indices;
+        for (int i = 0; i < vertices_per_mesh * 3; ++i) indices.push_back(static_cast<std::uint16_t>(next(seed) % vertices_per_mesh));
+        const std::size_t at = bin.size();
+        const std::size_t stream = std::size_t{vertices_per_mesh} * 12;
+        append(bin, vertex_data.data(), vertex_data.size() * 4);
+        view(at, stream);
+        view(at + stream, stream);
+        view(at + 2 * stream, std::size_t{vertices_per_mesh} * 8);
+        view(bin.size(), indices.size() * 2);
+        append(bin, indices.data(), indices.size() * 2);
+        while (bin.size() % 4) bin.push_back('\0');
+        const int p = accessor(5126, "VEC3", vertices_per_mesh), n = accessor(5126, "VEC3", vertices_per_mesh);
+        const int uv = accessor(5126, "VEC2", vertices_per_mesh), ix = accessor(5123, "SCALAR", vertices_per_mesh * 3);
+        sep(meshes);
+        meshes += R"({"primitives":[{"attributes":{"POSITION":)" + std::to_string(p) + R"(,"NORMAL":)" + std::to_string(n) +
+                  R"(,"TEXCOORD_0":)" + std::to_string(uv) + R"(},"indices":)" + std::to_string(ix) + R"(,"material":)" +
+                  std::to_string(m % texture_count) + "}]}";
+        sep(nodes);
+        nodes += R"({"name":"Block)" + std::to_string(m) + R"(","mesh":)" + std::to_string(m) + R"(,"extras":{"lightmap":"lm.png","lightmap_rect":[0,0,1,1]}})";
+        sep(roots);
+        roots += std::to_string(m);
+    }
+    for (int t = 0; t < texture_count; ++t) {
+        const std::string name = "tex" + std::to_string(t) + ".png";
+        write_texture(folder / name, t);
+        sep(images);
+        images += R"({"uri":")" + name + "\"}";
+        sep(textures);
+        textures += R"({"source":)" + std::to_string(t) + "}";
+        sep(materials);
+        materials += R"({"pbrMetallicRoughness":{"baseColorTexture":{"index":)" + std::to_string(t) + "}}}";
+    }
+    std::ofstream(folder / "map.bin", std::ios::binary) << bin;
+    std::ofstream(folder / "map.gltf") << R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[)" << roots << R"(]}],"nodes":[)"
+                                       << nodes << R"(],"meshes":[)" << meshes << R"(],"materials":[)" << materials
+                                       << R"(],"textures":[)" << textures << R"(],"images":[)" << images
+                                       << R"(],"buffers":[{"uri":"map.bin","byteLength":)" << bin.size() << R"(}],"bufferViews":[)"
+                                       << views << R"(],"accessors":[)" << accessors << "]}";
+    std::ofstream(folder / "done") << "1";
+}
+
+std::vector<std::filesystem::path> map_files() {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(data_dir / "maps/bench"))
+        if (entry.path().filename() != "done") files.push_back(entry.path());
+    return files;
+}
+
+double read_all_seconds() {
+    const auto start = std::chrono::steady_clock::now();
+    std::size_t bytes = 0;
+    for (const auto& file : map_files()) bytes += quill::core::read_file(file).value_or({}).size();
+    benchmark::DoNotOptimize(bytes);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Everything a map load does, in a fresh app: the scene is spawned and every texture stored.
+double load_map_seconds() {
+    const auto start = std::chrono::steady_clock::now();
+    quill::app::App app = quill::app::App::headless();
+    app.add_plugin(assets::AssetsPlugin(data_dir));
+    app.add_plugin(gltf::gltf_plugin);
+    auto& world = app.world();
+    const auto root = world.spawn(gltf::SceneRoot{world.resource<assets::AssetServer>().load<gltf::Gltf>(map_path), 0});
+    for (;;) {
+        app.update(1.0 / 60.0);
+        const auto& server = world.resource<assets::AssetServer>();
+        if (world.has<gltf::SceneSpawned>(root) && server.idle()) {
+            app.update(1.0 / 60.0);  // stores what finished since the last frame
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    const auto& images = world.resource<assets::Assets<assets::Image>>();
+    if (images.size() != texture_count) std::abort();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void read_floor(benchmark::State& state) {
+    write_map();
+    for (auto _ : state) state.SetIterationTime(read_all_seconds());
+}
+
+void load_map(benchmark::State& state) {
+    write_map();
+    double floor = read_all_seconds();
+    for (int i = 0; i < 2; ++i) floor = std::min(floor, read_all_seconds());
+    for (auto _ : state) state.SetIterationTime(load_map_seconds());
+    state.counters["read_floor_ms"] = floor * 1000.0;
+}
+
+}  // namespace
+
+BENCHMARK(read_floor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(load_map)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_MAIN();

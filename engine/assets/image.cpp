@@ -1,0 +1,34 @@
+#include "engine/assets/image.hpp"
+
+namespace quill::assets {
+
+SamplerDescriptor linear_repeat_sampler() {
+    SamplerDescriptor s;
+    s.address_mode_u = s.address_mode_v = s.address_mode_w = AddressMode::Repeat;
+    s.mag_filter = s.min_filter = s.mipmap_filter = FilterMode::Linear;
+    return s;
+}
+
+std::size_t texel_size(TextureFormat format) {
+    switch (format) {
+        case TextureFormat::R8Unorm: return 1;
+        case TextureFormat::Rg8Unorm: return 2;
+        case TextureFormat::Rgba8Unorm:
+        case TextureFormat::Rgba8UnormSrgb: return 4;
+        case TextureFormat::Rgba16Float: return 8;
+        case TextureFormat::Rgba32Float: return 16;
+    }
+    return 0;
+}
+
+Image solid_image(std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t, 4> rgba, TextureFormat format) {
+    Image image;
+    image.width = width;
+    image.height = height;
+    image.format = format;
+    image.data.resize(std::size_t{width} * height * 4);
+    for (std::size_t i = 0; i < image.data.size(); i += 4) std::copy(rgba.begin(), rgba.end(), image.data.begin() + static_cast<std::ptrdiff_t>(i));
+    return image;
+}
+
+}  // namespace quill::assets

@@ -1,0 +1,77 @@
+#pragma once
+// Images: texels kept in main memory (the renderer uploads them on the main thread) with the
+// sampler the renderer should use.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/result.hpp"
+
+namespace quill::assets {
+
+enum class AddressMode : std::uint8_t { ClampToEdge, Repeat, MirrorRepeat, ClampToBorder };
+enum class FilterMode : std::uint8_t { Nearest, Linear };
+
+// An explicit sampler. There is no comparison function, border colour or label.
+struct SamplerDescriptor {
+    AddressMode address_mode_u = AddressMode::ClampToEdge;
+    AddressMode address_mode_v = AddressMode::ClampToEdge;
+    AddressMode address_mode_w = AddressMode::ClampToEdge;
+    FilterMode mag_filter = FilterMode::Nearest;
+    FilterMode min_filter = FilterMode::Nearest;
+    FilterMode mipmap_filter = FilterMode::Nearest;
+    float lod_min_clamp = 0.0f;
+    float lod_max_clamp = 32.0f;
+    std::uint16_t anisotropy_clamp = 1;
+    friend bool operator==(const SamplerDescriptor&, const SamplerDescriptor&) = default;
+};
+
+// Linear filtering between texels and mip levels, repeating addressing: the glTF default.
+SamplerDescriptor linear_repeat_sampler();
+
+enum class TextureFormat : std::uint8_t {
+    R8Unorm,
+    Rg8Unorm,
+    Rgba8Unorm,
+    Rgba8UnormSrgb,
+    Rgba16Float,  // texels as IEEE half floats
+    Rgba32Float,
+};
+std::size_t texel_size(TextureFormat format);
+
+enum class TextureDimension : std::uint8_t { D2, D3 };
+
+struct Image {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t depth = 1;  // slices of a D3 image
+    TextureDimension dimension = TextureDimension::D2;
+    TextureFormat format = TextureFormat::Rgba8UnormSrgb;
+    std::vector<std::uint8_t> data;  // rows top to bottom, tightly packed
+    // nullopt: the renderer's default sampler (linear_repeat_sampler).
+    std::optional<SamplerDescriptor> sampler;
+    // False: the renderer may drop the texels once uploaded.
+    bool keep_cpu_data = true;
+
+    std::size_t texel_size() const { return assets::texel_size(format); }
+    std::size_t texel_count() const { return std::size_t{width} * height * depth; }
+};
+
+// A 2D image of one colour, for runtime-created textures.
+Image solid_image(std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t, 4> rgba,
+                  TextureFormat format = TextureFormat::Rgba8UnormSrgb);
+
+// PNG images: nullopt keeps the loader's default sampler. Colour images are sRGB; data such as
+// normal or metal-roughness maps loads as linear.
+struct ImageLoaderSettings {
+    std::optional<SamplerDescriptor> sampler;
+    bool is_srgb = true;
+};
+
+// Any PNG (grey, grey-alpha, palette, RGB, RGBA; 8 or 16 bits) into RGBA8.
+core::Result<Image> decode_png(std::span<const std::uint8_t> bytes, const ImageLoaderSettings& settings);
+
+}  // namespace quill::assets

@@ -1,0 +1,114 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "asset_app.hpp"
+#include "support/log_capture.hpp"
+#include "support/temp_folder.hpp"
+
+namespace assets_test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using Kind = assets::AssetEventKind;
+
+struct PathCase {
+    const char* path;
+    bool safe;
+};
+
+class SafePathTest : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(SafePathTest, OnlyRelativePathsWithoutDotDotAreSafe) {
+    EXPECT_EQ(assets::is_safe_relative_path(GetParam().path), GetParam().safe) << GetParam().path;
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, SafePathTest,
+                         ::testing::Values(PathCase{"maps/arena/map.gltf", true}, PathCase{"a..b/c.png", true},
+                                           PathCase{"./x.png", true}, PathCase{"", false}, PathCase{"/etc/passwd", false},
+                                           PathCase{"\\share\\x", false}, PathCase{"C:/x.png", false}, PathCase{"..", false},
+                                           PathCase{"../x.png", false}, PathCase{"maps/../../x.png", false},
+                                           PathCase{"maps\\..\\x.png", false}, PathCase{"maps/..", false}));
+
+TEST(AssetServer, RuntimeAssetsHaveEventsRevisionsAndGoWithTheirLastHandle) {
+    support::TempFolder folder;
+    AssetApp app(folder.path());
+    auto& meshes = app.store<assets::Mesh>();
+    auto handle = meshes.add(assets::Mesh{});
+    const auto id = handle.id();
+    EXPECT_EQ(meshes.revision(id), 1u);
+    assets::Mesh* mesh = meshes.get_mut(handle);
+    ASSERT_NE(mesh, nullptr);
+    mesh->positions.push_back(glm::vec3(1.0f));
+    EXPECT_EQ(meshes.revision(id), 2u);
+    app.settle(1);
+    EXPECT_THAT(app.events<assets::Mesh>(), ElementsAre(assets::AssetEvent<assets::Mesh>{Kind::Added, id},
+                                                        assets::AssetEvent<assets::Mesh>{Kind::Modified, id}));
+
+    auto copy = handle;
+    handle = {};
+    app.settle(1);
+    EXPECT_TRUE(app.store<assets::Mesh>().contains(id));  // the copy still holds it
+    copy = {};
+    app.settle(1);
+    EXPECT_FALSE(app.store<assets::Mesh>().contains(id));
+    EXPECT_THAT(app.events<assets::Mesh>(), ElementsAre(assets::AssetEvent<assets::Mesh>{Kind::Removed, id}));
+}
+
+TEST(AssetServer, APathHeldGivesTheSameHandleAndAfterTheLastHandleANewLoad) {
+    support::TempFolder folder;
+    folder.write("sounds/a.wav", "not a sound");
+    AssetApp app(folder.path());
+    support::LogCapture log;
+    auto first = app.server().load<assets::AudioClip>("sounds/a.wav");
+    auto again = app.server().load<assets::AudioClip>("sounds/a.wav");
+    EXPECT_EQ(first, again);
+    app.settle();
+    EXPECT_EQ(app.server().load_state(first), assets::LoadState::Failed);
+    EXPECT_EQ(log.lines().size(), 1u);  // one load, one warning
+
+    const auto old_id = first.id();
+    first = {};
+    again = {};
+    app.settle(1);
+    EXPECT_NE(app.server().load<assets::AudioClip>("sounds/a.wav").id(), old_id);
+}
+
+TEST(AssetServer, MissingFilesAndUnknownKindsFailWithOneWarningEach) {
+    support::TempFolder folder;
+    folder.write("notes.txt", "text");
+    AssetApp app(folder.path());
+    support::LogCapture log;
+    const auto missing = app.server().load<assets::Image>("ui/none.png");
+    const auto unknown = app.server().load<assets::Image>("notes.txt");
+    app.settle();
+    EXPECT_EQ(app.server().load_state(missing), assets::LoadState::Failed);
+    EXPECT_EQ(app.server().load_state(unknown), assets::LoadState::Failed);
+    EXPECT_THAT(log.lines(), ElementsAre(HasSubstr("could not load notes.txt: no loader"), HasSubstr("could not load ui/none.png")));
+}
+
+TEST(AssetServer, RefusedPathsFailAtOnceWithOneLineWhileHeld) {
+    support::TempFolder folder;
+    folder.write("secret.png", "x");
+    AssetApp app(folder.path() / "data");
+    support::LogCapture log;
+    const auto up = app.server().load<assets::Image>("../secret.png");
+    const auto again = app.server().load<assets::Image>("../secret.png");
+    const auto absolute = app.server().load<assets::Image>((folder.path() / "secret.png").string());
+    EXPECT_EQ(app.server().load_state(up), assets::LoadState::Failed);
+    EXPECT_EQ(app.server().load_state(absolute), assets::LoadState::Failed);
+    EXPECT_EQ(up, again);
+    EXPECT_THAT(log.lines(), ElementsAre(HasSubstr("refused asset path \"../secret.png\""), HasSubstr("refused asset path")));
+}
+
+TEST(AssetServer, EmptyHandlesAndRuntimeAssetsAreNotLoadsOfTheServer) {
+    support::TempFolder folder;
+    AssetApp app(folder.path());
+    EXPECT_EQ(app.server().load_state(assets::Handle<assets::Image>{}), assets::LoadState::NotLoaded);
+    const auto made = app.store<assets::Image>().add(assets::Image{});
+    EXPECT_EQ(app.server().load_state(made), assets::LoadState::NotLoaded);
+    EXPECT_NE(app.store<assets::Image>().get(made), nullptr);
+}
+
+}  // namespace
+}  // namespace assets_test

@@ -4,6 +4,7 @@
 #include "engine/core/log.hpp"
 #include "engine/json/json.hpp"
 #include "world/map_gravity.hpp"
+#include "world/map_paths.hpp"
 #include "world/navmesh.hpp"
 
 // A link is written as [neighbour, [ax, ay, az], [bx, by, bz]], nothing else.
@@ -73,7 +74,9 @@ std::vector<Box> parse_trampoline_boxes(std::string_view text) {
 }
 
 NavMesh load_navmesh(const std::filesystem::path& data_dir, std::string_view map) {
-    const std::filesystem::path folder = data_dir / "maps" / map;
+    const auto inside = map::data_path(data_dir, {"maps", map});
+    if (!inside) return {};
+    const std::filesystem::path& folder = *inside;
     const std::filesystem::path path = folder / "navmesh.json";
     auto polygons = read_polygons(path);
     if (!polygons) {

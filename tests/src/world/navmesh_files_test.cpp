@@ -156,5 +156,17 @@ TEST(LoadNavmesh, AnUnreadableFileGivesTheEmptyMeshAndAWarning) {
     }
 }
 
+TEST(LoadNavmesh, AMapNameThatLeavesTheDataDirectoryReadsNothing) {
+    support::TempFolder outside;
+    outside.write("maps/arena/navmesh.json", THREE_SQUARES);
+    DataDir data;
+    for (const std::string& name : {"../" + outside.path().filename().string() + "/maps/arena",
+                                    (outside.path() / "maps/arena").string()}) {
+        LogCapture capture;
+        EXPECT_TRUE(load_navmesh(data.path(), name).polygons.empty()) << name;
+        EXPECT_NE(capture.text().find("not a path inside the data directory"), std::string::npos) << name;
+    }
+}
+
 }  // namespace
 }  // namespace navmesh

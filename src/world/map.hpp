@@ -1,0 +1,131 @@
+#pragma once
+// The map module: the map's description (info.json) with its markers, paths into the map folder,
+// and the visible map scene of the game scene. Gravity lives in map_gravity.hpp, the colliders and
+// the collision scene in map_collision.hpp.
+#include <cstdint>
+#include <filesystem>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+#include "engine/assets/assets.hpp"
+#include "engine/core/result.hpp"
+#include "engine/ecs/ecs.hpp"
+#include "engine/gltf/gltf.hpp"
+#include "shell/paths.hpp"
+#include "shell/scene.hpp"
+#include "world/map_collision.hpp"
+#include "world/map_paths.hpp"
+
+namespace map {
+
+// ---- info.json ---------------------------------------------------------------------------------
+
+// A named point of the map; readers pick markers by name (spawns, waves, zones, pickups).
+struct Marker {
+    std::string name;
+    glm::vec3 position{0.0f};
+    friend bool operator==(const Marker&, const Marker&) = default;
+};
+
+// Ambient light and fog; none means "not given".
+struct RenderSettings {
+    std::optional<std::int32_t> ambient_mode;
+    std::optional<glm::vec3> ambient_sky;
+    std::optional<float> ambient_intensity;
+    bool fog = false;
+    std::optional<glm::vec3> fog_color;
+    std::optional<std::uint32_t> fog_mode;
+    std::optional<float> fog_start;
+    std::optional<float> fog_end;
+    std::optional<float> fog_density;
+    friend bool operator==(const RenderSettings&, const RenderSettings&) = default;
+};
+
+struct LightDef {
+    std::string name;
+    std::uint32_t type = 0;  // 0 spot, 1 directional, 2 point
+    glm::vec3 color{0.0f};
+    float intensity = 0.0f;
+    glm::vec3 direction{0.0f};
+    glm::vec3 position{0.0f};
+    float range = 0.0f;
+    std::optional<float> spot_angle;
+    std::uint32_t baked = 0;  // bake mode: 2 baked only, 4 mixed
+    friend bool operator==(const LightDef&, const LightDef&) = default;
+};
+
+// A cube-map sky: a vertical strip of six faces in the map folder.
+struct SkyboxDef {
+    std::string png;
+    glm::vec3 tint{0.0f};
+    float rotation = 0.0f;
+    friend bool operator==(const SkyboxDef&, const SkyboxDef&) = default;
+};
+
+// The record of info.json and the resource of the current map. The default is the empty value a
+// map has until its file is read: note its lightmap scale 0, where a file without the key gives 1.
+struct MapInfo {
+    std::vector<Marker> markers;
+    float lightmap_scale = 0.0f;
+    RenderSettings render;
+    std::vector<LightDef> lights;
+    std::optional<SkyboxDef> skybox;
+    friend bool operator==(const MapInfo&, const MapInfo&) = default;
+};
+
+// The current map's markers in file order (a copy of MapInfo::markers).
+struct MapMarkers {
+    std::vector<Marker> markers;
+};
+
+// One info.json text: any error (a key twice, a missing required field, a vector without exactly
+// three numbers, a fraction where an integer belongs) rejects the whole text. The error names
+// the line and column.
+quill::core::Result<MapInfo> parse_map_info(std::string_view text);
+
+
+
+// ---- loading ----------------------------------------------------------------------------------
+
+// Sets MAP_GRAVITY to the map's gravity from maps/scenes.json and logs "map gravity {:.2f}
+// m/s^2" when it differs from 9.81 by more than 0.01. Gives the gravity.
+float apply_map_gravity(const std::filesystem::path& data_dir, std::string_view map);
+
+// Reads maps/<map>/info.json. None, with one error line, when the map name is refused or the file
+// cannot be read ("{}: {} (did you export the map?)") or parsed ("{}: {}").
+std::optional<MapInfo> read_map_info(const std::filesystem::path& data_dir, std::string_view map);
+
+// ---- game scene systems -------------------------------------------------------------------------
+
+using quill::ecs::Added;
+using quill::ecs::Commands;
+using quill::ecs::Entity;
+using quill::ecs::Query;
+using quill::ecs::Res;
+using quill::ecs::With;
+
+// PreStartup: the map's gravity, then MapMarkers and MapInfo from info.json (left empty when the
+// file is missing or bad).
+void load_map_info(Res<paths::DataDir> data_dir, Res<scene::CurrentMap> map, Commands commands);
+
+// Startup: logs "loading maps/<map>/map.gltf" and spawns "map <map>" with the file's first scene.
+void spawn_map_scene(Res<scene::CurrentMap> map, Res<quill::assets::AssetServer> server, Commands commands);
+
+// Every frame: meshes spawned under the collision scene are hidden.
+void set_new_mesh_visibility(Query<Entity, Added<quill::assets::Mesh3d>> meshes, Query<const quill::ecs::Parent&> parents,
+                             Query<With<CollisionMeshes>> collision_roots, Commands commands);
+
+// Every frame: nodes whose extras name "got_to_next_level" (the imported game's campaign exits)
+// go with their children; logs "campaign teleporter removed" for each.
+void remove_campaign_teleporter(Query<Entity, const quill::gltf::GltfExtras&, Added<quill::gltf::GltfExtras>> nodes,
+                                Commands commands);
+
+// The map part of the game scene: clear colour, fresh map resources and the map's systems.
+void add_map_systems(quill::ecs::World& world);
+
+}  // namespace map

@@ -1,0 +1,20 @@
+#pragma once
+// Paths built from names in the export (map names, file names) stay below the data directory.
+#include <filesystem>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace map {
+
+// The parts joined below the data directory when every part is a relative path that never steps
+// up ("..") and none is empty; otherwise logs "refusing {:?}: not a path inside the data
+// directory" (the parts joined with "/") and gives none. Map names and file names taken from the
+// export go through here before anything is read.
+std::optional<std::filesystem::path> data_path(const std::filesystem::path& data_dir,
+                                               std::initializer_list<std::string_view> parts);
+// The same check for a path relative to the asset root (the data directory).
+std::optional<std::string> asset_path(std::initializer_list<std::string_view> parts);
+
+}  // namespace map

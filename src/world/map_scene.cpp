@@ -1,0 +1,48 @@
+// The visible map scene: loading it, hiding what belongs to the collision scene, and taking out
+// the imported game's campaign exits.
+#include <fmt/format.h>
+
+#include "engine/core/log.hpp"
+#include "world/map.hpp"
+
+namespace map {
+
+void load_map_info(Res<paths::DataDir> data_dir, Res<scene::CurrentMap> map, Commands commands) {
+    apply_map_gravity(data_dir->path, map->name);
+    auto info = read_map_info(data_dir->path, map->name);
+    if (!info) return;
+    commands.insert_resource(MapMarkers{info->markers});
+    commands.insert_resource(std::move(*info));
+}
+
+void spawn_map_scene(Res<scene::CurrentMap> map, Res<quill::assets::AssetServer> server, Commands commands) {
+    const auto path = asset_path({"maps", map->name, "map.gltf"});
+    if (!path) return;
+    quill::log::info("loading {}", *path);
+    commands.spawn(quill::ecs::Name{fmt::format("map {}", map->name)}, quill::ecs::Transform{},
+                   quill::ecs::Visibility::Inherited, quill::gltf::SceneRoot{server->load<quill::gltf::Gltf>(*path), 0});
+}
+
+void set_new_mesh_visibility(Query<Entity, Added<quill::assets::Mesh3d>> meshes, Query<const quill::ecs::Parent&> parents,
+                             Query<With<CollisionMeshes>> collision_roots, Commands commands) {
+    for (const auto [mesh] : meshes) {
+        Entity at = mesh;
+        while (const auto link = parents.get(at)) {
+            at = std::get<0>(*link).entity;
+            if (!collision_roots.contains(at)) continue;
+            commands.insert(mesh, quill::ecs::Visibility::Hidden);
+            break;
+        }
+    }
+}
+
+void remove_campaign_teleporter(Query<Entity, const quill::gltf::GltfExtras&, Added<quill::gltf::GltfExtras>> nodes,
+                                Commands commands) {
+    for (const auto [node, extras] : nodes) {
+        if (extras.value.find("\"got_to_next_level\"") == std::string::npos) continue;
+        commands.despawn_recursive(node);
+        quill::log::info("campaign teleporter removed");
+    }
+}
+
+}  // namespace map

@@ -1,0 +1,29 @@
+#pragma once
+// Ties a zombie's animation graph to the animation player that its body scene brings along, once
+// that scene is in the world.
+#include <optional>
+
+#include "engine/anim/anim.hpp"
+#include "engine/assets/assets.hpp"
+#include "engine/ecs/ecs.hpp"
+#include "engine/gltf/gltf.hpp"
+
+namespace bots {
+
+// The animation half of a zombie: the graph its clips play in, and the scene entity whose
+// animation player plays them (none until the body scene is ready).
+struct BotAnims {
+    quill::assets::Handle<quill::anim::AnimationGraph> graph;
+    std::optional<quill::ecs::Entity> anim_player;
+};
+
+// The first entity below root, level by level in children order, that has an animation player;
+// root itself is not looked at.
+std::optional<quill::ecs::Entity> first_animation_player(const quill::ecs::World& world, quill::ecs::Entity root);
+
+// Observer of one zombie's scene-ready notification: gives the first animation player below the
+// zombie the zombie's graph (replacing any it had) and records that entity in BotAnims. Does
+// nothing for an entity without BotAnims or a scene without an animation player.
+void attach_zombie_anim_graph(quill::ecs::World& world, quill::ecs::Entity observed, const quill::gltf::SceneReady& ready);
+
+}  // namespace bots

@@ -1,0 +1,65 @@
+// Camera rotations: yaw and pitch, mouse look and the fixed view of TRWK_CAM.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/numbers.hpp"
+#include "engine/core/text.hpp"
+#include "player/camera.hpp"
+
+namespace camera {
+
+using namespace quill;
+
+float look_sensitivity(float setting) { return std::clamp(setting, 0.0f, 1.0f) * 0.004f + 0.0005f; }
+
+std::string_view camera_mode_name(CameraMode mode) { return mode == CameraMode::Walk ? "Walk" : "Fly"; }
+
+glm::quat yaw_pitch_rotation(float yaw, float pitch) {
+    return glm::angleAxis(yaw, glm::vec3(0, 1, 0)) * glm::angleAxis(pitch, glm::vec3(1, 0, 0));
+}
+
+YawPitch split_yaw_pitch(glm::quat rotation) {
+    const glm::vec3 forward = rotation * glm::vec3(0, 0, -1);
+    const float pitch = std::asin(std::clamp(forward.y, -1.0f, 1.0f));
+    // Straight up or down the forward axis has no heading: take it from the camera's right axis.
+    if (std::abs(forward.y) > 0.9999f) {
+        const glm::vec3 right = rotation * glm::vec3(1, 0, 0);
+        return YawPitch{std::atan2(-right.z, right.x), pitch};
+    }
+    return YawPitch{std::atan2(-forward.x, -forward.z), pitch};
+}
+
+glm::quat look(glm::quat rotation, float dx, float dy, float sensitivity, bool invert_y) {
+    auto [yaw, pitch] = split_yaw_pitch(rotation);
+    yaw -= dx * sensitivity;
+    pitch -= (invert_y ? -dy : dy) * sensitivity;
+    pitch = std::clamp(pitch, -PITCH_LIMIT, PITCH_LIMIT);
+    return yaw_pitch_rotation(yaw, pitch);
+}
+
+ecs::Transform look_from(glm::vec3 eye, glm::vec3 target) {
+    ecs::Transform transform{eye};
+    const glm::vec3 direction = target - eye;
+    if (glm::length(direction) == 0.0f) return transform;
+    transform.rotation = glm::quatLookAt(glm::normalize(direction), glm::vec3(0, 1, 0));
+    return transform;
+}
+
+std::optional<ecs::Transform> parse_fixed_camera(std::string_view text) {
+    std::vector<float> numbers;
+    for (std::size_t start = 0;;) {
+        const std::size_t comma = text.find(',', start);
+        auto number = core::parse_f32(core::trim(text.substr(start, comma - start)));
+        if (!number) return std::nullopt;
+        numbers.push_back(*number);
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
+    }
+    if (numbers.size() != 6) return std::nullopt;
+    return look_from(glm::vec3(numbers[0], numbers[1], numbers[2]), glm::vec3(numbers[3], numbers[4], numbers[5]));
+}
+
+}  // namespace camera

@@ -1,0 +1,77 @@
+#pragma once
+// The first-person camera: mouse look, following the player's eyes in Walk, free flight in Fly.
+#include <optional>
+#include <string_view>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/app/app.hpp"
+#include "engine/ecs/ecs.hpp"
+#include "engine/ecs/transform.hpp"
+#include "engine/window/window.hpp"
+#include "player/action_input.hpp"
+#include "shell/settings.hpp"
+
+namespace player {
+struct Player;
+}
+
+namespace camera {
+
+// On the match's camera entity.
+struct PlayerCamera {
+    float fly_speed = 10.0f;
+    float sensitivity = 0.0025f;  // radians per unit of mouse motion
+};
+
+// Settings' sensitivity (clamped to 0..1) as radians per unit of mouse motion.
+float look_sensitivity(float setting);
+
+// Walk follows the player; Fly is the free camera (the body stands still).
+enum class CameraMode { Walk, Fly };
+std::string_view camera_mode_name(CameraMode mode);
+
+// The camera systems of the game scene; the camera feel runs after it.
+inline constexpr quill::ecs::SystemSet CameraSet{"CameraSet"};
+
+inline constexpr glm::vec3 EYE_OFFSET{0.0f, 0.7f, 0.0f};
+inline constexpr float PITCH_LIMIT = 1.5607964f;  // a right angle less 0.01
+
+// Yaw about the vertical axis, then pitch about the camera's own x axis.
+glm::quat yaw_pitch_rotation(float yaw, float pitch);
+struct YawPitch {
+    float yaw = 0.0f;
+    float pitch = 0.0f;
+};
+YawPitch split_yaw_pitch(glm::quat rotation);
+// The rotation after a frame's mouse motion.
+glm::quat look(glm::quat rotation, float dx, float dy, float sensitivity, bool invert_y);
+// TRWK_CAM's "eye x, y, z, target x, y, z": the camera's transform looking from eye to target.
+std::optional<quill::ecs::Transform> parse_fixed_camera(std::string_view text);
+// The transform looking from eye toward target with +Y up (identity when they coincide).
+quill::ecs::Transform look_from(glm::vec3 eye, glm::vec3 target);
+
+// Whether the cursor is captured by the match (written with the window's cursor grab): the
+// mouse turns the view only then.
+struct CursorLock {
+    bool grabbed = false;
+};
+
+// The systems of the camera chain and the start-up view.
+void toggle_free_camera(controls::ActionInput input, quill::ecs::ResMut<CameraMode> mode);
+void mouse_look(quill::ecs::Option<quill::ecs::Res<CursorLock>> lock, quill::ecs::Option<quill::ecs::Res<quill::window::MouseMotion>> motion,
+                quill::ecs::Option<quill::ecs::Res<settings::Settings>> settings,
+                quill::ecs::Query<quill::ecs::Transform&, const PlayerCamera&> cameras, quill::ecs::Query<player::Player&> players);
+void fly_camera(controls::ActionInput input, quill::ecs::Res<quill::app::GameTime> time,
+                quill::ecs::Query<quill::ecs::Transform&, const PlayerCamera&> cameras);
+void camera_follow(quill::ecs::Query<quill::ecs::Transform&, quill::ecs::With<PlayerCamera>> cameras,
+                   quill::ecs::Query<const quill::ecs::Transform&, quill::ecs::With<player::Player>> players);
+// TRWK_YAW and TRWK_PITCH (degrees) turn the camera at the start, unless TRWK_CAM fixes the view.
+void initial_view_from_env(quill::ecs::Query<quill::ecs::Transform&, quill::ecs::With<PlayerCamera>> cameras);
+
+// Run conditions of the camera chain.
+bool camera_mode_is_walk(quill::ecs::Option<quill::ecs::Res<CameraMode>> mode);
+bool camera_mode_is_fly(quill::ecs::Option<quill::ecs::Res<CameraMode>> mode);
+
+}  // namespace camera

@@ -1,0 +1,37 @@
+// Registration of the player and camera systems in the game scene.
+#include "engine/core/env.hpp"
+#include "player/camera.hpp"
+#include "player/camera_entities.hpp"
+#include "player/movement.hpp"
+#include "player/player.hpp"
+#include "player/player_build.hpp"
+#include "shell/scene.hpp"
+#include "shell/screenshot.hpp"
+
+namespace player {
+
+using namespace quill;
+
+void add_player_motion(ecs::World& world) {
+    scene::add_scene_systems(world, scene::Startup,
+                             ecs::group(player_spawn, ecs::configure(camera::initial_view_from_env)
+                                                          .after(player_spawn)
+                                                          .after(camera::fixed_camera_from_env)));
+    scene::add_scene_systems(world, scene::FixedUpdate, ecs::chain(jump_input, player_move));
+    scene::add_scene_systems(world, scene::Update, ecs::group(kill_plane, trace_player));
+}
+
+void build_player(ecs::World& world) {
+    const bool fixed_view = core::env().text("TRWK_CAM").has_value();
+    world.insert_resource(fixed_view ? camera::CameraMode::Fly : camera::CameraMode::Walk);
+    camera::add_world_camera(world);
+    scene::add_scene_systems(world, scene::Update,
+                             ecs::chain(camera::toggle_free_camera, camera::mouse_look,
+                                        ecs::configure(camera::fly_camera).run_if(camera::camera_mode_is_fly),
+                                        ecs::configure(camera::camera_follow).run_if(camera::camera_mode_is_walk))
+                                 .in_set(camera::CameraSet));
+    screenshot::add_screenshot_systems(world);
+    world.insert_resource(PlayerState{});
+}
+
+}  // namespace player

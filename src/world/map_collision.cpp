@@ -1,0 +1,67 @@
+// The primitive colliders and triggers of colliders.json as entities, and the readiness count.
+#include <limits>
+
+#include "engine/core/files.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/text.hpp"
+#include "engine/ecs/hierarchy.hpp"
+#include "world/map_collision.hpp"
+
+namespace map {
+
+using namespace quill;
+
+void spawn_collider(ecs::Commands& commands, const ColliderDef& def, const ecs::Transform& transform, const ColliderShape& shape) {
+    const ecs::Entity collider = commands.spawn(ecs::Name{def.name}, transform, physics::RigidBody{physics::BodyKind::Static});
+    const ecs::Entity child = commands.spawn(physics::Collider{shape.shape}, ecs::Transform{def.center, shape.rotation, glm::vec3(1.0f)});
+    commands.set_parent(child, collider);
+    if (def.tag == "Trampoline") {
+        commands.insert(child, Surface{Surface::TRAMPOLINE});
+    } else if (!def.trigger) {
+        if (core::to_lower(def.name).find("deadcoll") != std::string::npos) commands.insert(child, Surface{Surface::DEADLY});
+        return;
+    }
+    if (!def.trigger) return;
+    commands.insert(child, physics::Sensor{});
+    commands.insert(child, physics::CollisionLayers{TRIGGER_LAYER, ALL_LAYERS});
+    commands.insert(child, physics::CollidingEntities{});
+    commands.insert(child, Trigger{def.name});
+}
+
+void spawn_primitive_colliders(ecs::Commands& commands, const std::filesystem::path& path) {
+    auto text = core::read_file(path);
+    if (!text) {
+        log::error("{}: {}", path.string(), text.error());
+        return;
+    }
+    auto defs = parse_colliders_json(*text);
+    if (!defs) {
+        log::error("{}: {}", path.string(), defs.error());
+        return;
+    }
+    int solids = 0;
+    int triggers = 0;
+    for (const ColliderDef& def : *defs) {
+        auto shape = collider_shape(def);
+        if (shape && !*shape) continue;  // a kind this map loader does not build
+        auto transform = decompose_world_matrix(def.world);
+        const std::string& problem = !shape ? shape.error() : !transform ? transform.error() : std::string();
+        if (!problem.empty()) {
+            log::error("{}: collider \"{}\" skipped: {}", path.string(), def.name, problem);
+            continue;
+        }
+        spawn_collider(commands, def, *transform, **shape);
+        ++(def.trigger ? triggers : solids);
+    }
+    log::info("colliders: {} solid shapes, {} triggers", solids, triggers);
+}
+
+void count_collision_ready(ecs::Query<ecs::With<CollisionMeshes>> roots,
+                           ecs::Query<ecs::With<CollisionMeshes>, ecs::With<PendingMeshColliders>> pending,
+                           ecs::ResMut<CollisionReady> ready) {
+    if (roots.empty() || !pending.empty()) return;
+    if (ready.read().frames < std::numeric_limits<std::uint32_t>::max()) ++ready->frames;
+    ready.set_changed();
+}
+
+}  // namespace map

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include <glm/gtc/constants.hpp>
+
+#include "engine/window/window.hpp"
+#include "player/camera.hpp"
+#include "player/player.hpp"
+
+namespace camera_test {
+
+using namespace quill;
+using namespace camera;
+
+glm::vec3 forward_of(glm::quat rotation) { return rotation * glm::vec3(0, 0, -1); }
+
+TEST(Camera, SensitivityComesFromTheSettingClamped) {
+    EXPECT_FLOAT_EQ(look_sensitivity(0.5f), 0.0025f);
+    EXPECT_FLOAT_EQ(look_sensitivity(3.0f), 0.0045f);
+    EXPECT_FLOAT_EQ(look_sensitivity(-1.0f), 0.0005f);
+}
+
+TEST(Camera, YawAndPitchSplitBackOut) {
+    for (const float yaw : {0.0f, 1.0f, -2.5f})
+        for (const float pitch : {0.0f, 0.7f, -1.2f}) {
+            const auto split = split_yaw_pitch(yaw_pitch_rotation(yaw, pitch));
+            EXPECT_NEAR(split.yaw, yaw, 1e-5f);
+            EXPECT_NEAR(split.pitch, pitch, 1e-5f);
+        }
+}
+
+TEST(Camera, MouseLookClampsThePitchAndHonoursInvertY) {
+    const glm::quat up = look(glm::quat(1, 0, 0, 0), 0, -10000, 0.0025f, false);
+    EXPECT_NEAR(split_yaw_pitch(up).pitch, PITCH_LIMIT, 1e-5f);
+    EXPECT_GT(forward_of(up).y, 0.99f);
+    const glm::quat inverted = look(glm::quat(1, 0, 0, 0), 0, -100, 0.0025f, true);
+    EXPECT_LT(forward_of(inverted).y, 0.0f);  // the mouse up looks down
+    const glm::quat right = look(glm::quat(1, 0, 0, 0), 100, 0, 0.01f, false);
+    EXPECT_NEAR(split_yaw_pitch(right).yaw, -1.0f, 1e-5f);
+}
+
+TEST(Camera, FixedViewParsesSixNumbersAndLooksAtTheTarget) {
+    const auto view = parse_fixed_camera("0, 10, 0, 0, 0, -10");
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->translation, glm::vec3(0, 10, 0));
+    const glm::vec3 f = forward_of(view->rotation);
+    EXPECT_NEAR(f.y, -std::sqrt(0.5f), 1e-5f);
+    EXPECT_NEAR(f.z, -std::sqrt(0.5f), 1e-5f);
+    for (const char* bad : {"1,2,3,4,5", "1,2,3,4,5,6,7", "a,b,c,d,e,f"}) EXPECT_FALSE(parse_fixed_camera(bad)) << bad;
+    EXPECT_EQ(parse_fixed_camera("1,1,1,1,1,1")->rotation, glm::quat(1, 0, 0, 0));
+}
+
+struct CameraSystems : ::testing::Test {
+    ecs::World world;
+    ecs::Entity cam = world.spawn(ecs::Transform{}, PlayerCamera{});
+    ecs::Entity body = world.spawn(ecs::Transform::from_xyz(1, 2, 3), player::Player{});
+
+    void run(auto system) { ecs::make_system(system)->run(world, "system"); }
+    const ecs::Transform& cam_transform() const { return world.component<ecs::Transform>(cam); }
+};
+
+TEST_F(CameraSystems, InitialViewFromTheEnvironmentInDegrees) {
+    setenv("TRWK_YAW", "90", 1);
+    setenv("TRWK_PITCH", "-30", 1);
+    run(initial_view_from_env);
+    unsetenv("TRWK_YAW");
+    unsetenv("TRWK_PITCH");
+    const glm::vec3 f = forward_of(cam_transform().rotation);
+    EXPECT_NEAR(f.x, -std::cos(glm::radians(30.0f)), 1e-5f);
+    EXPECT_NEAR(f.y, -0.5f, 1e-5f);
+}
+
+TEST_F(CameraSystems, MouseLookTurnsOnlyWhileGrabbedAndAlwaysHandsTheYawOn) {
+    world.insert_resource(window::MouseMotion{100, 0});
+    world.insert_resource(settings::Settings{});
+    world.insert_resource(CursorLock{false});
+    world.insert(cam, PlayerCamera{10, 0.01f});
+    world.insert(cam, ecs::Transform{glm::vec3(0), yaw_pitch_rotation(0.5f, 0)});
+    run(mouse_look);
+    EXPECT_NEAR(world.component<player::Player>(body).yaw, 0.5f, 1e-5f);
+    world.insert_resource(CursorLock{true});
+    run(mouse_look);
+    EXPECT_NEAR(world.component<player::Player>(body).yaw, -0.5f, 1e-5f);
+}
+
+TEST_F(CameraSystems, FollowPutsTheCameraAtTheEyes) {
+    run(camera_follow);
+    EXPECT_EQ(cam_transform().translation, glm::vec3(1, 2.7f, 3));
+}
+
+TEST_F(CameraSystems, FlyMovesAlongTheViewAndShiftFliesFourTimesFaster) {
+    world.insert_resource(controls::Controls{});
+    world.insert_resource(window::MouseButtonInput{});
+    window::KeyboardInput keys;
+    window::press(keys, window::KeyCode::KeyW);
+    window::press(keys, window::KeyCode::ShiftLeft);
+    world.insert_resource(keys);
+    world.insert_resource(app::GameTime{0.5, 1.0, false});
+    world.insert(cam, ecs::Transform{glm::vec3(0), yaw_pitch_rotation(0, -glm::quarter_pi<float>())});
+    run(fly_camera);
+    EXPECT_NEAR(glm::length(cam_transform().translation), 10.0f * 4.0f * 0.5f, 1e-4f);
+    EXPECT_LT(cam_transform().translation.y, -1.0f);  // along the view, pitch included
+}
+
+TEST_F(CameraSystems, TheFreeCameraKeySwitchesTheMode) {
+    world.insert_resource(controls::Controls{});
+    world.insert_resource(window::MouseButtonInput{});
+    window::KeyboardInput keys;
+    window::press(keys, window::KeyCode::KeyV);
+    world.insert_resource(keys);
+    world.insert_resource(CameraMode::Walk);
+    run(toggle_free_camera);
+    EXPECT_EQ(world.resource<CameraMode>(), CameraMode::Fly);
+}
+
+}  // namespace camera_test

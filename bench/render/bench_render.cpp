@@ -1,0 +1,140 @@
+// The frame-time harness: the demo arena at 1280 x 720 for 300 frames from a fixed camera, beside
+// the floor of a bare one-light Lambert program drawing the same triangles at the same size.
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <numeric>
+#include <vector>
+
+#include <epoxy/gl.h>
+
+#include "engine/app/app.hpp"
+#include "engine/assets/assets.hpp"
+#include "engine/ecs/transform.hpp"
+#include "engine/gltf/gltf.hpp"
+#include "engine/render/render.hpp"
+#include "engine/window/window.hpp"
+#include "lambert_floor.hpp"
+#include "player/camera.hpp"
+#include "player/camera_entities.hpp"
+#include "world/lighting.hpp"
+#include "world/map.hpp"
+
+namespace {
+
+using namespace quill;
+using Clock = std::chrono::steady_clock;
+
+constexpr int WIDTH = 1280, HEIGHT = 720, FRAMES = 300;
+const glm::vec3 EYE{0.0f, 6.0f, 14.0f}, TARGET{0.0f, 1.0f, 0.0f};
+
+struct Figures {
+    double mean = 0, p95 = 0;
+};
+
+Figures summarise(std::vector<double> seconds) {
+    std::sort(seconds.begin(), seconds.end());
+    Figures f;
+    f.mean = std::accumulate(seconds.begin(), seconds.end(), 0.0) / static_cast<double>(seconds.size());
+    f.p95 = seconds[std::min(seconds.size() - 1, seconds.size() * 95 / 100)];
+    return f;
+}
+
+double peak_rss_mb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// Every drawn triangle of the world in world space, for the floor program.
+bench::WorldTriangles world_triangles(ecs::World& world) {
+    bench::WorldTriangles out;
+    const auto& meshes = world.resource<assets::Assets<assets::Mesh>>();
+    for (auto [mesh3d, global, visibility] : world.query<const assets::Mesh3d&, const ecs::GlobalTransform&, const ecs::InheritedVisibility*>()) {
+        if (visibility && !visibility->visible) continue;
+        const assets::Mesh* mesh = meshes.get(mesh3d.handle);
+        if (!mesh || mesh->normals.size() != mesh->positions.size()) continue;
+        const glm::mat3 normal_matrix = glm::transpose(glm::inverse(glm::mat3(global.matrix)));
+        for (const std::uint32_t i : assets::triangle_indices(*mesh)) {
+            out.positions.push_back(glm::vec3(global.matrix * glm::vec4(mesh->positions[i], 1.0f)));
+            out.normals.push_back(normal_matrix * mesh->normals[i]);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+int main() {
+    const std::filesystem::path data_dir = std::filesystem::path(QUILL_BINARY_DIR) / "demo-export";
+    app::App app;
+    // The first frame-end hook: the schedules of the frame are done.
+    Clock::time_point schedules_done;
+    app.add_frame_end([&schedules_done](ecs::World&) { schedules_done = Clock::now(); });
+    window::WindowSettings settings;
+    settings.title = "bench_render";
+    settings.width = WIDTH;
+    settings.height = HEIGHT;
+    settings.vsync = false;
+    app.add_plugin(window::WindowPlugin{settings});
+    app.add_plugin(assets::AssetsPlugin{data_dir});
+    app.add_plugin(gltf::gltf_plugin);
+    app.add_plugin(render::RenderPlugin{});
+    // Each frame waits for the GPU, so frame times are the whole cost of the frame.
+    window::add_frame_drawer(app, [](ecs::World&) { glFinish(); });
+
+    ecs::World& world = app.world();
+    world.insert_resource(paths::DataDir{data_dir});
+    world.insert_resource(scene::CurrentMap{"arena"});
+    world.insert_resource(map::read_map_info(data_dir, "arena").value_or(map::MapInfo{}));
+    const auto map_file = world.resource<assets::AssetServer>().load<gltf::Gltf>("maps/arena/map.gltf");
+    const ecs::Entity map_root = world.spawn(gltf::SceneRoot{map_file, 0}, ecs::Transform{}, ecs::Visibility::Inherited);
+    world.spawn(render::Camera{}, camera::world_projection(80.0f), camera::look_from(EYE, TARGET), ecs::Visibility::Inherited);
+    ecs::Schedule lighting_setup("lighting");
+    lighting_setup.add(ecs::group(lighting::setup_map_lights, lighting::setup_map_fog));
+    lighting_setup.run(world);
+
+    for (int frame = 0; frame < 600 && !world.has<gltf::SceneSpawned>(map_root); ++frame) app.update(1.0 / 60.0);
+    if (!world.has<gltf::SceneSpawned>(map_root)) {
+        std::fprintf(stderr, "the arena did not load from %s\n", data_dir.c_str());
+        return 1;
+    }
+    for (int frame = 0; frame < 60; ++frame) app.update(1.0 / 60.0);  // textures and shaders settle
+
+    std::vector<double> frames, ours, submit;
+    for (int frame = 0; frame < FRAMES; ++frame) {
+        const auto start = Clock::now();
+        app.update(1.0 / 60.0);
+        const auto end = Clock::now();
+        const auto& stats = world.resource<render::FrameStats>();
+        frames.push_back(std::chrono::duration<double>(end - start).count());
+        ours.push_back(std::chrono::duration<double>(schedules_done - start).count() + stats.extract_seconds);
+        submit.push_back(stats.submit_seconds);
+    }
+    const render::FrameStats stats = world.resource<render::FrameStats>();
+    const Figures game = summarise(frames);
+    const Figures cpu = summarise(ours);
+    const double game_rss = peak_rss_mb();
+
+    const bench::WorldTriangles triangles = world_triangles(world);
+    const float aspect = static_cast<float>(WIDTH) / static_cast<float>(HEIGHT);
+    const glm::mat4 view_projection = render::projection_matrix(camera::world_projection(80.0f), aspect) *
+                                      glm::inverse(camera::look_from(EYE, TARGET).matrix());
+    const Figures floor = summarise(bench::time_lambert_frames(triangles, view_projection, WIDTH, HEIGHT, FRAMES));
+
+    std::printf("arena %dx%d, %d frames, fixed camera\n", WIDTH, HEIGHT, FRAMES);
+    std::printf("  game frame        mean %7.2f ms   p95 %7.2f ms\n", game.mean * 1e3, game.p95 * 1e3);
+    std::printf("  floor (Lambert)   mean %7.2f ms   p95 %7.2f ms   (%zu triangles, 1 draw)\n", floor.mean * 1e3, floor.p95 * 1e3,
+                triangles.positions.size() / 3);
+    std::printf("  ratio game/floor  mean %7.2fx     goal <= 1.50x  %s\n", game.mean / floor.mean, game.mean <= 1.5 * floor.mean ? "met" : "NOT met");
+    std::printf("  CPU in our code   mean %7.2f ms   p95 %7.2f ms   (schedules + extraction, outside the driver)\n", cpu.mean * 1e3,
+                cpu.p95 * 1e3);
+    std::printf("  GL submission     mean %7.2f ms\n", summarise(submit).mean * 1e3);
+    std::printf("  draw calls %u, triangles %llu (last frame, shadow pass included)\n", stats.draw_calls,
+                static_cast<unsigned long long>(stats.triangles));
+    std::printf("  peak resident memory %.1f MB   goal < 400 MB  %s\n", game_rss, game_rss < 400.0 ? "met" : "NOT met");
+    return 0;
+}

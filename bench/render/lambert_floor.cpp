@@ -1,0 +1,87 @@
+#include "lambert_floor.hpp"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <span>
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/render/gl_objects.hpp"
+
+namespace bench {
+namespace gl = quill::render::gl;
+
+namespace {
+
+constexpr const char* VERTEX = R"(#version 450 core
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+uniform mat4 u_view_projection;
+out vec3 v_normal;
+void main() {
+    v_normal = a_normal;
+    gl_Position = u_view_projection * vec4(a_position, 1.0);
+}
+)";
+
+constexpr const char* FRAGMENT = R"(#version 450 core
+in vec3 v_normal;
+out vec4 out_color;
+void main() {
+    float lambert = max(dot(normalize(v_normal), normalize(vec3(0.35, 1.0, 0.25))), 0.0);
+    out_color = vec4(vec3(0.1 + 0.9 * lambert), 1.0);
+}
+)";
+
+}  // namespace
+
+std::vector<double> time_lambert_frames(const WorldTriangles& triangles, const glm::mat4& view_projection, int width, int height,
+                                        int frames) {
+    auto program = gl::make_program(VERTEX, FRAGMENT);
+    if (!program) {
+        std::fprintf(stderr, "floor program: %s\n", program.error().c_str());
+        std::exit(1);
+    }
+    gl::Buffer positions = gl::make_buffer(std::as_bytes(std::span(triangles.positions)));
+    gl::Buffer normals = gl::make_buffer(std::as_bytes(std::span(triangles.normals)));
+    gl::VertexArray vao = gl::make_vertex_array();
+    glEnableVertexArrayAttrib(vao.id(), 0);
+    glVertexArrayVertexBuffer(vao.id(), 0, positions.id(), 0, sizeof(glm::vec3));
+    glVertexArrayAttribFormat(vao.id(), 0, 3, GL_FLOAT, GL_FALSE, 0);
+    glVertexArrayAttribBinding(vao.id(), 0, 0);
+    glEnableVertexArrayAttrib(vao.id(), 1);
+    glVertexArrayVertexBuffer(vao.id(), 1, normals.id(), 0, sizeof(glm::vec3));
+    glVertexArrayAttribFormat(vao.id(), 1, 3, GL_FLOAT, GL_FALSE, 0);
+    glVertexArrayAttribBinding(vao.id(), 1, 1);
+    gl::Texture color = gl::make_texture_2d(GL_RGBA8, width, height);
+    gl::Texture depth = gl::make_texture_2d(GL_DEPTH_COMPONENT24, width, height);
+    gl::Framebuffer framebuffer = gl::make_framebuffer();
+    glNamedFramebufferTexture(framebuffer.id(), GL_COLOR_ATTACHMENT0, color.id(), 0);
+    glNamedFramebufferTexture(framebuffer.id(), GL_DEPTH_ATTACHMENT, depth.id(), 0);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer.id());
+    glViewport(0, 0, width, height);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glUseProgram(program->id());
+    glProgramUniformMatrix4fv(program->id(), glGetUniformLocation(program->id(), "u_view_projection"), 1, GL_FALSE,
+                              glm::value_ptr(view_projection));
+    glBindVertexArray(vao.id());
+    std::vector<double> times;
+    for (int frame = 0; frame < frames; ++frame) {
+        const auto start = std::chrono::steady_clock::now();
+        glClearColor(0.5f, 0.6f, 0.7f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(triangles.positions.size()));
+        glFinish();
+        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindVertexArray(0);
+    glUseProgram(0);
+    return times;
+}
+
+}  // namespace bench

@@ -1,0 +1,19 @@
+#pragma once
+// The floor of the frame-time harness: the same triangles drawn by a bare OpenGL program with a
+// one-light Lambert shader, at the same size, nothing else.
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace bench {
+
+struct WorldTriangles {
+    std::vector<glm::vec3> positions;  // three per triangle, world space
+    std::vector<glm::vec3> normals;
+};
+
+// Frame times in seconds of `frames` frames of width x height (each waited for with glFinish).
+std::vector<double> time_lambert_frames(const WorldTriangles& triangles, const glm::mat4& view_projection, int width, int height,
+                                        int frames);
+
+}  // namespace bench

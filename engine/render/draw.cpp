@@ -1,0 +1,376 @@
+// Drawing an extracted frame: the shadow map, each output's views into its HDR target, and the
+// encode into the output.
+#include <algorithm>
+#include <numeric>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/render/gpu_layout.hpp"
+#include "engine/render/gpu_mesh.hpp"
+#include "engine/render/renderer.hpp"
+#include "engine/render/shader_sources.hpp"
+
+namespace quill::render {
+namespace {
+
+constexpr int UNLIT = 1, FOG = 2, BASE_TEXTURE = 4, EMISSIVE_TEXTURE = 8, MR_TEXTURE = 16, NORMAL_TEXTURE = 32,
+              OCCLUSION_TEXTURE = 64, LIGHTMAPPED = 128, DOUBLE_SIDED = 256, LIGHTMAP_TEXTURE = 512,
+              LIGHTMAP_BICUBIC = 1024;
+// Shadows reach this far around the first window camera, so a huge map keeps a usable resolution.
+constexpr float SHADOW_REACH = 120.0f;
+
+HdrTarget& hdr_target(Renderer& renderer, glm::ivec2 size) {
+    auto& target = renderer.targets[{size.x, size.y}];
+    if (target.framebuffer) return target;
+    target.size = size;
+    target.color = gl::make_texture_2d(GL_RGBA16F, size.x, size.y);
+    target.depth = gl::make_texture_2d(GL_DEPTH_COMPONENT24, size.x, size.y);
+    target.framebuffer = gl::make_framebuffer();
+    glNamedFramebufferTexture(target.framebuffer.id(), GL_COLOR_ATTACHMENT0, target.color.id(), 0);
+    glNamedFramebufferTexture(target.framebuffer.id(), GL_DEPTH_ATTACHMENT, target.depth.id(), 0);
+    return target;
+}
+
+int material_flags(const DrawItem& item) {
+    const DrawMaterial& m = item.material;
+    int flags = 0;
+    if (m.unlit) flags |= UNLIT;
+    if (m.fog) flags |= FOG;
+    if (m.base_color_texture) flags |= BASE_TEXTURE;
+    if (m.emissive_texture) flags |= EMISSIVE_TEXTURE;
+    if (m.metallic_roughness_texture) flags |= MR_TEXTURE;
+    if (m.normal_texture) flags |= NORMAL_TEXTURE;
+    if (m.occlusion_texture) flags |= OCCLUSION_TEXTURE;
+    if (item.lightmapped) flags |= LIGHTMAPPED;
+    if (item.lightmapped && m.lightmap_texture) flags |= LIGHTMAP_TEXTURE;
+    if (m.lightmap_bicubic) flags |= LIGHTMAP_BICUBIC;
+    if (m.double_sided) flags |= DOUBLE_SIDED;
+    return flags;
+}
+
+void set_blend(AlphaMode mode) {
+    switch (mode) {
+        case AlphaMode::Opaque:
+        case AlphaMode::Mask:
+            glDisable(GL_BLEND);
+            return;
+        case AlphaMode::Blend:
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            return;
+        case AlphaMode::Premultiplied:
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            return;
+        case AlphaMode::Add:
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_ONE, GL_ONE);
+            return;
+        case AlphaMode::Multiply:
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_DST_COLOR, GL_ZERO, GL_ZERO, GL_ONE);
+            return;
+    }
+}
+
+void issue_draw(Renderer& renderer, const GpuMesh& mesh) {
+    glBindVertexArray(mesh.vertex_array.id());
+    if (mesh.index_type != 0)
+        glDrawElements(GL_TRIANGLES, mesh.element_count, mesh.index_type, nullptr);
+    else
+        glDrawArrays(GL_TRIANGLES, 0, mesh.element_count);
+    ++renderer.stats.draw_calls;
+    renderer.stats.triangles += mesh.triangles();
+}
+
+bool skinned_draw(const DrawItem& item) { return item.joint_offset >= 0 && item.mesh->skinned; }
+
+void draw_item(Renderer& renderer, const DrawItem& item) {
+    const bool skinned = skinned_draw(item);
+    const ForwardProgram& p = renderer.forward[skinned ? 1 : 0];
+    const GLuint id = p.program.id();
+    glUseProgram(id);
+    const DrawMaterial& m = item.material;
+    glProgramUniformMatrix4fv(id, p.model, 1, GL_FALSE, glm::value_ptr(item.model));
+    const glm::mat3 normal_matrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
+    glProgramUniformMatrix3fv(id, p.normal_matrix, 1, GL_FALSE, glm::value_ptr(normal_matrix));
+    if (skinned) glProgramUniform1i(id, p.joint_offset, item.joint_offset);
+    glProgramUniform4fv(id, p.base_color, 1, glm::value_ptr(m.base_color));
+    glProgramUniform3fv(id, p.emissive, 1, glm::value_ptr(m.emissive));
+    glProgramUniform3f(id, p.material, m.metallic, m.roughness, m.reflectance);
+    glProgramUniform1i(id, p.alpha_mode, static_cast<int>(m.alpha_mode));
+    glProgramUniform1f(id, p.alpha_cutoff, m.alpha_cutoff);
+    glProgramUniform1i(id, p.flags, material_flags(item));
+    glProgramUniformMatrix3fv(id, p.uv_transform, 1, GL_FALSE, glm::value_ptr(m.uv_transform));
+    const int light_count = std::min<int>(static_cast<int>(item.local_lights.size()), shaders::MAX_LIGHTS_PER_DRAW);
+    glProgramUniform1i(id, p.light_count, light_count);
+    if (light_count > 0) glProgramUniform1iv(id, p.light_indices, light_count, item.local_lights.data());
+    glProgramUniform4fv(id, p.lightmap_rect, 1, glm::value_ptr(m.lightmap_rect));
+    glProgramUniform1f(id, p.lightmap_exposure, m.lightmap_exposure);
+    glBindTextureUnit(shaders::BASE_COLOR_UNIT, m.base_color_texture);
+    glBindTextureUnit(shaders::EMISSIVE_UNIT, m.emissive_texture);
+    glBindTextureUnit(shaders::METALLIC_ROUGHNESS_UNIT, m.metallic_roughness_texture);
+    glBindTextureUnit(shaders::NORMAL_UNIT, m.normal_texture);
+    glBindTextureUnit(shaders::OCCLUSION_UNIT, m.occlusion_texture);
+    glBindTextureUnit(shaders::LIGHTMAP_UNIT, item.lightmapped ? m.lightmap_texture : 0);
+    if (m.double_sided)
+        glDisable(GL_CULL_FACE);
+    else
+        glEnable(GL_CULL_FACE);
+    set_blend(m.alpha_mode);
+    glDepthMask(is_transparent(m.alpha_mode) ? GL_FALSE : GL_TRUE);
+    issue_draw(renderer, *item.mesh);
+}
+
+struct ShadowSetup {
+    int light = -1;  // index into the frame's directional lights
+    glm::mat4 view_projection{1.0f};
+    float texel_size = 0.0f;
+};
+
+// The first directional light with shadows, aimed at the opaque casters near the first window view.
+ShadowSetup plan_shadow(const FrameData& frame) {
+    ShadowSetup setup;
+    const auto& lights = frame.lights.directional;
+    const int count = std::min<int>(static_cast<int>(lights.size()), shaders::MAX_DIRECTIONAL);
+    for (int i = 0; i < count; ++i)
+        if (lights[static_cast<std::size_t>(i)].shadows) {
+            setup.light = i;
+            break;
+        }
+    if (setup.light < 0) return setup;
+    const auto window_view = std::find_if(frame.views.begin(), frame.views.end(), [](const ViewData& v) { return !v.target.image; });
+    const glm::vec3 eye = window_view != frame.views.end() ? window_view->position : glm::vec3(0.0f);
+    const Aabb reach{eye - glm::vec3(SHADOW_REACH), eye + glm::vec3(SHADOW_REACH)};
+    std::optional<Aabb> casters;
+    for (const DrawItem& item : frame.draws) {
+        if (is_transparent(item.material.alpha_mode) || !item.mesh) continue;
+        const Aabb box{glm::max(item.world_bounds.min, reach.min), glm::min(item.world_bounds.max, reach.max)};
+        if (glm::any(glm::greaterThan(box.min, box.max))) continue;
+        casters = casters ? merge(*casters, box) : box;
+    }
+    if (!casters) {
+        setup.light = -1;
+        return setup;
+    }
+    setup.view_projection = shadow_view_projection(lights[static_cast<std::size_t>(setup.light)].direction, *casters);
+    // World size of one shadow texel, for the normal bias.
+    const glm::vec3 extent = casters->max - casters->min;
+    setup.texel_size = glm::length(extent) / static_cast<float>(SHADOW_MAP_SIZE);
+    return setup;
+}
+
+void upload_uniforms(Renderer& renderer, const FrameUniforms& uniforms) {
+    glNamedBufferSubData(renderer.frame_uniforms.id(), 0, sizeof(FrameUniforms), &uniforms);
+    glBindBufferBase(GL_UNIFORM_BUFFER, shaders::FRAME_UNIFORMS, renderer.frame_uniforms.id());
+}
+
+void draw_shadow_map(Renderer& renderer, const FrameData& frame, const ShadowSetup& setup) {
+    FrameUniforms uniforms;
+    uniforms.view_projection = setup.view_projection;
+    upload_uniforms(renderer, uniforms);
+    ShadowMap& map = renderer.shadow_map;
+    glBindFramebuffer(GL_FRAMEBUFFER, map.framebuffer.id());
+    glViewport(0, 0, map.size, map.size);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+    // Both faces cast: thin walls and single-sided floors still shadow.
+    glDisable(GL_CULL_FACE);
+    const Frustum frustum = frustum_of(setup.view_projection);
+    for (const DrawItem& item : frame.draws) {
+        if (!item.mesh || is_transparent(item.material.alpha_mode) || item.material.unlit) continue;
+        if (item.cull && !intersects(frustum, item.world_bounds)) continue;
+        const bool skinned = skinned_draw(item);
+        const ShadowProgram& p = renderer.shadow[skinned ? 1 : 0];
+        glUseProgram(p.program.id());
+        glProgramUniformMatrix4fv(p.program.id(), p.model, 1, GL_FALSE, glm::value_ptr(item.model));
+        if (skinned) glProgramUniform1i(p.program.id(), p.joint_offset, item.joint_offset);
+        issue_draw(renderer, *item.mesh);
+    }
+}
+
+FrameUniforms view_uniforms(const FrameData& frame, const ViewData& view, const ShadowSetup& shadow) {
+    FrameUniforms u;
+    u.view_projection = view.projection * view.view;
+    u.camera_position = glm::vec4(view.position, view.exposure);
+    const FrameLights& lights = frame.lights;
+    u.ambient = glm::vec4(lights.ambient.color * lights.ambient.brightness, lights.ambient.affects_lightmapped ? 1.0f : 0.0f);
+    if (view.fog) {
+        const DistanceFog& fog = *view.fog;
+        u.fog_color = fog.color;
+        u.fog_glow = glm::vec4(glm::vec3(fog.directional_light_color) * fog.directional_light_color.a, fog.directional_light_exponent);
+        const float mode = fog.falloff.kind == FogFalloffKind::Linear ? 1.0f
+                           : fog.falloff.kind == FogFalloffKind::Exponential ? 2.0f
+                                                                            : 3.0f;
+        u.fog_params = glm::vec4(mode, fog.falloff.start, fog.falloff.end, fog.falloff.density);
+    }
+    const int count = std::min<int>(static_cast<int>(lights.directional.size()), shaders::MAX_DIRECTIONAL);
+    for (int i = 0; i < count; ++i) {
+        const auto& light = lights.directional[static_cast<std::size_t>(i)];
+        u.directional[i].direction = glm::vec4(light.direction, 0.0f);
+        u.directional[i].color = glm::vec4(light.color, light.affects_lightmapped_diffuse ? 1.0f : 0.0f);
+    }
+    u.counts = glm::ivec4(count, shadow.light, static_cast<int>(lights.local.size()), 0);
+    if (shadow.light >= 0) {
+        const auto& light = lights.directional[static_cast<std::size_t>(shadow.light)];
+        const glm::mat4 to_unit = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
+        u.shadow_from_world = to_unit * shadow.view_projection;
+        u.shadow_params = glm::vec4(light.depth_bias, light.normal_bias, shadow.texel_size, 1.0f);
+    }
+    if (lights.volume) {
+        u.volume_from_world = lights.volume->volume_from_world;
+        u.volume_params = glm::vec4(1.0f, lights.volume->intensity, lights.volume->affects_lightmapped ? 1.0f : 0.0f, 0.0f);
+        u.volume_size = glm::ivec4(lights.volume->probes, 0);
+    }
+    return u;
+}
+
+void upload_lights(Renderer& renderer, const FrameData& frame) {
+    std::vector<LocalLightGpu> gpu;
+    gpu.reserve(frame.lights.local.size());
+    for (const LocalLightData& light : frame.lights.local) {
+        LocalLightGpu g;
+        g.position_range = glm::vec4(light.position, 1.0f / std::max(light.range * light.range, 1e-6f));
+        g.color = glm::vec4(light.color, light.affects_lightmapped_diffuse ? 1.0f : 0.0f);
+        g.direction = glm::vec4(light.direction, light.spot ? 1.0f : 0.0f);
+        g.cone = glm::vec4(light.cos_outer, 1.0f / std::max(light.cos_inner - light.cos_outer, 1e-4f), 0.0f, 0.0f);
+        gpu.push_back(g);
+    }
+    renderer.lights.upload(std::as_bytes(std::span(gpu)));
+    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, shaders::LIGHTS, renderer.lights.buffer.id());
+    renderer.joints.upload(std::as_bytes(std::span(frame.joints)));
+    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, shaders::JOINTS, renderer.joints.buffer.id());
+}
+
+void clear_view(const ViewData& view) {
+    glDepthMask(GL_TRUE);
+    if (view.clear == ClearMode::Color) {
+        const GLfloat color[4] = {view.clear_color.r, view.clear_color.g, view.clear_color.b, 1.0f};
+        glClearBufferfv(GL_COLOR, 0, color);
+    }
+    if (view.clear != ClearMode::None) {
+        const GLfloat depth = 1.0f;
+        glClearBufferfv(GL_DEPTH, 0, &depth);
+    }
+}
+
+void draw_view(Renderer& renderer, const FrameData& frame, const ViewData& view, const ShadowSetup& shadow) {
+    clear_view(view);
+    upload_uniforms(renderer, view_uniforms(frame, view, shadow));
+    glBindTextureUnit(shaders::SHADOW_UNIT, shadow.light >= 0 ? renderer.shadow_map.depth.id() : 0);
+    glBindTextureUnit(shaders::VOLUME_UNIT, frame.lights.volume ? frame.lights.volume->texture : 0);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CCW);
+
+    const glm::mat4 view_projection = view.projection * view.view;
+    const Frustum frustum = frustum_of(view_projection);
+    std::vector<std::pair<float, std::size_t>> opaque, transparent;
+    for (std::size_t i = 0; i < frame.draws.size(); ++i) {
+        const DrawItem& item = frame.draws[i];
+        if (!item.mesh || !item.layers.intersects(view.layers)) continue;
+        if (item.cull && !intersects(frustum, item.world_bounds)) continue;
+        const glm::vec3 d = item.world_bounds.center() - view.position;
+        const float distance = glm::dot(d, d);
+        (is_transparent(item.material.alpha_mode) ? transparent : opaque).emplace_back(distance, i);
+    }
+    // Near to far for opaque (early depth rejection), far to near for blending.
+    std::sort(opaque.begin(), opaque.end());
+    std::sort(transparent.begin(), transparent.end(), [](const auto& a, const auto& b) { return a > b; });
+    for (const auto& [distance, i] : opaque) draw_item(renderer, frame.draws[i]);
+    for (const auto& [distance, i] : transparent) draw_item(renderer, frame.draws[i]);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void encode(Renderer& renderer, const HdrTarget& source, Tonemapping tonemapping, GLuint framebuffer, glm::ivec2 size) {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, size.x, size.y);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glUseProgram(renderer.encode.id());
+    glProgramUniform1i(renderer.encode.id(), renderer.encode_tonemapping, static_cast<int>(tonemapping));
+    glBindTextureUnit(0, source.color.id());
+    glBindVertexArray(renderer.empty_vertex_array.id());
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
+}
+
+// Draws the views of one output (they share its HDR target) in order and encodes the result.
+void draw_output(Renderer& renderer, const FrameData& frame, const std::vector<const ViewData*>& views,
+                 const ShadowSetup& shadow, GLuint framebuffer, glm::ivec2 size) {
+    if (views.empty() || size.x <= 0 || size.y <= 0) return;
+    HdrTarget& target = hdr_target(renderer, size);
+    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer.id());
+    glViewport(0, 0, size.x, size.y);
+    // An output whose first view keeps the old pixels would show the last frame: start it black.
+    if (views.front()->clear != ClearMode::Color) {
+        const GLfloat black[4] = {0, 0, 0, 1};
+        glClearBufferfv(GL_COLOR, 0, black);
+    }
+    for (const ViewData* view : views) draw_view(renderer, frame, *view, shadow);
+    encode(renderer, target, views.front()->tonemapping, framebuffer, size);
+}
+
+}  // namespace
+
+bool is_transparent(AlphaMode mode) {
+    return mode == AlphaMode::Blend || mode == AlphaMode::Premultiplied || mode == AlphaMode::Add || mode == AlphaMode::Multiply;
+}
+
+glm::mat4 shadow_view_projection(glm::vec3 light_direction, const Aabb& casters) {
+    const glm::vec3 dir = glm::normalize(light_direction);
+    const glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0.0f, 0.0f, 1.0f) : glm::vec3(0.0f, 1.0f, 0.0f);
+    const glm::vec3 center = casters.center();
+    const float radius = std::max(glm::length(casters.half_extent()), 0.01f);
+    const glm::mat4 view = glm::lookAt(center - dir * radius, center, up);
+    // The casters' corners in light space give a tight box.
+    glm::vec3 low(std::numeric_limits<float>::max()), high(std::numeric_limits<float>::lowest());
+    for (int corner = 0; corner < 8; ++corner) {
+        const glm::vec3 p((corner & 1) ? casters.max.x : casters.min.x, (corner & 2) ? casters.max.y : casters.min.y,
+                          (corner & 4) ? casters.max.z : casters.min.z);
+        const glm::vec3 q = glm::vec3(view * glm::vec4(p, 1.0f));
+        low = glm::min(low, q);
+        high = glm::max(high, q);
+    }
+    const glm::mat4 projection = glm::ortho(low.x, high.x, low.y, high.y, -high.z - 0.1f, -low.z + 0.1f);
+    return projection * view;
+}
+
+void draw_frame(Renderer& renderer, const FrameData& frame, glm::ivec2 window_size, GLuint window_framebuffer) {
+    renderer.stats = {};
+    upload_lights(renderer, frame);
+    const ShadowSetup shadow = plan_shadow(frame);
+    if (shadow.light >= 0) draw_shadow_map(renderer, frame, shadow);
+
+    // Image outputs first, each with its own views in order.
+    std::vector<std::uint64_t> images;
+    for (const ViewData& view : frame.views)
+        if (view.target.image && std::find(images.begin(), images.end(), *view.target.image) == images.end())
+            images.push_back(*view.target.image);
+    for (const std::uint64_t image : images) {
+        std::vector<const ViewData*> views;
+        for (const ViewData& view : frame.views)
+            if (view.target.image == image && view.target.texture != 0) views.push_back(&view);
+        if (views.empty()) continue;
+        glNamedFramebufferTexture(renderer.image_framebuffer.id(), GL_COLOR_ATTACHMENT0, views.front()->target.texture, 0);
+        draw_output(renderer, frame, views, shadow, renderer.image_framebuffer.id(), views.front()->target.size);
+    }
+
+    std::vector<const ViewData*> window_views;
+    for (const ViewData& view : frame.views)
+        if (!view.target.image) window_views.push_back(&view);
+    draw_output(renderer, frame, window_views, shadow, window_framebuffer, window_size);
+    glBindFramebuffer(GL_FRAMEBUFFER, window_framebuffer);
+    glUseProgram(0);
+    glBindVertexArray(0);
+}
+
+}  // namespace quill::render

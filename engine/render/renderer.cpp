@@ -1,0 +1,85 @@
+#include "engine/render/renderer.hpp"
+
+#include "engine/render/gpu_layout.hpp"
+#include "engine/render/gpu_mesh.hpp"
+#include "engine/render/shader_sources.hpp"
+
+namespace quill::render {
+namespace {
+
+core::Result<ForwardProgram> make_forward(bool skinned) {
+    auto program = gl::make_program(shaders::forward_vertex(skinned), shaders::forward_fragment());
+    if (!program) return core::fail(program.error());
+    ForwardProgram out;
+    out.program = std::move(program).value();
+    const GLuint id = out.program.id();
+    auto at = [id](const char* name) { return glGetUniformLocation(id, name); };
+    out.model = at("u_model");
+    out.normal_matrix = at("u_normal_matrix");
+    out.joint_offset = at("u_joint_offset");
+    out.base_color = at("u_base_color");
+    out.emissive = at("u_emissive");
+    out.material = at("u_material");
+    out.alpha_mode = at("u_alpha_mode");
+    out.alpha_cutoff = at("u_alpha_cutoff");
+    out.flags = at("u_flags");
+    out.uv_transform = at("u_uv_transform");
+    out.light_count = at("u_light_count");
+    out.light_indices = at("u_light_indices");
+    out.lightmap_rect = at("u_lightmap_rect");
+    out.lightmap_exposure = at("u_lightmap_exposure");
+    return out;
+}
+
+core::Result<ShadowProgram> make_shadow(bool skinned) {
+    auto program = gl::make_program(shaders::forward_vertex(skinned), shaders::shadow_fragment());
+    if (!program) return core::fail(program.error());
+    ShadowProgram out;
+    out.program = std::move(program).value();
+    out.model = glGetUniformLocation(out.program.id(), "u_model");
+    out.joint_offset = glGetUniformLocation(out.program.id(), "u_joint_offset");
+    return out;
+}
+
+ShadowMap make_shadow_map() {
+    ShadowMap map;
+    map.depth = gl::make_texture_2d(GL_DEPTH_COMPONENT24, map.size, map.size);
+    const GLuint depth = map.depth.id();
+    glTextureParameteri(depth, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTextureParameteri(depth, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTextureParameteri(depth, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTextureParameteri(depth, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTextureParameteri(depth, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTextureParameteri(depth, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    map.framebuffer = gl::make_framebuffer();
+    glNamedFramebufferTexture(map.framebuffer.id(), GL_DEPTH_ATTACHMENT, depth, 0);
+    glNamedFramebufferDrawBuffer(map.framebuffer.id(), GL_NONE);
+    return map;
+}
+
+}  // namespace
+
+core::Result<std::unique_ptr<Renderer>> create_renderer() {
+    auto renderer = std::make_unique<Renderer>();
+    for (int skinned = 0; skinned < 2; ++skinned) {
+        auto forward = make_forward(skinned != 0);
+        if (!forward) return core::fail("forward program: " + forward.error());
+        renderer->forward[skinned] = std::move(forward).value();
+        auto shadow = make_shadow(skinned != 0);
+        if (!shadow) return core::fail("shadow program: " + shadow.error());
+        renderer->shadow[skinned] = std::move(shadow).value();
+    }
+    auto encode = gl::make_program(shaders::fullscreen_vertex(), shaders::encode_fragment());
+    if (!encode) return core::fail("encode program: " + encode.error());
+    renderer->encode = std::move(encode).value();
+    renderer->encode_tonemapping = glGetUniformLocation(renderer->encode.id(), "u_tonemapping");
+    renderer->empty_vertex_array = gl::make_vertex_array();
+    FrameUniforms initial;
+    renderer->frame_uniforms = gl::make_buffer(std::as_bytes(std::span(&initial, 1)), GL_DYNAMIC_STORAGE_BIT);
+    renderer->image_framebuffer = gl::make_framebuffer();
+    renderer->shadow_map = make_shadow_map();
+    set_missing_attribute_defaults();
+    return renderer;
+}
+
+}  // namespace quill::render

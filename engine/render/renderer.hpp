@@ -1,0 +1,68 @@
+#pragma once
+// The renderer's GPU state and the drawing of an extracted frame. Needs a current GL 4.5 context.
+#include <map>
+#include <memory>
+#include <utility>
+
+#include "engine/core/result.hpp"
+#include "engine/render/frame.hpp"
+#include "engine/render/gl_objects.hpp"
+
+namespace quill::render {
+
+struct ForwardProgram {
+    gl::Program program;
+    GLint model = -1, normal_matrix = -1, joint_offset = -1;
+    GLint base_color = -1, emissive = -1, material = -1, alpha_mode = -1, alpha_cutoff = -1, flags = -1;
+    GLint uv_transform = -1, light_count = -1, light_indices = -1, lightmap_rect = -1, lightmap_exposure = -1;
+};
+
+struct ShadowProgram {
+    gl::Program program;
+    GLint model = -1, joint_offset = -1;
+};
+
+// The HDR colour and depth that the views of one output draw into.
+struct HdrTarget {
+    gl::Framebuffer framebuffer;
+    gl::Texture color;  // RGBA16F
+    gl::Texture depth;
+    glm::ivec2 size{0};
+};
+
+// Texels per side of the directional shadow map; llvmpipe pays for every one of them each frame.
+inline constexpr int SHADOW_MAP_SIZE = 1024;
+
+struct ShadowMap {
+    gl::Framebuffer framebuffer;
+    gl::Texture depth;
+    int size = SHADOW_MAP_SIZE;
+};
+
+struct Renderer {
+    ForwardProgram forward[2];  // [skinned]
+    ShadowProgram shadow[2];
+    gl::Program encode;
+    GLint encode_tonemapping = -1;
+    gl::VertexArray empty_vertex_array;  // for the full-screen triangle
+    gl::Buffer frame_uniforms;
+    gl::StreamBuffer lights;
+    gl::StreamBuffer joints;
+    std::map<std::pair<int, int>, HdrTarget> targets;  // by size
+    gl::Framebuffer image_framebuffer;
+    ShadowMap shadow_map;
+    FrameStats stats;  // draw calls and triangles
+};
+
+// Compiles the programs and makes the fixed objects; the error carries the driver's log.
+core::Result<std::unique_ptr<Renderer>> create_renderer();
+
+// Draws the frame: image targets first (so the window's views may show them), then the window's
+// views into its HDR target, encoded into framebuffer `window_framebuffer` of `window_size`.
+// With no window view the window framebuffer is left as it is.
+void draw_frame(Renderer& renderer, const FrameData& frame, glm::ivec2 window_size, GLuint window_framebuffer = 0);
+
+// The light's view-projection for the shadow map: an orthographic box around the casters.
+glm::mat4 shadow_view_projection(glm::vec3 light_direction, const Aabb& casters);
+
+}  // namespace quill::render

@@ -1,0 +1,44 @@
+#include "player/camera_entities.hpp"
+
+#include "combat/view_model_camera.hpp"
+#include "engine/core/env.hpp"
+#include "engine/ecs/transform.hpp"
+#include "player/camera.hpp"
+#include "shell/scene.hpp"
+#include "world/lighting.hpp"
+
+namespace camera {
+
+namespace render = quill::render;
+using quill::ecs::Transform;
+
+render::PerspectiveProjection world_projection(float fov_degrees) {
+    return render::PerspectiveProjection{fov_degrees * 0.017453292f, 1.0f, WORLD_NEAR, WORLD_FAR};
+}
+
+void fixed_camera_from_env(quill::ecs::Option<quill::ecs::Res<settings::Settings>> settings, quill::ecs::Commands commands) {
+    const settings::Settings values = settings ? *settings : settings::Settings{};
+    Transform transform;
+    if (const auto text = quill::core::env().text("TRWK_CAM"))
+        if (const auto fixed = parse_fixed_camera(*text)) transform = *fixed;
+    commands.spawn(render::Camera{}, world_projection(values.fov), render::Exposure{}, render::Tonemapping::None,
+                   PlayerCamera{10.0f, look_sensitivity(values.sensitivity)}, transform, quill::ecs::Visibility::Inherited);
+}
+
+void add_world_camera(quill::ecs::World& world) {
+    scene::add_scene_systems(world, scene::Startup, quill::ecs::configure(fixed_camera_from_env).in_set(lighting::CameraSpawn));
+}
+
+quill::ecs::Entity spawn_view_model_camera(quill::ecs::Commands& commands, quill::ecs::Entity camera) {
+    render::Camera view_model;
+    view_model.order = 1;
+    view_model.clear = render::ClearMode::DepthOnly;
+    const quill::ecs::Entity child =
+        commands.spawn(view_model, render::PerspectiveProjection{VIEW_MODEL_FOV, 1.0f, VIEW_MODEL_NEAR, VIEW_MODEL_FAR},
+                       VIEW_MODEL_LAYERS, render::Exposure{}, render::Tonemapping::None, weapons::ViewModelCamera{}, Transform{},
+                       quill::ecs::Visibility::Inherited);
+    commands.set_parent(child, camera);
+    return child;
+}
+
+}  // namespace camera

@@ -30,4 +30,7 @@ const std::filesystem::path& data_root();
 // Computed on every call.
 std::string data_dir();
 
+// The resource holding data_dir() as start-up resolved it; also the asset root.
+struct DataDir { std::filesystem::path path; };
+
 }  // namespace paths

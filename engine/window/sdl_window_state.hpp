@@ -1,0 +1,43 @@
+#pragma once
+// Internal to the window module: the SDL objects behind the primary window.
+#include <SDL2/SDL.h>
+
+#include <memory>
+#include <optional>
+
+#include "engine/window/window.hpp"
+
+namespace quill::window::detail {
+
+// Owns SDL's video subsystem, the window and its GL context; destroyed in reverse order.
+struct SdlWindow {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    bool focused = true;
+
+    SdlWindow() = default;
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+    ~SdlWindow();
+};
+
+// The window or SDL's error text.
+struct OpenedWindow {
+    std::shared_ptr<SdlWindow> window;
+    std::string error;
+};
+OpenedWindow open_window(const WindowSettings& settings);
+
+// Our event for an SDL event, none for events the input systems do not take.
+std::optional<InputEvent> translate_event(const SDL_Event& event);
+
+// Keeps the window below other windows; best effort, a no-op where the platform has no such level.
+void place_at_bottom(SDL_Window* window);
+
+// The frame end: clear, drawers, screenshots, present.
+void finish_frame(ecs::World& world, SdlWindow& window);
+
+// Runs frames until an AppExit, pumping SDL's events into PendingInput before each.
+int run_event_loop(app::App& app, SdlWindow& window);
+
+}  // namespace quill::window::detail

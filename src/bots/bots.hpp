@@ -1,0 +1,12 @@
+#pragma once
+// Bots: the damage messages between the bots, the player and the props.
+
+namespace bots {
+
+// Damage to a bot or an explosive prop (a message); its contents arrive with the bots.
+struct BotDamage {};
+
+// The player was hit (a message): drives the damage flash, the hit arrow and the camera feel.
+struct PlayerHit {};
+
+}  // namespace bots

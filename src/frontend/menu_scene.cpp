@@ -1,0 +1,17 @@
+#include "frontend/menu_scene.hpp"
+
+#include "engine/core/env.hpp"
+#include "shell/scene.hpp"
+#include "shell/screenshot.hpp"
+#include "world/map.hpp"
+
+namespace menu {
+
+void setup_menu_scene(quill::ecs::World& world) {
+    world.insert_resource(CLEAR_COLOR);
+    world.insert_resource(scene::CurrentMap{quill::core::env().text("TRWK_LOBBY").value_or("lobby")});
+    world.reset<map::MapInfo>();
+    screenshot::add_screenshot_systems(world);
+}
+
+}  // namespace menu

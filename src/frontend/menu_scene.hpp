@@ -1,0 +1,15 @@
+#pragma once
+// The lobby scene.
+#include "engine/ecs/ecs.hpp"
+#include "engine/window/window.hpp"
+
+namespace menu {
+
+inline constexpr quill::window::ClearColor CLEAR_COLOR{0.08f, 0.1f, 0.14f};
+
+// Clear colour (0.08, 0.1, 0.14); CurrentMap = TRWK_LOBBY when set to valid text, else "lobby";
+// a fresh map::MapInfo; the screenshot group. The lobby's screens, lights and armory join as
+// their modules are built.
+void setup_menu_scene(quill::ecs::World& world);
+
+}  // namespace menu

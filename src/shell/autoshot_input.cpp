@@ -1,0 +1,25 @@
+#include "shell/autoshot_input.hpp"
+
+#include "engine/core/env.hpp"
+
+namespace startup {
+
+bool autoshot_enabled() { return quill::core::env().text("TRWK_AUTOSHOT").has_value(); }
+
+void clear_input_for_autoshot(quill::ecs::ResMut<quill::window::KeyboardInput> keys,
+                              quill::ecs::ResMut<quill::window::MouseButtonInput> buttons,
+                              quill::ecs::ResMut<quill::window::MouseMotion> motion,
+                              quill::ecs::ResMut<quill::window::MouseWheel> wheel) {
+    quill::window::clear_all(*keys);
+    quill::window::clear_all(*buttons);
+    *motion = {};
+    *wheel = {};
+}
+
+void add_autoshot_input_clearing(quill::app::App& app) {
+    app.add_systems(quill::app::PreUpdate, quill::ecs::configure(clear_input_for_autoshot)
+                                               .after(quill::window::InputSystems)
+                                               .run_if(autoshot_enabled));
+}
+
+}  // namespace startup

@@ -1,0 +1,20 @@
+#pragma once
+// Automatic-screenshot runs must not see the real keyboard and mouse.
+#include "engine/window/window.hpp"
+
+namespace startup {
+
+// Run condition: TRWK_AUTOSHOT is set (to any text), asked each frame.
+bool autoshot_enabled();
+
+// Empties held, just pressed and just released of keys and mouse buttons and zeroes the frame's
+// mouse motion and wheel.
+void clear_input_for_autoshot(quill::ecs::ResMut<quill::window::KeyboardInput> keys,
+                              quill::ecs::ResMut<quill::window::MouseButtonInput> buttons,
+                              quill::ecs::ResMut<quill::window::MouseMotion> motion,
+                              quill::ecs::ResMut<quill::window::MouseWheel> wheel);
+
+// clear_input_for_autoshot in the engine's PreUpdate, after the input systems, while autoshot_enabled.
+void add_autoshot_input_clearing(quill::app::App& app);
+
+}  // namespace startup

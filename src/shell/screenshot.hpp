@@ -1,0 +1,64 @@
+#pragma once
+// F12 shots into screenshots/ and the automatic shot of TRWK_AUTOSHOT, which then ends the run:
+// with status 0 only when its picture was saved.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/window/window.hpp"
+
+namespace screenshot {
+
+using quill::ecs::Local;
+using quill::ecs::MessageWriter;
+using quill::ecs::Option;
+using quill::ecs::Res;
+using quill::ecs::ResMut;
+
+inline constexpr std::string_view KEY_SHOT_FOLDER = "screenshots";
+// Frames between the automatic shot and the exit.
+inline constexpr std::uint32_t EXIT_DELAY_FRAMES = 60;
+inline constexpr std::uint32_t DEFAULT_SHOT_FRAME = 300;
+
+// folder/shot-{n}.png with the first n from counter on whose file does not exist yet; the counter
+// moves past it, so earlier shots of this or another run are never overwritten.
+std::filesystem::path next_key_shot_path(const std::filesystem::path& folder, std::uint32_t& counter);
+
+struct AutoShotConfig {
+    std::string path;           // TRWK_AUTOSHOT
+    std::optional<float> time;  // TRWK_AUTOSHOT_TIME in seconds, when it parses as a finite number
+    std::uint32_t frame = DEFAULT_SHOT_FRAME;  // TRWK_AUTOSHOT_FRAME, else 300
+};
+// None when TRWK_AUTOSHOT is not set to valid text.
+std::optional<AutoShotConfig> read_auto_shot_config();
+
+// Per system, so it starts fresh with every scene.
+struct AutoShotState {
+    bool taken = false;
+    std::uint32_t frame = 0;
+};
+enum class AutoShotStep { Wait, Shoot, Exit };
+// What this frame does. By time: shoot in the first frame at or after the time, exit 60 frames
+// after the shot. By frame: shoot in frame N, exit in frame N + 60.
+AutoShotStep auto_shot_step(const AutoShotConfig& config, AutoShotState& state, std::uint32_t frame, float elapsed);
+
+// The fate of the latest automatic shot; a resource that outlives scene switches.
+struct AutoShotOutcome {
+    std::shared_ptr<quill::window::CaptureStatus> status;
+};
+// 0 once the latest automatic shot was saved; 1 when it failed, is still pending or never happened.
+int auto_shot_exit_code(const AutoShotOutcome& outcome);
+
+void save_screenshot_on_key(Res<quill::window::KeyboardInput> keys, Option<ResMut<quill::window::Screenshots>> screenshots,
+                            Local<std::uint32_t> counter);
+void auto_screenshot(Res<quill::app::FrameCount> frames, Res<quill::app::RealTime> time,
+                     Option<ResMut<quill::window::Screenshots>> screenshots, ResMut<AutoShotOutcome> outcome,
+                     MessageWriter<quill::app::AppExit> exits, Local<AutoShotState> state);
+
+// The screenshot group {save_screenshot_on_key, auto_screenshot} in the scene Update schedule.
+void add_screenshot_systems(quill::ecs::World& world);
+
+}  // namespace screenshot

@@ -1,0 +1,169 @@
+#include "e2e_support.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <stb/stb_image.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace e2e {
+namespace {
+
+using Env = std::map<std::string, std::string>;
+
+Env own_environment() {
+    Env env;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string text(*entry);
+        const auto equals = text.find('=');
+        if (equals == std::string::npos) continue;
+        std::string name = text.substr(0, equals);
+        if (name.starts_with("TRWK_")) continue;
+        env[name] = text.substr(equals + 1);
+    }
+    return env;
+}
+
+std::vector<std::string> as_entries(const Env& env) {
+    std::vector<std::string> entries;
+    for (const auto& [name, value] : env) entries.push_back(name + "=" + value);
+    return entries;
+}
+
+std::vector<char*> c_strings(std::vector<std::string>& texts) {
+    std::vector<char*> out;
+    for (auto& text : texts) out.push_back(text.data());
+    out.push_back(nullptr);
+    return out;
+}
+
+int status_code(int status) {
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
+}
+
+}  // namespace
+
+std::filesystem::path game_binary() { return std::filesystem::path(QUILL_BINARY_DIR) / "src" / "tarnwick_quill"; }
+
+bool has_display() {
+    const char* display = std::getenv("DISPLAY");
+    return display && *display;
+}
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quill-e2e-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+}
+
+std::filesystem::path Sandbox::config_dir() const { return root.path / "config" / "tarnwick-quill"; }
+
+void Sandbox::write_config(const std::string& name, const std::string& text) const {
+    std::filesystem::create_directories(config_dir());
+    std::ofstream(config_dir() / name, std::ios::binary) << text;
+}
+
+RunResult Sandbox::run(const std::filesystem::path& program, RunOptions options) const {
+    Env env = own_environment();
+    env["XDG_CONFIG_HOME"] = (root.path / "config").string();
+    env["MESA_SHADER_CACHE_DIR"] = (root.path / "mesa-cache").string();
+    env["SDL_VIDEODRIVER"] = "x11";
+    env["LP_NUM_THREADS"] = "2";
+    // Sanitizer builds: libdbus's lost buffers are not ours.
+    env["LSAN_OPTIONS"] = "suppressions=" QUILL_E2E_SOURCE_DIR "/lsan.supp";
+    for (const auto& [name, value] : options.env) {
+        if (value)
+            env[name] = *value;
+        else
+            env.erase(name);
+    }
+    const auto working_dir = options.working_dir.empty() ? root.path / "work" : options.working_dir;
+    std::filesystem::create_directories(working_dir);
+
+    std::vector<std::string> argv_texts{program.string()};
+    argv_texts.insert(argv_texts.end(), options.args.begin(), options.args.end());
+    auto env_texts = as_entries(env);
+    auto argv = c_strings(argv_texts);
+    auto envp = c_strings(env_texts);
+
+    int pipe_fds[2];
+    if (::pipe2(pipe_fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = ::fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        ::setpgid(0, 0);
+        ::dup2(pipe_fds[1], STDOUT_FILENO);
+        ::dup2(pipe_fds[1], STDERR_FILENO);
+        if (::chdir(working_dir.c_str()) != 0) ::_exit(126);
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    ::close(pipe_fds[1]);
+
+    RunResult result;
+    const auto deadline = start + options.timeout;
+    char buffer[4096];
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            result.timed_out = true;
+            ::kill(-pid, SIGKILL);
+            break;
+        }
+        pollfd fd{pipe_fds[0], POLLIN, 0};
+        if (::poll(&fd, 1, static_cast<int>(left.count())) <= 0) continue;
+        const auto got = ::read(pipe_fds[0], buffer, sizeof buffer);
+        if (got <= 0) break;
+        result.output.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(pipe_fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    result.exit_code = status_code(status);
+    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return result;
+}
+
+Rgb Png::pixel(int x, int y) const {
+    const auto at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
+    return {rgb[at], rgb[at + 1], rgb[at + 2]};
+}
+
+std::optional<Png> read_png(const std::filesystem::path& path) {
+    Png png;
+    int channels = 0;
+    auto* pixels = stbi_load(path.c_str(), &png.width, &png.height, &channels, 3);
+    if (!pixels) return std::nullopt;
+    png.rgb.assign(pixels, pixels + static_cast<std::size_t>(png.width) * static_cast<std::size_t>(png.height) * 3);
+    stbi_image_free(pixels);
+    return png;
+}
+
+Rgb srgb_bytes(float r, float g, float b) {
+    auto byte = [](float v) { return static_cast<int>(std::lround(v * 255.0f)); };
+    return {byte(r), byte(g), byte(b)};
+}
+
+bool near(const Rgb& a, const Rgb& b, int tolerance) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+}  // namespace e2e

@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include "shell/autoshot_input.hpp"
+#include "user_files_fixture.hpp"
+
+namespace startup {
+namespace {
+
+namespace window = quill::window;
+
+struct InputApp {
+    quill::app::App app = quill::app::App::headless();
+    InputApp() {
+        app.add_plugin(window::InputPlugin{});
+        add_autoshot_input_clearing(app);
+    }
+    void frame(std::vector<window::InputEvent> events) {
+        app.world().resource_mut<window::PendingInput>().events = std::move(events);
+        app.update(1.0 / 60.0);
+    }
+};
+
+const std::vector<window::InputEvent> busy_frame{
+    window::KeyEvent{window::KeyCode::KeyW, true}, window::KeyEvent{window::KeyCode::KeyE, true},
+    window::KeyEvent{window::KeyCode::KeyE, false}, window::ButtonEvent{{window::MouseButtonKind::Left, 0}, true},
+    window::MotionEvent{5, 5}, window::WheelEvent{0, 2}};
+
+TEST(AutoshotInput, ClearsAllRealInputWhileAutoshotIsSet) {
+    shell_test::ScopedEnv shot("TRWK_AUTOSHOT", "a.png");
+    InputApp input;
+    input.frame(busy_frame);
+    const auto& world = input.app.world();
+    EXPECT_TRUE(world.resource<window::KeyboardInput>().held.empty());
+    EXPECT_TRUE(world.resource<window::KeyboardInput>().just_pressed.empty());
+    EXPECT_TRUE(world.resource<window::KeyboardInput>().just_released.empty());
+    EXPECT_TRUE(world.resource<window::MouseButtonInput>().held.empty());
+    EXPECT_TRUE(world.resource<window::MouseButtonInput>().just_pressed.empty());
+    EXPECT_FLOAT_EQ(world.resource<window::MouseMotion>().dx, 0);
+    EXPECT_FLOAT_EQ(world.resource<window::MouseWheel>().y, 0);
+}
+
+TEST(AutoshotInput, LeavesInputAloneWithoutAutoshot) {
+    shell_test::ScopedEnv shot("TRWK_AUTOSHOT", std::nullopt);
+    InputApp input;
+    input.frame(busy_frame);
+    const auto& world = input.app.world();
+    EXPECT_TRUE(window::is_held(world.resource<window::KeyboardInput>(), window::KeyCode::KeyW));
+    EXPECT_TRUE(window::was_just_released(world.resource<window::KeyboardInput>(), window::KeyCode::KeyE));
+    EXPECT_FLOAT_EQ(world.resource<window::MouseMotion>().dx, 5);
+}
+
+TEST(AutoshotInput, EnabledFollowsTheVariableEachTime) {
+    {
+        shell_test::ScopedEnv shot("TRWK_AUTOSHOT", "");
+        EXPECT_TRUE(autoshot_enabled());
+    }
+    shell_test::ScopedEnv shot("TRWK_AUTOSHOT", std::nullopt);
+    EXPECT_FALSE(autoshot_enabled());
+}
+
+}  // namespace
+}  // namespace startup

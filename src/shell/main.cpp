@@ -10,6 +10,7 @@
 #include "combat/feel.hpp"
 #include "combat/particles.hpp"
 #include "combat/projectiles.hpp"
+#include "engine/anim/anim.hpp"
 #include "engine/app/app.hpp"
 #include "engine/assets/assets.hpp"
 #include "engine/core/env.hpp"
@@ -116,6 +117,8 @@ int main(int argc, char** argv) {
     startup::insert_resources(app, data_dir);
     startup::add_messages(app);
     app.add_plugin(scene::ScenesPlugin{});
+    // After the scene drivers, so clips that the scene's Update starts pose the bodies that frame.
+    app.add_plugin(quill::anim::anim_plugin);
     startup::add_systems_outside_scenes(app);
     // Status 0 for a normal quit; an automatic-screenshot run without its picture is not a success.
     return app.run();

@@ -3,6 +3,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/ecs/hierarchy.hpp"
+#include "shell/loading_presets.hpp"
 #include "world/map.hpp"
 #include "world/map_collision.hpp"
 
@@ -19,7 +20,7 @@ std::shared_ptr<const physics::TriangleMesh> triangle_mesh(const assets::Mesh& m
 void spawn_map_colliders(ecs::Res<paths::DataDir> data_dir, ecs::Res<scene::CurrentMap> map, ecs::Res<assets::AssetServer> server,
                          ecs::Commands commands) {
     if (auto path = asset_path({"maps", map->name, "collision.gltf"})) {
-        auto gltf = server->load_with_settings<gltf::Gltf>(*path, gltf::GltfLoaderSettings{.keep_mesh_data = true});
+        auto gltf = server->load_with_settings<gltf::Gltf>(*path, loading_presets::collision_gltf_settings);
         commands.spawn(ecs::Name{"collision meshes"}, gltf::SceneRoot{std::move(gltf), 0}, ecs::Transform{},
                        physics::RigidBody{physics::BodyKind::Static}, ecs::Visibility::Hidden, CollisionMeshes{},
                        PendingMeshColliders{});

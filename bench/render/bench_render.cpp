@@ -28,19 +28,24 @@ namespace {
 using namespace quill;
 using Clock = std::chrono::steady_clock;
 
-constexpr int WIDTH = 1280, HEIGHT = 720, FRAMES = 300;
+constexpr int WIDTH = 1280, HEIGHT = 720, WARMUP = 60, FRAMES = 300;
 const glm::vec3 EYE{0.0f, 6.0f, 14.0f}, TARGET{0.0f, 1.0f, 0.0f};
 
 struct Figures {
-    double mean = 0, p95 = 0;
+    double mean = 0, median = 0, p95 = 0;
 };
 
 Figures summarise(std::vector<double> seconds) {
     std::sort(seconds.begin(), seconds.end());
     Figures f;
     f.mean = std::accumulate(seconds.begin(), seconds.end(), 0.0) / static_cast<double>(seconds.size());
+    f.median = seconds[seconds.size() / 2];
     f.p95 = seconds[std::min(seconds.size() - 1, seconds.size() * 95 / 100)];
     return f;
+}
+
+void print_times(const char* label, const Figures& f) {
+    std::printf("  %-18s mean %7.2f ms   median %7.2f ms   p95 %7.2f ms\n", label, f.mean * 1e3, f.median * 1e3, f.p95 * 1e3);
 }
 
 double peak_rss_mb() {
@@ -102,7 +107,7 @@ int main() {
         std::fprintf(stderr, "the arena did not load from %s\n", data_dir.c_str());
         return 1;
     }
-    for (int frame = 0; frame < 60; ++frame) app.update(1.0 / 60.0);  // textures and shaders settle
+    for (int frame = 0; frame < WARMUP; ++frame) app.update(1.0 / 60.0);  // textures and shaders settle
 
     std::vector<double> frames, ours, submit;
     for (int frame = 0; frame < FRAMES; ++frame) {
@@ -123,18 +128,22 @@ int main() {
     const float aspect = static_cast<float>(WIDTH) / static_cast<float>(HEIGHT);
     const glm::mat4 view_projection = render::projection_matrix(camera::world_projection(80.0f), aspect) *
                                       glm::inverse(camera::look_from(EYE, TARGET).matrix());
-    const Figures floor = summarise(bench::time_lambert_frames(triangles, view_projection, WIDTH, HEIGHT, FRAMES));
+    const Figures floor = summarise(bench::time_lambert_frames(triangles, view_projection, WIDTH, HEIGHT, WARMUP, FRAMES));
+    const double floor_rss = peak_rss_mb();
 
-    std::printf("arena %dx%d, %d frames, fixed camera\n", WIDTH, HEIGHT, FRAMES);
-    std::printf("  game frame        mean %7.2f ms   p95 %7.2f ms\n", game.mean * 1e3, game.p95 * 1e3);
-    std::printf("  floor (Lambert)   mean %7.2f ms   p95 %7.2f ms   (%zu triangles, 1 draw)\n", floor.mean * 1e3, floor.p95 * 1e3,
-                triangles.positions.size() / 3);
-    std::printf("  ratio game/floor  mean %7.2fx     goal <= 1.50x  %s\n", game.mean / floor.mean, game.mean <= 1.5 * floor.mean ? "met" : "NOT met");
-    std::printf("  CPU in our code   mean %7.2f ms   p95 %7.2f ms   (schedules + extraction, outside the driver)\n", cpu.mean * 1e3,
-                cpu.p95 * 1e3);
-    std::printf("  GL submission     mean %7.2f ms\n", summarise(submit).mean * 1e3);
-    std::printf("  draw calls %u, triangles %llu (last frame, shadow pass included)\n", stats.draw_calls,
-                static_cast<unsigned long long>(stats.triangles));
-    std::printf("  peak resident memory %.1f MB   goal < 400 MB  %s\n", game_rss, game_rss < 400.0 ? "met" : "NOT met");
+    // Both sides: the same window, clear, glFinish and present, the same frame counts.
+    std::printf("arena %dx%d, %d frames after %d warm-up, fixed camera, window present included\n", WIDTH, HEIGHT, FRAMES, WARMUP);
+    print_times("game frame", game);
+    print_times("floor (Lambert)", floor);
+    std::printf("  ratio game/floor   mean %7.2fx      median %7.2fx      goal <= 1.50x  %s\n", game.mean / floor.mean,
+                game.median / floor.median, game.median <= 1.5 * floor.median ? "met" : "NOT met");
+    std::printf("  CPU outside driver game mean %6.2f ms   p95 %6.2f ms (schedules + extraction)   floor 0 (no CPU work)\n",
+                cpu.mean * 1e3, cpu.p95 * 1e3);
+    std::printf("  GL submission      game mean %6.2f ms\n", summarise(submit).mean * 1e3);
+    std::printf("  draw calls         game %u   floor 1\n", stats.draw_calls);
+    std::printf("  triangles          game %llu   floor %zu (game: last frame, shadow pass included when drawn)\n",
+                static_cast<unsigned long long>(stats.triangles), triangles.positions.size() / 3);
+    std::printf("  peak resident      game %.1f MB (goal < 400 MB %s)   after the floor %.1f MB\n", game_rss,
+                game_rss < 400.0 ? "met" : "NOT met", floor_rss);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <span>
 
+#include <SDL2/SDL.h>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/render/gl_objects.hpp"
@@ -37,7 +38,7 @@ void main() {
 }  // namespace
 
 std::vector<double> time_lambert_frames(const WorldTriangles& triangles, const glm::mat4& view_projection, int width, int height,
-                                        int frames) {
+                                        int warmup, int frames) {
     auto program = gl::make_program(VERTEX, FRAGMENT);
     if (!program) {
         std::fprintf(stderr, "floor program: %s\n", program.error().c_str());
@@ -54,15 +55,13 @@ std::vector<double> time_lambert_frames(const WorldTriangles& triangles, const g
     glVertexArrayVertexBuffer(vao.id(), 1, normals.id(), 0, sizeof(glm::vec3));
     glVertexArrayAttribFormat(vao.id(), 1, 3, GL_FLOAT, GL_FALSE, 0);
     glVertexArrayAttribBinding(vao.id(), 1, 1);
-    gl::Texture color = gl::make_texture_2d(GL_RGBA8, width, height);
-    gl::Texture depth = gl::make_texture_2d(GL_DEPTH_COMPONENT24, width, height);
-    gl::Framebuffer framebuffer = gl::make_framebuffer();
-    glNamedFramebufferTexture(framebuffer.id(), GL_COLOR_ATTACHMENT0, color.id(), 0);
-    glNamedFramebufferTexture(framebuffer.id(), GL_DEPTH_ATTACHMENT, depth.id(), 0);
-
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer.id());
+    // The window's own framebuffer and present, as the game's frames use them.
+    SDL_Window* window = SDL_GL_GetCurrentWindow();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
     glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
     glEnable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     glUseProgram(program->id());
@@ -70,15 +69,15 @@ std::vector<double> time_lambert_frames(const WorldTriangles& triangles, const g
                               glm::value_ptr(view_projection));
     glBindVertexArray(vao.id());
     std::vector<double> times;
-    for (int frame = 0; frame < frames; ++frame) {
+    for (int frame = 0; frame < warmup + frames; ++frame) {
         const auto start = std::chrono::steady_clock::now();
         glClearColor(0.5f, 0.6f, 0.7f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(triangles.positions.size()));
         glFinish();
-        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        SDL_GL_SwapWindow(window);
+        if (frame >= warmup) times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glBindVertexArray(0);
     glUseProgram(0);
     return times;

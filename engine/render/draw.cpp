@@ -14,9 +14,6 @@
 namespace quill::render {
 namespace {
 
-constexpr int UNLIT = 1, FOG = 2, BASE_TEXTURE = 4, EMISSIVE_TEXTURE = 8, MR_TEXTURE = 16, NORMAL_TEXTURE = 32,
-              OCCLUSION_TEXTURE = 64, LIGHTMAPPED = 128, DOUBLE_SIDED = 256, LIGHTMAP_TEXTURE = 512,
-              LIGHTMAP_BICUBIC = 1024;
 // Shadows reach this far around the first window camera, so a huge map keeps a usable resolution.
 constexpr float SHADOW_REACH = 120.0f;
 
@@ -32,21 +29,39 @@ HdrTarget& hdr_target(Renderer& renderer, glm::ivec2 size) {
     return target;
 }
 
-int material_flags(const DrawItem& item) {
+// What every draw of a view shares in its program variant.
+struct ViewFeatures {
+    std::uint32_t features = 0;  // fog, fog glow, shadow
+    int directional_count = 0;
+    bool volume = false, volume_lightmapped = false;
+    bool ambient = false, ambient_lightmapped = false;
+};
+
+shaders::ForwardVariant variant_of(const DrawItem& item, const ViewFeatures& view, bool skinned) {
+    using namespace shaders;
     const DrawMaterial& m = item.material;
-    int flags = 0;
-    if (m.unlit) flags |= UNLIT;
-    if (m.fog) flags |= FOG;
-    if (m.base_color_texture) flags |= BASE_TEXTURE;
-    if (m.emissive_texture) flags |= EMISSIVE_TEXTURE;
-    if (m.metallic_roughness_texture) flags |= MR_TEXTURE;
-    if (m.normal_texture) flags |= NORMAL_TEXTURE;
-    if (m.occlusion_texture) flags |= OCCLUSION_TEXTURE;
-    if (item.lightmapped) flags |= LIGHTMAPPED;
-    if (item.lightmapped && m.lightmap_texture) flags |= LIGHTMAP_TEXTURE;
-    if (m.lightmap_bicubic) flags |= LIGHTMAP_BICUBIC;
-    if (m.double_sided) flags |= DOUBLE_SIDED;
-    return flags;
+    ForwardVariant v;
+    v.alpha_mode = static_cast<int>(m.alpha_mode);
+    v.skinned = skinned;
+    if (m.base_color_texture) v.features |= BASE_TEXTURE;
+    if (m.fog) v.features |= view.features & (FOG | FOG_GLOW);
+    if (m.unlit) {
+        v.features |= UNLIT;
+        return v;
+    }
+    v.features |= view.features & SHADOW;
+    if (m.emissive_texture) v.features |= EMISSIVE_TEXTURE;
+    if (m.metallic_roughness_texture) v.features |= MR_TEXTURE;
+    if (m.normal_texture) v.features |= NORMAL_TEXTURE;
+    if (m.occlusion_texture) v.features |= OCCLUSION_TEXTURE;
+    if (m.double_sided) v.features |= DOUBLE_SIDED;
+    if (item.lightmapped) v.features |= LIGHTMAPPED;
+    if (item.lightmapped && m.lightmap_texture) v.features |= LIGHTMAP_TEXTURE | (m.lightmap_bicubic ? LIGHTMAP_BICUBIC : 0u);
+    if (view.volume && (!item.lightmapped || view.volume_lightmapped)) v.features |= VOLUME;
+    if (view.ambient && (!item.lightmapped || view.ambient_lightmapped)) v.features |= AMBIENT;
+    v.directional_count = view.directional_count;
+    v.local_count = std::min<int>(static_cast<int>(item.local_lights.size()), MAX_LIGHTS_PER_DRAW);
+    return v;
 }
 
 void set_blend(AlphaMode mode) {
@@ -86,9 +101,11 @@ void issue_draw(Renderer& renderer, const GpuMesh& mesh) {
 
 bool skinned_draw(const DrawItem& item) { return item.joint_offset >= 0 && item.mesh->skinned; }
 
-void draw_item(Renderer& renderer, const DrawItem& item) {
+void draw_item(Renderer& renderer, const DrawItem& item, const ViewFeatures& view) {
     const bool skinned = skinned_draw(item);
-    const ForwardProgram& p = renderer.forward[skinned ? 1 : 0];
+    const ForwardProgram* program = forward_program(renderer, variant_of(item, view, skinned));
+    if (!program) return;
+    const ForwardProgram& p = *program;
     const GLuint id = p.program.id();
     glUseProgram(id);
     const DrawMaterial& m = item.material;
@@ -99,12 +116,9 @@ void draw_item(Renderer& renderer, const DrawItem& item) {
     glProgramUniform4fv(id, p.base_color, 1, glm::value_ptr(m.base_color));
     glProgramUniform3fv(id, p.emissive, 1, glm::value_ptr(m.emissive));
     glProgramUniform3f(id, p.material, m.metallic, m.roughness, m.reflectance);
-    glProgramUniform1i(id, p.alpha_mode, static_cast<int>(m.alpha_mode));
     glProgramUniform1f(id, p.alpha_cutoff, m.alpha_cutoff);
-    glProgramUniform1i(id, p.flags, material_flags(item));
     glProgramUniformMatrix3fv(id, p.uv_transform, 1, GL_FALSE, glm::value_ptr(m.uv_transform));
     const int light_count = std::min<int>(static_cast<int>(item.local_lights.size()), shaders::MAX_LIGHTS_PER_DRAW);
-    glProgramUniform1i(id, p.light_count, light_count);
     if (light_count > 0) glProgramUniform1iv(id, p.light_indices, light_count, item.local_lights.data());
     glProgramUniform4fv(id, p.lightmap_rect, 1, glm::value_ptr(m.lightmap_rect));
     glProgramUniform1f(id, p.lightmap_exposure, m.lightmap_exposure);
@@ -166,11 +180,32 @@ void upload_uniforms(Renderer& renderer, const FrameUniforms& uniforms) {
     glBindBufferBase(GL_UNIFORM_BUFFER, shaders::FRAME_UNIFORMS, renderer.frame_uniforms.id());
 }
 
-void draw_shadow_map(Renderer& renderer, const FrameData& frame, const ShadowSetup& setup) {
+bool casts_shadow(const DrawItem& item, const Frustum& light_frustum) {
+    if (!item.mesh || is_transparent(item.material.alpha_mode) || item.material.unlit) return false;
+    return !item.cull || intersects(light_frustum, item.world_bounds);
+}
+
+ShadowContent shadow_content(const FrameData& frame, const ShadowSetup& setup) {
+    ShadowContent content;
+    content.view_projection = setup.view_projection;
+    const Frustum frustum = frustum_of(setup.view_projection);
+    for (const DrawItem& item : frame.draws) {
+        if (!casts_shadow(item, frustum)) continue;
+        const bool skinned = skinned_draw(item);
+        content.casters.push_back(ShadowCaster{item.mesh, item.mesh->vertices.id(), item.model, skinned ? item.joint_offset : -1});
+        if (skinned) content.joints = frame.joints;  // posed casters: any joint moving redraws
+    }
+    return content;
+}
+
+// Redrawn only when the light box or a caster changed since the map was last drawn.
+void update_shadow_map(Renderer& renderer, const FrameData& frame, const ShadowSetup& setup) {
+    ShadowContent content = shadow_content(frame, setup);
+    ShadowMap& map = renderer.shadow_map;
+    if (map.drawn == content) return;
     FrameUniforms uniforms;
     uniforms.view_projection = setup.view_projection;
     upload_uniforms(renderer, uniforms);
-    ShadowMap& map = renderer.shadow_map;
     glBindFramebuffer(GL_FRAMEBUFFER, map.framebuffer.id());
     glViewport(0, 0, map.size, map.size);
     glDepthMask(GL_TRUE);
@@ -182,8 +217,7 @@ void draw_shadow_map(Renderer& renderer, const FrameData& frame, const ShadowSet
     glDisable(GL_CULL_FACE);
     const Frustum frustum = frustum_of(setup.view_projection);
     for (const DrawItem& item : frame.draws) {
-        if (!item.mesh || is_transparent(item.material.alpha_mode) || item.material.unlit) continue;
-        if (item.cull && !intersects(frustum, item.world_bounds)) continue;
+        if (!casts_shadow(item, frustum)) continue;
         const bool skinned = skinned_draw(item);
         const ShadowProgram& p = renderer.shadow[skinned ? 1 : 0];
         glUseProgram(p.program.id());
@@ -191,6 +225,7 @@ void draw_shadow_map(Renderer& renderer, const FrameData& frame, const ShadowSet
         if (skinned) glProgramUniform1i(p.program.id(), p.joint_offset, item.joint_offset);
         issue_draw(renderer, *item.mesh);
     }
+    map.drawn = std::move(content);
 }
 
 FrameUniforms view_uniforms(const FrameData& frame, const ViewData& view, const ShadowSetup& shadow) {
@@ -237,7 +272,8 @@ void upload_lights(Renderer& renderer, const FrameData& frame) {
         g.position_range = glm::vec4(light.position, 1.0f / std::max(light.range * light.range, 1e-6f));
         g.color = glm::vec4(light.color, light.affects_lightmapped_diffuse ? 1.0f : 0.0f);
         g.direction = glm::vec4(light.direction, light.spot ? 1.0f : 0.0f);
-        g.cone = glm::vec4(light.cos_outer, 1.0f / std::max(light.cos_inner - light.cos_outer, 1e-4f), 0.0f, 0.0f);
+        g.cone = light.spot ? glm::vec4(light.cos_outer, 1.0f / std::max(light.cos_inner - light.cos_outer, 1e-4f), 0.0f, 0.0f)
+                            : glm::vec4(0.0f, 0.0f, 1.0f, 0.0f);
         gpu.push_back(g);
     }
     renderer.lights.upload(std::as_bytes(std::span(gpu)));
@@ -256,6 +292,24 @@ void clear_view(const ViewData& view) {
         const GLfloat depth = 1.0f;
         glClearBufferfv(GL_DEPTH, 0, &depth);
     }
+}
+
+ViewFeatures view_features(const FrameData& frame, const ViewData& view, const ShadowSetup& shadow) {
+    ViewFeatures f;
+    if (view.fog) {
+        f.features |= shaders::FOG;
+        if (glm::vec3(view.fog->directional_light_color) * view.fog->directional_light_color.a != glm::vec3(0.0f))
+            f.features |= shaders::FOG_GLOW;
+    }
+    if (shadow.light >= 0) f.features |= shaders::SHADOW;
+    const FrameLights& lights = frame.lights;
+    f.directional_count = std::min<int>(static_cast<int>(lights.directional.size()), shaders::MAX_DIRECTIONAL);
+    f.volume = lights.volume.has_value();
+    f.volume_lightmapped = lights.volume && lights.volume->affects_lightmapped;
+    // No ambient light adds nothing: its variant leaves the term out.
+    f.ambient = lights.ambient.color * lights.ambient.brightness != glm::vec3(0.0f);
+    f.ambient_lightmapped = lights.ambient.affects_lightmapped;
+    return f;
 }
 
 void draw_view(Renderer& renderer, const FrameData& frame, const ViewData& view, const ShadowSetup& shadow) {
@@ -282,8 +336,9 @@ void draw_view(Renderer& renderer, const FrameData& frame, const ViewData& view,
     // Near to far for opaque (early depth rejection), far to near for blending.
     std::sort(opaque.begin(), opaque.end());
     std::sort(transparent.begin(), transparent.end(), [](const auto& a, const auto& b) { return a > b; });
-    for (const auto& [distance, i] : opaque) draw_item(renderer, frame.draws[i]);
-    for (const auto& [distance, i] : transparent) draw_item(renderer, frame.draws[i]);
+    const ViewFeatures features = view_features(frame, view, shadow);
+    for (const auto& [distance, i] : opaque) draw_item(renderer, frame.draws[i], features);
+    for (const auto& [distance, i] : transparent) draw_item(renderer, frame.draws[i], features);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
 }
@@ -303,18 +358,46 @@ void encode(Renderer& renderer, const HdrTarget& source, Tonemapping tonemapping
     glDepthMask(GL_TRUE);
 }
 
-// Draws the views of one output (they share its HDR target) in order and encodes the result.
+// The views may draw straight into the framebuffer when it stores sRGB (the store encodes and
+// blending stays linear), has depth, and no view needs the HDR values for tonemapping.
+bool draws_directly(GLuint framebuffer, const ViewData& first) {
+    if (first.tonemapping != Tonemapping::None) return false;
+    if (glCheckNamedFramebufferStatus(framebuffer, GL_DRAW_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
+    const GLenum color = framebuffer == 0 ? GL_BACK_LEFT : GL_COLOR_ATTACHMENT0;
+    const GLenum depth = framebuffer == 0 ? GL_DEPTH : GL_DEPTH_ATTACHMENT;
+    auto query = [framebuffer](GLenum attachment, GLenum name) {
+        GLint value = 0;
+        glGetNamedFramebufferAttachmentParameteriv(framebuffer, attachment, name, &value);
+        return value;
+    };
+    if (query(color, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE) == GL_NONE || query(depth, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE) == GL_NONE)
+        return false;
+    return query(color, GL_FRAMEBUFFER_ATTACHMENT_COLOR_ENCODING) == GL_SRGB && query(depth, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE) > 0;
+}
+
+void start_output(GLuint framebuffer, glm::ivec2 size, const ViewData& first) {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, size.x, size.y);
+    // An output whose first view keeps the old pixels would show the last frame: start it black.
+    if (first.clear == ClearMode::Color) return;
+    const GLfloat black[4] = {0, 0, 0, 1};
+    glClearBufferfv(GL_COLOR, 0, black);
+}
+
+// Draws the views of one output in order, into the output itself or into its HDR target and then
+// encoded into it.
 void draw_output(Renderer& renderer, const FrameData& frame, const std::vector<const ViewData*>& views,
                  const ShadowSetup& shadow, GLuint framebuffer, glm::ivec2 size) {
     if (views.empty() || size.x <= 0 || size.y <= 0) return;
-    HdrTarget& target = hdr_target(renderer, size);
-    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer.id());
-    glViewport(0, 0, size.x, size.y);
-    // An output whose first view keeps the old pixels would show the last frame: start it black.
-    if (views.front()->clear != ClearMode::Color) {
-        const GLfloat black[4] = {0, 0, 0, 1};
-        glClearBufferfv(GL_COLOR, 0, black);
+    if (draws_directly(framebuffer, *views.front())) {
+        glEnable(GL_FRAMEBUFFER_SRGB);
+        start_output(framebuffer, size, *views.front());
+        for (const ViewData* view : views) draw_view(renderer, frame, *view, shadow);
+        glDisable(GL_FRAMEBUFFER_SRGB);
+        return;
     }
+    HdrTarget& target = hdr_target(renderer, size);
+    start_output(target.framebuffer.id(), size, *views.front());
     for (const ViewData* view : views) draw_view(renderer, frame, *view, shadow);
     encode(renderer, target, views.front()->tonemapping, framebuffer, size);
 }
@@ -348,7 +431,7 @@ void draw_frame(Renderer& renderer, const FrameData& frame, glm::ivec2 window_si
     renderer.stats = {};
     upload_lights(renderer, frame);
     const ShadowSetup shadow = plan_shadow(frame);
-    if (shadow.light >= 0) draw_shadow_map(renderer, frame, shadow);
+    if (shadow.light >= 0) update_shadow_map(renderer, frame, shadow);
 
     // Image outputs first, each with its own views in order.
     std::vector<std::uint64_t> images;

@@ -1,5 +1,6 @@
 #include "engine/render/renderer.hpp"
 
+#include "engine/core/log.hpp"
 #include "engine/render/gpu_layout.hpp"
 #include "engine/render/gpu_mesh.hpp"
 #include "engine/render/shader_sources.hpp"
@@ -7,8 +8,8 @@
 namespace quill::render {
 namespace {
 
-core::Result<ForwardProgram> make_forward(bool skinned) {
-    auto program = gl::make_program(shaders::forward_vertex(skinned), shaders::forward_fragment());
+core::Result<ForwardProgram> make_forward(const shaders::ForwardVariant& variant) {
+    auto program = gl::make_program(shaders::forward_vertex(variant.skinned), shaders::forward_fragment(variant));
     if (!program) return core::fail(program.error());
     ForwardProgram out;
     out.program = std::move(program).value();
@@ -20,11 +21,8 @@ core::Result<ForwardProgram> make_forward(bool skinned) {
     out.base_color = at("u_base_color");
     out.emissive = at("u_emissive");
     out.material = at("u_material");
-    out.alpha_mode = at("u_alpha_mode");
     out.alpha_cutoff = at("u_alpha_cutoff");
-    out.flags = at("u_flags");
     out.uv_transform = at("u_uv_transform");
-    out.light_count = at("u_light_count");
     out.light_indices = at("u_light_indices");
     out.lightmap_rect = at("u_lightmap_rect");
     out.lightmap_exposure = at("u_lightmap_exposure");
@@ -61,10 +59,15 @@ ShadowMap make_shadow_map() {
 
 core::Result<std::unique_ptr<Renderer>> create_renderer() {
     auto renderer = std::make_unique<Renderer>();
+    // A lit opaque variant proves the forward source builds on this driver.
+    shaders::ForwardVariant lit;
+    lit.features = shaders::AMBIENT;
+    lit.directional_count = 1;
+    lit.local_count = 1;
+    auto forward = make_forward(lit);
+    if (!forward) return core::fail("forward program: " + forward.error());
+    renderer->forward.emplace(lit, std::move(forward).value());
     for (int skinned = 0; skinned < 2; ++skinned) {
-        auto forward = make_forward(skinned != 0);
-        if (!forward) return core::fail("forward program: " + forward.error());
-        renderer->forward[skinned] = std::move(forward).value();
         auto shadow = make_shadow(skinned != 0);
         if (!shadow) return core::fail("shadow program: " + shadow.error());
         renderer->shadow[skinned] = std::move(shadow).value();
@@ -80,6 +83,16 @@ core::Result<std::unique_ptr<Renderer>> create_renderer() {
     renderer->shadow_map = make_shadow_map();
     set_missing_attribute_defaults();
     return renderer;
+}
+
+const ForwardProgram* forward_program(Renderer& renderer, const shaders::ForwardVariant& variant) {
+    auto found = renderer.forward.find(variant);
+    if (found == renderer.forward.end()) {
+        auto made = make_forward(variant);
+        if (!made) log::error("forward program variant skipped: {}", made.error());
+        found = renderer.forward.emplace(variant, made ? std::optional<ForwardProgram>(std::move(made).value()) : std::nullopt).first;
+    }
+    return found->second ? &*found->second : nullptr;
 }
 
 }  // namespace quill::render

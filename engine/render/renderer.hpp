@@ -2,19 +2,22 @@
 // The renderer's GPU state and the drawing of an extracted frame. Needs a current GL 4.5 context.
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "engine/core/result.hpp"
 #include "engine/render/frame.hpp"
 #include "engine/render/gl_objects.hpp"
+#include "engine/render/shader_sources.hpp"
 
 namespace quill::render {
 
 struct ForwardProgram {
     gl::Program program;
     GLint model = -1, normal_matrix = -1, joint_offset = -1;
-    GLint base_color = -1, emissive = -1, material = -1, alpha_mode = -1, alpha_cutoff = -1, flags = -1;
-    GLint uv_transform = -1, light_count = -1, light_indices = -1, lightmap_rect = -1, lightmap_exposure = -1;
+    GLint base_color = -1, emissive = -1, material = -1, alpha_cutoff = -1;
+    GLint uv_transform = -1, light_indices = -1, lightmap_rect = -1, lightmap_exposure = -1;
 };
 
 struct ShadowProgram {
@@ -33,14 +36,33 @@ struct HdrTarget {
 // Texels per side of the directional shadow map; llvmpipe pays for every one of them each frame.
 inline constexpr int SHADOW_MAP_SIZE = 1024;
 
+// What the shadow map was last drawn from: the same light box and casters give the same map, so
+// a still scene draws it once.
+struct ShadowCaster {
+    const GpuMesh* mesh = nullptr;
+    GLuint vertices = 0;  // with the mesh address, tells a re-uploaded mesh apart
+    glm::mat4 model{1.0f};
+    int joint_offset = -1;
+    friend bool operator==(const ShadowCaster&, const ShadowCaster&) = default;
+};
+
+struct ShadowContent {
+    glm::mat4 view_projection{1.0f};
+    std::vector<ShadowCaster> casters;
+    std::vector<glm::mat4> joints;  // the frame's, when a caster is skinned
+    friend bool operator==(const ShadowContent&, const ShadowContent&) = default;
+};
+
 struct ShadowMap {
     gl::Framebuffer framebuffer;
     gl::Texture depth;
     int size = SHADOW_MAP_SIZE;
+    std::optional<ShadowContent> drawn;  // none until drawn
 };
 
 struct Renderer {
-    ForwardProgram forward[2];  // [skinned]
+    // Built on first use; none when the variant failed to build (its draws are skipped).
+    std::map<shaders::ForwardVariant, std::optional<ForwardProgram>> forward;
     ShadowProgram shadow[2];
     gl::Program encode;
     GLint encode_tonemapping = -1;
@@ -57,9 +79,13 @@ struct Renderer {
 // Compiles the programs and makes the fixed objects; the error carries the driver's log.
 core::Result<std::unique_ptr<Renderer>> create_renderer();
 
+// The forward program of a variant, built on first use; null when it does not build (logged once).
+const ForwardProgram* forward_program(Renderer& renderer, const shaders::ForwardVariant& variant);
+
 // Draws the frame: image targets first (so the window's views may show them), then the window's
-// views into its HDR target, encoded into framebuffer `window_framebuffer` of `window_size`.
-// With no window view the window framebuffer is left as it is.
+// views into framebuffer `window_framebuffer` of `window_size`. When that framebuffer stores sRGB
+// and has depth, and no view tonemaps, the views draw straight into it (the store encodes); else
+// into an HDR target that is then encoded into it. With no window view it is left as it is.
 void draw_frame(Renderer& renderer, const FrameData& frame, glm::ivec2 window_size, GLuint window_framebuffer = 0);
 
 // The light's view-projection for the shadow map: an orthographic box around the casters.

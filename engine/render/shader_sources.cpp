@@ -71,37 +71,15 @@ struct LocalLight {
     vec4 position_range;  // xyz, w: 1 / range squared
     vec4 color;           // rgb: colour times candela; w: 1 when it lights lightmapped diffuse
     vec4 direction;       // xyz: spot axis (the way the light travels); w: 1 spot, 0 point
-    vec4 cone;            // x: cos outer angle, y: 1 / (cos inner - cos outer)
+    vec4 cone;            // spot: cos outer angle, 1 / (cos inner - cos outer), 0; point: 0, 0, 1
 };
 layout(std430, binding = 1) readonly buffer Lights { LocalLight lights[]; };
-
-const int ALPHA_OPAQUE = 0;
-const int ALPHA_MASK = 1;
-const int ALPHA_BLEND = 2;
-const int ALPHA_PREMULTIPLIED = 3;
-const int ALPHA_ADD = 4;
-const int ALPHA_MULTIPLY = 5;
-
-const int UNLIT = 1;
-const int FOG = 2;
-const int BASE_TEXTURE = 4;
-const int EMISSIVE_TEXTURE = 8;
-const int MR_TEXTURE = 16;
-const int NORMAL_TEXTURE = 32;
-const int OCCLUSION_TEXTURE = 64;
-const int LIGHTMAPPED = 128;
-const int DOUBLE_SIDED = 256;
-const int LIGHTMAP_TEXTURE = 512;
-const int LIGHTMAP_BICUBIC = 1024;
 
 uniform vec4 u_base_color;
 uniform vec3 u_emissive;
 uniform vec3 u_material;  // metallic, perceptual roughness, reflectance
-uniform int u_alpha_mode;
 uniform float u_alpha_cutoff;
-uniform int u_flags;
 uniform mat3 u_uv_transform;
-uniform int u_light_count;
 uniform int u_light_indices[16];
 uniform vec4 u_lightmap_rect;  // min uv, max uv
 uniform float u_lightmap_exposure;
@@ -122,8 +100,6 @@ in vec2 v_uv1;
 out vec4 out_color;
 
 const float PI = 3.14159265;
-
-bool has(int flag) { return (u_flags & flag) != 0; }
 
 // Normal mapping without stored tangents: the frame comes from the derivatives of position and uv.
 vec3 perturb_normal(vec3 n, vec2 uv) {
@@ -185,7 +161,6 @@ float range_falloff(float distance_squared, float inverse_range_squared) {
 }
 
 float shadow_visibility(vec3 n, vec3 l) {
-    if (shadow_params.w == 0.0) return 1.0;
     // Pushed off the surface along its normal (in shadow texels) and toward the light (in metres).
     vec3 p = v_world + n * (shadow_params.y * shadow_params.z) + l * shadow_params.x;
     vec4 s = shadow_from_world * vec4(p, 1.0);
@@ -248,93 +223,135 @@ float fog_amount(float distance) {
 
 vec3 fog_tint(vec3 view_dir) {
     vec3 color = fog_color.rgb;
-    if (fog_glow.rgb == vec3(0.0)) return color;
-    for (int i = 0; i < counts.x; ++i) {
+#ifdef FOG_GLOW
+    for (int i = 0; i < DIRECTIONAL_COUNT; ++i) {
         float toward = max(dot(view_dir, -directional[i].direction.xyz), 0.0);
         color += fog_glow.rgb * pow(toward, fog_glow.w);
     }
+#endif
     return color;
 }
 
+// The features are compiled in or out: the software rasteriser runs both sides of every branch.
 void main() {
     vec2 uv = (u_uv_transform * vec3(v_uv0, 1.0)).xy;
     vec4 base = u_base_color;
-    if (has(BASE_TEXTURE)) base *= texture(t_base_color, uv);
-    if (u_alpha_mode == ALPHA_MASK && base.a < u_alpha_cutoff) discard;
+#ifdef BASE_TEXTURE
+    base *= texture(t_base_color, uv);
+#endif
+#if ALPHA_MODE == ALPHA_MASK
+    if (base.a < u_alpha_cutoff) discard;
+#endif
 
-    vec3 color;
-    if (has(UNLIT)) {
-        color = base.rgb;
-    } else {
-        vec3 n = normalize(v_normal);
-        if (has(DOUBLE_SIDED) && !gl_FrontFacing) n = -n;
-        if (has(NORMAL_TEXTURE)) n = perturb_normal(n, uv);
-        float metallic = u_material.x;
-        float roughness = u_material.y;
-        if (has(MR_TEXTURE)) {
-            vec4 mr = texture(t_metallic_roughness, uv);
-            roughness *= mr.g;
-            metallic *= mr.b;
-        }
-        roughness = clamp(roughness, 0.089, 1.0);
-        Surface s;
-        s.n = n;
-        s.v = normalize(camera_position.xyz - v_world);
-        s.diffuse = base.rgb * (1.0 - metallic);
-        s.f0 = mix(vec3(0.16 * u_material.z * u_material.z), base.rgb, metallic);
-        s.a = roughness * roughness;
-        bool lightmapped = has(LIGHTMAPPED);
+#ifdef UNLIT
+    vec3 color = base.rgb;
+#else
+    vec3 n = normalize(v_normal);
+#ifdef DOUBLE_SIDED
+    if (!gl_FrontFacing) n = -n;
+#endif
+#ifdef NORMAL_TEXTURE
+    n = perturb_normal(n, uv);
+#endif
+    float metallic = u_material.x;
+    float roughness = u_material.y;
+#ifdef MR_TEXTURE
+    vec4 mr = texture(t_metallic_roughness, uv);
+    roughness *= mr.g;
+    metallic *= mr.b;
+#endif
+    roughness = clamp(roughness, 0.089, 1.0);
+    Surface s;
+    s.n = n;
+    s.v = normalize(camera_position.xyz - v_world);
+    s.diffuse = base.rgb * (1.0 - metallic);
+    s.f0 = mix(vec3(0.16 * u_material.z * u_material.z), base.rgb, metallic);
+    s.a = roughness * roughness;
+#ifdef LIGHTMAPPED
+    const bool lightmapped = true;
+#else
+    const bool lightmapped = false;
+#endif
 
-        vec3 direct = vec3(0.0);
-        for (int i = 0; i < counts.x; ++i) {
-            vec3 l = -directional[i].direction.xyz;
-            float visible = i == counts.y ? shadow_visibility(n, l) : 1.0;
-            bool diffuse = !lightmapped || directional[i].color.w != 0.0;
-            direct += reflect_light(s, l, directional[i].color.rgb, diffuse) * visible;
-        }
-        for (int k = 0; k < u_light_count; ++k) {
-            LocalLight light = lights[u_light_indices[k]];
-            vec3 to_light = light.position_range.xyz - v_world;
-            float d2 = dot(to_light, to_light);
-            vec3 l = to_light * inversesqrt(max(d2, 1e-8));
-            float falloff = range_falloff(d2, light.position_range.w);
-            if (light.direction.w != 0.0) {
-                float t = clamp((dot(light.direction.xyz, -l) - light.cone.x) * light.cone.y, 0.0, 1.0);
-                falloff *= t * t;
-            }
-            bool diffuse = !lightmapped || light.color.w != 0.0;
-            direct += reflect_light(s, l, light.color.rgb * falloff, diffuse);
-        }
-
-        float occlusion = has(OCCLUSION_TEXTURE) ? texture(t_occlusion, uv).r : 1.0;
-        vec3 indirect = vec3(0.0);
-        if (!lightmapped || ambient.w != 0.0) indirect += ambient.rgb * (s.diffuse + s.f0 * (1.0 - roughness));
-        if (volume_params.x != 0.0 && (!lightmapped || volume_params.z != 0.0))
-            indirect += volume_irradiance(n) * s.diffuse * volume_params.y;
-        if (has(LIGHTMAP_TEXTURE)) {
-            vec2 lightmap_uv = mix(u_lightmap_rect.xy, u_lightmap_rect.zw, v_uv1);
-            vec3 baked = has(LIGHTMAP_BICUBIC) ? lightmap_bicubic(lightmap_uv) : texture(t_lightmap, lightmap_uv).rgb;
-            indirect += baked * u_lightmap_exposure * s.diffuse;
-        }
-
-        vec3 emissive = u_emissive;
-        if (has(EMISSIVE_TEXTURE)) emissive *= texture(t_emissive, uv).rgb;
-        color = (direct + indirect * occlusion + emissive) * camera_position.w;
+    vec3 direct = vec3(0.0);
+#ifdef SHADOW
+    float shadowed_visible = shadow_visibility(n, -directional[counts.y].direction.xyz);
+#endif
+    for (int i = 0; i < DIRECTIONAL_COUNT; ++i) {
+        vec3 l = -directional[i].direction.xyz;
+#ifdef SHADOW
+        float visible = i == counts.y ? shadowed_visible : 1.0;
+#else
+        float visible = 1.0;
+#endif
+        bool diffuse = !lightmapped || directional[i].color.w != 0.0;
+        direct += reflect_light(s, l, directional[i].color.rgb, diffuse) * visible;
+    }
+    for (int k = 0; k < LOCAL_COUNT; ++k) {
+        LocalLight light = lights[u_light_indices[k]];
+        vec3 to_light = light.position_range.xyz - v_world;
+        float d2 = dot(to_light, to_light);
+        vec3 l = to_light * inversesqrt(max(d2, 1e-8));
+        float falloff = range_falloff(d2, light.position_range.w);
+        // A point light's cone gives 1 everywhere, with no branch.
+        float t = clamp((dot(light.direction.xyz, -l) - light.cone.x) * light.cone.y + light.cone.z, 0.0, 1.0);
+        falloff *= t * t;
+        bool diffuse = !lightmapped || light.color.w != 0.0;
+        direct += reflect_light(s, l, light.color.rgb * falloff, diffuse);
     }
 
-    if (has(FOG) && fog_params.x != 0.0) {
-        vec3 to_fragment = v_world - camera_position.xyz;
-        float amount = fog_amount(length(to_fragment)) * fog_color.a;
-        if (u_alpha_mode == ALPHA_ADD) color *= 1.0 - amount;
-        else if (u_alpha_mode == ALPHA_MULTIPLY) color = mix(color, vec3(1.0), amount);
-        else color = mix(color, fog_tint(normalize(to_fragment)), amount);
-    }
+#ifdef OCCLUSION_TEXTURE
+    float occlusion = texture(t_occlusion, uv).r;
+#else
+    float occlusion = 1.0;
+#endif
+    vec3 indirect = vec3(0.0);
+#ifdef AMBIENT
+    indirect += ambient.rgb * (s.diffuse + s.f0 * (1.0 - roughness));
+#endif
+#ifdef VOLUME
+    indirect += volume_irradiance(n) * s.diffuse * volume_params.y;
+#endif
+#ifdef LIGHTMAP_TEXTURE
+    vec2 lightmap_uv = mix(u_lightmap_rect.xy, u_lightmap_rect.zw, v_uv1);
+#ifdef LIGHTMAP_BICUBIC
+    vec3 baked = lightmap_bicubic(lightmap_uv);
+#else
+    vec3 baked = texture(t_lightmap, lightmap_uv).rgb;
+#endif
+    indirect += baked * u_lightmap_exposure * s.diffuse;
+#endif
 
-    if (u_alpha_mode == ALPHA_BLEND) out_color = vec4(color, base.a);
-    else if (u_alpha_mode == ALPHA_PREMULTIPLIED) out_color = vec4(color * base.a, base.a);
-    else if (u_alpha_mode == ALPHA_ADD) out_color = vec4(color * base.a, 0.0);
-    else if (u_alpha_mode == ALPHA_MULTIPLY) out_color = vec4(mix(vec3(1.0), color, base.a), 1.0);
-    else out_color = vec4(color, 1.0);
+    vec3 emissive = u_emissive;
+#ifdef EMISSIVE_TEXTURE
+    emissive *= texture(t_emissive, uv).rgb;
+#endif
+    vec3 color = (direct + indirect * occlusion + emissive) * camera_position.w;
+#endif
+
+#ifdef FOG
+    vec3 to_fragment = v_world - camera_position.xyz;
+    float amount = fog_amount(length(to_fragment)) * fog_color.a;
+#if ALPHA_MODE == ALPHA_ADD
+    color *= 1.0 - amount;
+#elif ALPHA_MODE == ALPHA_MULTIPLY
+    color = mix(color, vec3(1.0), amount);
+#else
+    color = mix(color, fog_tint(normalize(to_fragment)), amount);
+#endif
+#endif
+
+#if ALPHA_MODE == ALPHA_BLEND
+    out_color = vec4(color, base.a);
+#elif ALPHA_MODE == ALPHA_PREMULTIPLIED
+    out_color = vec4(color * base.a, base.a);
+#elif ALPHA_MODE == ALPHA_ADD
+    out_color = vec4(color * base.a, 0.0);
+#elif ALPHA_MODE == ALPHA_MULTIPLY
+    out_color = vec4(mix(vec3(1.0), color, base.a), 1.0);
+#else
+    out_color = vec4(color, 1.0);
+#endif
 }
 )";
 
@@ -369,6 +386,37 @@ void main() {
 }
 )";
 
+constexpr std::string_view ALPHA_MODES = R"(
+#define ALPHA_OPAQUE 0
+#define ALPHA_MASK 1
+#define ALPHA_BLEND 2
+#define ALPHA_PREMULTIPLIED 3
+#define ALPHA_ADD 4
+#define ALPHA_MULTIPLY 5
+)";
+
+struct FeatureName {
+    std::uint32_t feature;
+    const char* name;
+};
+constexpr FeatureName FEATURE_NAMES[] = {
+    {UNLIT, "UNLIT"},
+    {BASE_TEXTURE, "BASE_TEXTURE"},
+    {EMISSIVE_TEXTURE, "EMISSIVE_TEXTURE"},
+    {MR_TEXTURE, "MR_TEXTURE"},
+    {NORMAL_TEXTURE, "NORMAL_TEXTURE"},
+    {OCCLUSION_TEXTURE, "OCCLUSION_TEXTURE"},
+    {LIGHTMAPPED, "LIGHTMAPPED"},
+    {LIGHTMAP_TEXTURE, "LIGHTMAP_TEXTURE"},
+    {LIGHTMAP_BICUBIC, "LIGHTMAP_BICUBIC"},
+    {DOUBLE_SIDED, "DOUBLE_SIDED"},
+    {FOG, "FOG"},
+    {FOG_GLOW, "FOG_GLOW"},
+    {SHADOW, "SHADOW"},
+    {VOLUME, "VOLUME"},
+    {AMBIENT, "AMBIENT"},
+};
+
 std::string with_header(bool skinned, std::string_view body) {
     std::string source = "#version 450 core\n";
     if (skinned) source += "#define SKINNED 1\n";
@@ -381,7 +429,16 @@ std::string with_header(bool skinned, std::string_view body) {
 
 // The shadow pass uses the same vertex stage with the light's view-projection in the block.
 std::string forward_vertex(bool skinned) { return with_header(skinned, VERTEX_BODY); }
-std::string forward_fragment() { return with_header(false, FRAGMENT_BODY); }
+std::string forward_fragment(const ForwardVariant& variant) {
+    std::string defines;
+    for (const auto& [feature, name] : FEATURE_NAMES)
+        if (variant.features & feature) defines += "#define " + std::string(name) + " 1\n";
+    defines += "#define ALPHA_MODE " + std::to_string(variant.alpha_mode) + "\n";
+    defines += "#define DIRECTIONAL_COUNT " + std::to_string(variant.directional_count) + "\n";
+    defines += "#define LOCAL_COUNT " + std::to_string(variant.local_count) + "\n";
+    defines += ALPHA_MODES;
+    return with_header(false, defines + std::string(FRAGMENT_BODY));
+}
 std::string_view shadow_fragment() { return SHADOW_FRAGMENT; }
 std::string_view fullscreen_vertex() { return FULLSCREEN_VERTEX; }
 std::string_view encode_fragment() { return ENCODE_FRAGMENT; }

@@ -1,6 +1,9 @@
 #pragma once
 // GLSL 4.50 sources of the renderer's programs. The vertex stage is compiled with and without
-// SKINNED, for the forward and the shadow programs alike.
+// SKINNED, for the forward and the shadow programs alike; the forward fragment stage once per
+// variant of features, alpha mode and light counts.
+#include <compare>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -29,8 +32,36 @@ inline constexpr unsigned UV1 = 3;
 inline constexpr unsigned JOINT_INDICES = 4;
 inline constexpr unsigned JOINT_WEIGHTS = 5;
 
+// What a forward program variant has compiled in.
+enum ForwardFeature : std::uint32_t {
+    UNLIT = 1u << 0,
+    BASE_TEXTURE = 1u << 1,
+    EMISSIVE_TEXTURE = 1u << 2,
+    MR_TEXTURE = 1u << 3,
+    NORMAL_TEXTURE = 1u << 4,
+    OCCLUSION_TEXTURE = 1u << 5,
+    LIGHTMAPPED = 1u << 6,
+    LIGHTMAP_TEXTURE = 1u << 7,
+    LIGHTMAP_BICUBIC = 1u << 8,
+    DOUBLE_SIDED = 1u << 9,
+    FOG = 1u << 10,
+    FOG_GLOW = 1u << 11,
+    SHADOW = 1u << 12,
+    VOLUME = 1u << 13,
+    AMBIENT = 1u << 14,
+};
+
+struct ForwardVariant {
+    std::uint32_t features = 0;  // ForwardFeature bits
+    int alpha_mode = 0;          // AlphaMode as a number
+    int directional_count = 0;   // up to MAX_DIRECTIONAL
+    int local_count = 0;         // up to MAX_LIGHTS_PER_DRAW
+    bool skinned = false;
+    friend auto operator<=>(const ForwardVariant&, const ForwardVariant&) = default;
+};
+
 std::string forward_vertex(bool skinned);
-std::string forward_fragment();
+std::string forward_fragment(const ForwardVariant& variant);
 std::string_view shadow_fragment();
 std::string_view fullscreen_vertex();
 std::string_view encode_fragment();

@@ -34,18 +34,23 @@ int monitor_index(int wanted) {
     return wanted >= 0 && wanted < count ? wanted : 0;
 }
 
+// The cursor calls write CursorOptions rather than SDL, so the systems that read the options see
+// what the window does; the frame end applies them.
 class SdlWindowFacade : public app::WindowFacade {
 public:
-    explicit SdlWindowFacade(std::shared_ptr<SdlWindow> window) : window_(std::move(window)) {}
+    SdlWindowFacade(std::shared_ptr<SdlWindow> window, ecs::World& world) : window_(std::move(window)), world_(world) {}
     void set_title(std::string_view title) override { SDL_SetWindowTitle(window_->window, std::string(title).c_str()); }
-    void set_cursor_visible(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+    void set_cursor_visible(bool visible) override {
+        if (auto* cursor = world_.get_resource_mut<CursorOptions>()) cursor->visible = visible;
+    }
     void set_cursor_grabbed(bool grabbed) override {
-        SDL_SetWindowGrab(window_->window, grabbed ? SDL_TRUE : SDL_FALSE);
-        SDL_SetRelativeMouseMode(grabbed ? SDL_TRUE : SDL_FALSE);
+        if (auto* cursor = world_.get_resource_mut<CursorOptions>())
+            cursor->grab_mode = grabbed ? CursorGrabMode::Locked : CursorGrabMode::None;
     }
 
 private:
     std::shared_ptr<SdlWindow> window_;
+    ecs::World& world_;  // the app's world, which owns this facade through Windows
 };
 
 }  // namespace
@@ -94,6 +99,7 @@ void WindowPlugin::build(app::App& app) {
         .init_resource<Screenshots>()
         .init_resource<FrameDrawers>()
         .init_resource<WindowSize>()
+        .init_resource<CursorOptions>()
         .init_resource<app::Windows>();
     auto opened = detail::open_window(settings);
     if (!opened.window) {
@@ -102,7 +108,7 @@ void WindowPlugin::build(app::App& app) {
         return;
     }
     std::shared_ptr<detail::SdlWindow> window = opened.window;
-    app.world().resource_mut<app::Windows>().open.push_back(std::make_shared<detail::SdlWindowFacade>(window));
+    app.world().resource_mut<app::Windows>().open.push_back(std::make_shared<detail::SdlWindowFacade>(window, app.world()));
     app.add_frame_end([window](ecs::World& world) { detail::finish_frame(world, *window); });
     app.set_runner([window](app::App& running) { return detail::run_event_loop(running, *window); });
 }

@@ -14,6 +14,7 @@ struct SdlWindow {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     bool focused = true;
+    CursorOptions cursor;  // as last applied; SDL starts with a free, visible cursor
 
     SdlWindow() = default;
     SdlWindow(const SdlWindow&) = delete;
@@ -34,7 +35,10 @@ std::optional<InputEvent> translate_event(const SDL_Event& event);
 // Keeps the window below other windows; best effort, a no-op where the platform has no such level.
 void place_at_bottom(SDL_Window* window);
 
-// The frame end: clear, drawers, screenshots, present.
+// Hands the wanted cursor options to SDL when they differ from the applied ones.
+void apply_cursor(const CursorOptions& wanted, SdlWindow& window);
+
+// The frame end: cursor options, clear, drawers, screenshots, present.
 void finish_frame(ecs::World& world, SdlWindow& window);
 
 // Runs frames until an AppExit, pumping SDL's events into PendingInput before each.

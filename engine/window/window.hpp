@@ -2,8 +2,9 @@
 // The window, its OpenGL 4.5 core context and the input it delivers.
 //   InputPlugin   keyboard and mouse state by W3C key `code` names, fed by events; no SDL, so
 //                 headless apps and tests use it alone.
-//   WindowPlugin  one SDL2 window (adds InputPlugin), the event loop as the app's runner, and
-//                 the frame end: clear, the frame drawers, screenshots, present.
+//   WindowPlugin  one SDL2 window (adds InputPlugin) with its CursorOptions, the event loop as
+//                 the app's runner, and the frame end: the cursor options, clear, the frame
+//                 drawers, screenshots, present.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -211,6 +212,20 @@ struct WindowSize {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
 };
+
+// How the primary window holds the cursor: Locked keeps it in place and reports relative motion
+// (mouse look), Confined keeps it inside the window.
+enum class CursorGrabMode : std::uint8_t { None, Locked, Confined };
+
+// The primary window's cursor as systems read and write it (a resource of WindowPlugin). The
+// window applies it at the end of each frame; WindowFacade's cursor calls write it too.
+struct CursorOptions {
+    CursorGrabMode grab_mode = CursorGrabMode::None;
+    bool visible = true;
+
+    bool operator==(const CursorOptions&) const = default;
+};
+inline bool cursor_grabbed(const CursorOptions& cursor) { return cursor.grab_mode != CursorGrabMode::None; }
 
 // Called each frame after the clear and before screenshots and present, in the order added;
 // the renderer draws here, into the frame the screenshots capture.

@@ -52,15 +52,12 @@ std::optional<quill::ecs::Transform> parse_fixed_camera(std::string_view text);
 // The transform looking from eye toward target with +Y up (identity when they coincide).
 quill::ecs::Transform look_from(glm::vec3 eye, glm::vec3 target);
 
-// Whether the cursor is captured by the match (written with the window's cursor grab): the
-// mouse turns the view only then.
-struct CursorLock {
-    bool grabbed = false;
-};
-
 // The systems of the camera chain and the start-up view.
 void toggle_free_camera(controls::ActionInput input, quill::ecs::ResMut<CameraMode> mode);
-void mouse_look(quill::ecs::Option<quill::ecs::Res<CursorLock>> lock, quill::ecs::Option<quill::ecs::Res<quill::window::MouseMotion>> motion,
+// Turns the camera by the frame's mouse motion only while the window grabs the cursor; always
+// hands the camera's yaw to the player.
+void mouse_look(quill::ecs::Option<quill::ecs::Res<quill::window::CursorOptions>> cursor,
+                quill::ecs::Option<quill::ecs::Res<quill::window::MouseMotion>> motion,
                 quill::ecs::Option<quill::ecs::Res<settings::Settings>> settings,
                 quill::ecs::Query<quill::ecs::Transform&, const PlayerCamera&> cameras, quill::ecs::Query<player::Player&> players);
 void fly_camera(controls::ActionInput input, quill::ecs::Res<quill::app::GameTime> time,

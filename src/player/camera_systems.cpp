@@ -30,13 +30,13 @@ void toggle_free_camera(controls::ActionInput input, ecs::ResMut<CameraMode> mod
     log::info("camera mode: {}", camera_mode_name(mode.read()));
 }
 
-void mouse_look(ecs::Option<ecs::Res<CursorLock>> lock, ecs::Option<ecs::Res<window::MouseMotion>> motion,
+void mouse_look(ecs::Option<ecs::Res<window::CursorOptions>> cursor, ecs::Option<ecs::Res<window::MouseMotion>> motion,
                 ecs::Option<ecs::Res<settings::Settings>> settings, ecs::Query<ecs::Transform&, const PlayerCamera&> cameras,
                 ecs::Query<player::Player&> players) {
     auto camera = cameras.single();
     if (!camera) return;
     auto& [transform, look_settings] = *camera;
-    const bool grabbed = lock && (*lock).grabbed;
+    const bool grabbed = cursor && window::cursor_grabbed(*cursor);
     if (grabbed && motion && ((*motion).dx != 0.0f || (*motion).dy != 0.0f)) {
         const bool invert_y = settings && (*settings).invert_y;
         transform->rotation = look(transform.read().rotation, (*motion).dx, (*motion).dy, look_settings.sensitivity, invert_y);

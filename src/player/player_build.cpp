@@ -1,5 +1,6 @@
 // Registration of the player and camera systems in the game scene.
 #include "engine/core/env.hpp"
+#include "hud/cursor.hpp"
 #include "player/camera.hpp"
 #include "player/camera_entities.hpp"
 #include "player/movement.hpp"
@@ -26,7 +27,7 @@ void build_player(ecs::World& world) {
     world.insert_resource(fixed_view ? camera::CameraMode::Fly : camera::CameraMode::Walk);
     camera::add_world_camera(world);
     scene::add_scene_systems(world, scene::Update,
-                             ecs::chain(camera::toggle_free_camera, camera::mouse_look,
+                             ecs::chain(cursor::lock_cursor_on_click, camera::toggle_free_camera, camera::mouse_look,
                                         ecs::configure(camera::fly_camera).run_if(camera::camera_mode_is_fly),
                                         ecs::configure(camera::camera_follow).run_if(camera::camera_mode_is_walk))
                                  .in_set(camera::CameraSet));

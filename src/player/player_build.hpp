@@ -9,7 +9,7 @@ namespace player {
 void add_player_motion(quill::ecs::World& world);
 
 // Inserts CameraMode (Fly with TRWK_CAM) and a fresh PlayerState, adds the camera chain in
-// CameraSet and the screenshot systems.
+// CameraSet (the cursor lock on click first) and the screenshot systems.
 void build_player(quill::ecs::World& world);
 
 }  // namespace player

@@ -86,8 +86,10 @@ RunResult Sandbox::run(const std::filesystem::path& program, RunOptions options)
     env["MESA_SHADER_CACHE_DIR"] = (root.path / "mesa-cache").string();
     env["SDL_VIDEODRIVER"] = "x11";
     env["LP_NUM_THREADS"] = "2";
-    // Sanitizer builds: libdbus's lost buffers are not ours.
-    env["LSAN_OPTIONS"] = "suppressions=" QUILL_E2E_SOURCE_DIR "/lsan.supp";
+    // Sanitizer builds: the whole program under Mesa and SDL leaves blocks behind that LeakSanitizer
+    // cannot trace to a caller (its stacks end inside the sanitizer runtime), so the runs of the real
+    // binary check memory errors only; the unit tests keep leak detection for our own code.
+    env["ASAN_OPTIONS"] = "detect_leaks=0";
     for (const auto& [name, value] : options.env) {
         if (value)
             env[name] = *value;
@@ -133,6 +135,7 @@ RunResult Sandbox::run(const std::filesystem::path& program, RunOptions options)
         const auto got = ::read(pipe_fds[0], buffer, sizeof buffer);
         if (got <= 0) break;
         result.output.append(buffer, static_cast<std::size_t>(got));
+        if (options.on_output) options.on_output(result.output);
     }
     ::close(pipe_fds[0]);
     int status = 0;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -34,6 +35,9 @@ struct RunOptions {
     std::map<std::string, std::optional<std::string>> env;
     std::filesystem::path working_dir;  // the run's sandbox when empty
     std::chrono::seconds timeout{60};
+    // Called with all output so far whenever more arrives, so a test can act on what the game
+    // has reached instead of guessing from the clock.
+    std::function<void(const std::string&)> on_output = nullptr;
 };
 
 struct RunResult {

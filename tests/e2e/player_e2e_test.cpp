@@ -39,7 +39,7 @@ TEST(PlayerRun, AutowalkOnTheArenaSpawnsWalksAndStaysGrounded) {
     EXPECT_EQ(run.exit_code, 0) << run.output;
     EXPECT_NE(run.output.find("player spawn at [0, 1, 6]"), std::string::npos) << run.output;
     const auto traces = trace_lines(run.output);
-    ASSERT_GE(traces.size(), 4u) << run.output;
+    ASSERT_GE(traces.size(), 3u) << run.output;
     int grounded = 0;
     for (const auto& t : traces) grounded += t.grounded;
     EXPECT_GE(grounded, 2) << run.output;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 
 #include <glm/gtc/constants.hpp>
 
@@ -71,17 +72,26 @@ TEST_F(CameraSystems, InitialViewFromTheEnvironmentInDegrees) {
     EXPECT_NEAR(f.y, -0.5f, 1e-5f);
 }
 
-TEST_F(CameraSystems, MouseLookTurnsOnlyWhileGrabbedAndAlwaysHandsTheYawOn) {
+struct GrabCase {
+    std::optional<window::CursorGrabMode> grab;  // none: no window, so no cursor options
+    bool turns;
+};
+
+TEST_F(CameraSystems, MouseLookTurnsOnlyWhileTheWindowGrabsTheCursorAndAlwaysHandsTheYawOn) {
+    using enum window::CursorGrabMode;
+    const GrabCase cases[] = {{std::nullopt, false}, {None, false}, {Locked, true}, {Confined, true}};
     world.insert_resource(window::MouseMotion{100, 0});
     world.insert_resource(settings::Settings{});
-    world.insert_resource(CursorLock{false});
     world.insert(cam, PlayerCamera{10, 0.01f});
-    world.insert(cam, ecs::Transform{glm::vec3(0), yaw_pitch_rotation(0.5f, 0)});
-    run(mouse_look);
-    EXPECT_NEAR(world.component<player::Player>(body).yaw, 0.5f, 1e-5f);
-    world.insert_resource(CursorLock{true});
-    run(mouse_look);
-    EXPECT_NEAR(world.component<player::Player>(body).yaw, -0.5f, 1e-5f);
+    for (const auto& c : cases) {
+        world.remove_resource<window::CursorOptions>();
+        if (c.grab) world.insert_resource(window::CursorOptions{*c.grab, true});
+        world.insert(cam, ecs::Transform{glm::vec3(0), yaw_pitch_rotation(0.5f, 0)});
+        run(mouse_look);
+        const float expected = c.turns ? -0.5f : 0.5f;
+        EXPECT_NEAR(split_yaw_pitch(cam_transform().rotation).yaw, expected, 1e-5f) << static_cast<int>(c.grab.value_or(None));
+        EXPECT_NEAR(world.component<player::Player>(body).yaw, expected, 1e-5f);
+    }
 }
 
 TEST_F(CameraSystems, FollowPutsTheCameraAtTheEyes) {

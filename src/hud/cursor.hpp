@@ -1,0 +1,20 @@
+#pragma once
+// The mouse cursor in a match: a click into the running match locks and hides it.
+#include "engine/ecs/ecs.hpp"
+#include "engine/window/window.hpp"
+#include "hud/pause.hpp"
+#include "hud/results.hpp"
+#include "player/player.hpp"
+
+namespace cursor {
+
+// On a left click this frame, while not paused, the match not over and the player not dead (or
+// without PlayerState): locks and hides the cursor. Otherwise the cursor stays as it is. Absent
+// flags count as clear; without a window's cursor there is nothing to lock.
+void lock_cursor_on_click(quill::ecs::Res<quill::window::MouseButtonInput> buttons,
+                          quill::ecs::Option<quill::ecs::Res<pause_screen::Paused>> paused,
+                          quill::ecs::Option<quill::ecs::Res<results::MatchOver>> match_over,
+                          quill::ecs::Option<quill::ecs::Res<player::PlayerState>> player_state,
+                          quill::ecs::Option<quill::ecs::ResMut<quill::window::CursorOptions>> cursor);
+
+}  // namespace cursor

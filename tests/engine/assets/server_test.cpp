@@ -10,6 +10,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::UnorderedElementsAre;
 using Kind = assets::AssetEventKind;
 
 struct PathCase {
@@ -84,7 +85,9 @@ TEST(AssetServer, MissingFilesAndUnknownKindsFailWithOneWarningEach) {
     app.settle();
     EXPECT_EQ(app.server().load_state(missing), assets::LoadState::Failed);
     EXPECT_EQ(app.server().load_state(unknown), assets::LoadState::Failed);
-    EXPECT_THAT(log.lines(), ElementsAre(HasSubstr("could not load notes.txt: no loader"), HasSubstr("could not load ui/none.png")));
+    // The two loads finish on worker threads, in either order.
+    EXPECT_THAT(log.lines(), UnorderedElementsAre(HasSubstr("could not load notes.txt: no loader"),
+                                                  HasSubstr("could not load ui/none.png")));
 }
 
 TEST(AssetServer, RefusedPathsFailAtOnceWithOneLineWhileHeld) {

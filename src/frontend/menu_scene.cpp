@@ -3,6 +3,7 @@
 #include "engine/core/env.hpp"
 #include "shell/scene.hpp"
 #include "shell/screenshot.hpp"
+#include "world/lighting.hpp"
 #include "world/map.hpp"
 
 namespace menu {
@@ -11,6 +12,7 @@ void setup_menu_scene(quill::ecs::World& world) {
     world.insert_resource(CLEAR_COLOR);
     world.insert_resource(scene::CurrentMap{quill::core::env().text("TRWK_LOBBY").value_or("lobby")});
     world.reset<map::MapInfo>();
+    lighting::add_lighting_systems(world);
     screenshot::add_screenshot_systems(world);
 }
 

@@ -20,7 +20,10 @@ float map_gravity(const std::filesystem::path& data_dir, std::string_view map_na
     if (!entry || entry->kind != quill::json::Kind::Object) return DEFAULT_GRAVITY;
     const quill::json::Value* gravity = entry->find("gravity");
     if (!gravity || gravity->kind != quill::json::Kind::Number) return DEFAULT_GRAVITY;
-    return std::max(std::abs(static_cast<float>(gravity->number)), 0.1f);
+    // A number beyond the float range would make every fall infinite: it counts as missing.
+    const float value = static_cast<float>(gravity->number);
+    if (!std::isfinite(value)) return DEFAULT_GRAVITY;
+    return std::max(std::abs(value), 0.1f);
 }
 
 }  // namespace map

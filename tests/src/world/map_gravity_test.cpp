@@ -30,6 +30,8 @@ TEST(MapGravity, ReadsTheLowerCasedEntryAsAPositiveNumber) {
         {R"({"arena": {"gravity": 3}})", "Arena", 3},
         {R"({"Arena": {"gravity": 3}})", "Arena", 9.81f},
         {R"([{"gravity": 3}])", "arena", 9.81f},
+        {R"({"arena": {"gravity": 1e39}})", "arena", 9.81f},
+        {R"({"arena": {"gravity": -1e39}})", "arena", 9.81f},
         {R"({"arena": {"gravity": 3})", "arena", 9.81f},
         {nullptr, "arena", 9.81f},
     };

@@ -44,7 +44,16 @@ ecs::Transform look_from(glm::vec3 eye, glm::vec3 target) {
     ecs::Transform transform{eye};
     const glm::vec3 direction = target - eye;
     if (glm::length(direction) == 0.0f) return transform;
-    transform.rotation = glm::quatLookAt(glm::normalize(direction), glm::vec3(0, 1, 0));
+    const glm::vec3 forward = glm::normalize(direction);
+    // Looking (nearly) straight up or down, +Y gives the look-at no right axis: build the same
+    // roll-free view from its heading and pitch instead.
+    const float level = glm::length(glm::vec2(forward.x, forward.z));
+    if (level < 0.01f) {
+        const float yaw = level > 0.0f ? std::atan2(-forward.x, -forward.z) : 0.0f;
+        transform.rotation = yaw_pitch_rotation(yaw, std::asin(std::clamp(forward.y, -1.0f, 1.0f)));
+        return transform;
+    }
+    transform.rotation = glm::quatLookAt(forward, glm::vec3(0, 1, 0));
     return transform;
 }
 
@@ -53,7 +62,7 @@ std::optional<ecs::Transform> parse_fixed_camera(std::string_view text) {
     for (std::size_t start = 0;;) {
         const std::size_t comma = text.find(',', start);
         auto number = core::parse_f32(core::trim(text.substr(start, comma - start)));
-        if (!number) return std::nullopt;
+        if (!number || !std::isfinite(*number)) return std::nullopt;
         numbers.push_back(*number);
         if (comma == std::string_view::npos) break;
         start = comma + 1;

@@ -47,7 +47,8 @@ struct YawPitch {
 YawPitch split_yaw_pitch(glm::quat rotation);
 // The rotation after a frame's mouse motion.
 glm::quat look(glm::quat rotation, float dx, float dy, float sensitivity, bool invert_y);
-// TRWK_CAM's "eye x, y, z, target x, y, z": the camera's transform looking from eye to target.
+// TRWK_CAM's "eye x, y, z, target x, y, z" (six finite numbers): the camera's transform looking
+// from eye to target.
 std::optional<quill::ecs::Transform> parse_fixed_camera(std::string_view text);
 // The transform looking from eye toward target with +Y up (identity when they coincide).
 quill::ecs::Transform look_from(glm::vec3 eye, glm::vec3 target);

@@ -1,4 +1,6 @@
 // The camera chain of the game scene and the start-up view.
+#include <cmath>
+
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/numbers.hpp"
@@ -19,7 +21,8 @@ constexpr float FAST_FLIGHT = 4.0f;
 float env_degrees(std::string_view name) {
     const auto text = core::env().text(name);
     if (!text) return 0.0f;
-    return core::parse_f32(*text).value_or(0.0f) * DEGREES;
+    const float degrees = core::parse_f32(*text).value_or(0.0f);
+    return std::isfinite(degrees) ? degrees * DEGREES : 0.0f;
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ inline constexpr float KILL_HEIGHT = -200.0f;
 // The first marker named like a player spawn (lifted 1 m), else the BonusCreationZone marker
 // nearest their mean (lifted 1 m), else (0, 5, 0).
 glm::vec3 spawn_position(std::span<const map::Marker> markers);
-// TRWK_SPAWN's "x, y, z" when it is exactly three decimal numbers.
+// TRWK_SPAWN's "x, y, z" when it is exactly three finite decimal numbers.
 std::optional<glm::vec3> parse_spawn_override(std::string_view text);
 
 // The player entity at the position, with its collider child; gives the player entity.

@@ -1,5 +1,6 @@
 // Where the player starts, and the player entity itself.
 #include <array>
+#include <cmath>
 #include <limits>
 #include <string>
 
@@ -69,7 +70,7 @@ std::optional<glm::vec3> parse_spawn_override(std::string_view text) {
     glm::vec3 position(0.0f);
     for (int i = 0; i < 3; ++i) {
         auto number = core::parse_f32(core::trim(pieces[static_cast<std::size_t>(i)]));
-        if (!number) return std::nullopt;
+        if (!number || !std::isfinite(*number)) return std::nullopt;  // no NaN or infinity for the physics
         position[i] = *number;
     }
     return position;

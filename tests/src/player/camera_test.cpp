@@ -52,6 +52,26 @@ TEST(Camera, FixedViewParsesSixNumbersAndLooksAtTheTarget) {
     EXPECT_EQ(parse_fixed_camera("1,1,1,1,1,1")->rotation, glm::quat(1, 0, 0, 0));
 }
 
+bool is_unit(glm::quat q) { return std::abs(glm::length(q) - 1.0f) < 1e-4f; }
+
+TEST(Camera, FixedViewStraightDownOrUpIsAProperRotation) {
+    struct Case {
+        const char* text;
+        float forward_y;
+    };
+    for (const Case c : {Case{"0, 10, 0, 0, 0, 0", -1.0f}, Case{"2, 0, 2, 2, 5, 2", 1.0f}, Case{"0, 10, 0, 0.0001, 0, 0", -1.0f}}) {
+        const auto view = parse_fixed_camera(c.text);
+        ASSERT_TRUE(view) << c.text;
+        ASSERT_TRUE(is_unit(view->rotation)) << c.text;
+        EXPECT_NEAR(forward_of(view->rotation).y, c.forward_y, 1e-4f) << c.text;
+        EXPECT_NEAR((view->rotation * glm::vec3(1, 0, 0)).y, 0.0f, 1e-4f) << c.text;  // no roll
+    }
+}
+
+TEST(Camera, FixedViewRefusesNumbersThatAreNotFinite) {
+    for (const char* bad : {"inf,0,0,0,0,0", "0,0,0,nan,0,0", "0,1e39,0,0,0,0"}) EXPECT_FALSE(parse_fixed_camera(bad)) << bad;
+}
+
 struct CameraSystems : ::testing::Test {
     ecs::World world;
     ecs::Entity cam = world.spawn(ecs::Transform{}, PlayerCamera{});
@@ -70,6 +90,15 @@ TEST_F(CameraSystems, InitialViewFromTheEnvironmentInDegrees) {
     const glm::vec3 f = forward_of(cam_transform().rotation);
     EXPECT_NEAR(f.x, -std::cos(glm::radians(30.0f)), 1e-5f);
     EXPECT_NEAR(f.y, -0.5f, 1e-5f);
+}
+
+TEST_F(CameraSystems, InitialViewTakesAnAngleThatIsNotFiniteAsZero) {
+    setenv("TRWK_YAW", "inf", 1);
+    setenv("TRWK_PITCH", "nan", 1);
+    run(initial_view_from_env);
+    unsetenv("TRWK_YAW");
+    unsetenv("TRWK_PITCH");
+    EXPECT_EQ(cam_transform().rotation, glm::quat(1, 0, 0, 0));
 }
 
 struct GrabCase {

@@ -143,11 +143,34 @@ TEST_F(MovementTest, ATrampolineThrowsWithAPushOfOneHundredUp) {
     const float y = position().y;
     step();
     EXPECT_NEAR(position().y - y, 0.7f * 100.0f * (1 - 3.0f * STEP * 0.7f) * STEP, 0.02f);
+}
 
-    edit([](Player& p) { p.push = glm::vec3(0, 63.25f, 0); p.velocity.y = -5; p.grounded = false; });
-    world.insert(player, ecs::Transform{glm::vec3(0, 1.25f, 0)});
-    step();  // at the limit a touch adds nothing
-    EXPECT_LT(state().push.y, 63.25f);
+TEST_F(MovementTest, ATrampolineTouchedWithAnUpwardPushAtTheLimitAddsNothing) {
+    // A pad tilted 40 degrees just ahead of a player thrown sideways and up: a rising player can
+    // only meet an upward-facing pad from the side.
+    struct Case {
+        glm::vec3 push;  // before this step's decay (5 per second: 0.9453 of it is left)
+        bool throws;
+    };
+    for (const Case c : {Case{{72, 60, 0}, true}, Case{{72, 68, 0}, false}}) {
+        MovementWorld w;
+        const glm::quat tilt = glm::angleAxis(glm::radians(40.0f), glm::vec3(0, 0, 1));
+        const glm::vec3 normal = tilt * glm::vec3(0, 1, 0);
+        const glm::vec3 centre = player::COLLIDER_OFFSET;
+        const float reach = 0.4f + 0.5f * normal.y;  // the capsule's extent toward the pad
+        const auto pad = w.solid(physics::Box{glm::vec3(5, 0.5f, 5)}, centre - normal * (reach + 0.05f + 0.5f), tilt);
+        w.world.insert(pad, map::Surface{map::Surface::TRAMPOLINE});
+        w.spawn(glm::vec3(0));
+        w.edit([&](Player& p) {
+            p.push = c.push;
+            p.velocity.y = -17;
+        });
+        w.step();
+        EXPECT_EQ(w.state().push_decay, c.throws ? 3.0f : 5.0f) << c.push.y;
+        if (!c.throws) {
+            EXPECT_NEAR(w.state().push.y, 68 * (1 - 5 * STEP * 0.7f), 1e-3f);
+        }
+    }
 }
 
 TEST_F(MovementTest, ACeilingStopsAJump) {

@@ -29,7 +29,8 @@ TEST(SpawnPosition, MarkersPickTheSpawnAndTheFallbacksApply) {
 
 TEST(SpawnPosition, TheOverrideNeedsExactlyThreeNumbers) {
     EXPECT_EQ(player::parse_spawn_override(" 1 , 2 ,3 "), glm::vec3(1, 2, 3));
-    for (const char* bad : {"1,2", "1,2,3,4", "1,,3", "a,b,c", ""}) EXPECT_FALSE(player::parse_spawn_override(bad)) << bad;
+    for (const char* bad : {"1,2", "1,2,3,4", "1,,3", "a,b,c", "", "nan,0,0", "0,inf,0", "0,0,-1e39"})
+        EXPECT_FALSE(player::parse_spawn_override(bad)) << bad;
 }
 
 struct KillTest : ::testing::Test, MovementWorld {

@@ -29,6 +29,12 @@ glm::vec3 probe_volume_scale(glm::vec3 min, glm::vec3 max, const std::array<std:
         const float spacings = std::max(static_cast<float>(resolution[static_cast<std::size_t>(axis)]) - 1.0f, 1.0f);
         scale[axis] = extent + extent / spacings;
     }
+    // A flat grid (one layer of probes) would give a volume without thickness that no mesh lies
+    // in, and a transform that cannot be inverted: the flat axis gets the grid's widest size, or
+    // one metre when every axis is flat.
+    const float widest = std::max({scale.x, scale.y, scale.z});
+    for (int axis = 0; axis < 3; ++axis)
+        if (scale[axis] == 0.0f) scale[axis] = widest > 0.0f ? widest : 1.0f;
     return scale;
 }
 

@@ -30,7 +30,7 @@ SpotCone spot_cone(std::optional<float> spot_angle);
 float directional_lux(float intensity);
 
 // Per axis: the extent plus one probe spacing, so probes sit at the cell centres of the volume's
-// unit cube and the first and last lie exactly on min and max.
+// unit cube and the first and last lie exactly on min and max. A flat axis gets the widest size.
 glm::vec3 probe_volume_scale(glm::vec3 min, glm::vec3 max, const std::array<std::uint32_t, 3>& resolution);
 
 // Bytes that probes.bin must hold (48 per probe); none when the product does not fit 64 bits.

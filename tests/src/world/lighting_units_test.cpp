@@ -64,6 +64,12 @@ TEST(ProbeVolumeScale, AddsOneProbeSpacingPerAxis) {
     EXPECT_FLOAT_EQ(scale.z, 12.0f);
     // One probe along an axis: the spacing counts as the whole extent.
     EXPECT_FLOAT_EQ(probe_volume_scale({0, 0, 0}, {2, 2, 2}, {1, 1, 1}).x, 4.0f);
+    // One layer of probes: the flat axis takes the widest size, so the volume still holds meshes.
+    const glm::vec3 layer = probe_volume_scale({0, 1, 0}, {10, 1, 4}, {6, 1, 3});
+    EXPECT_FLOAT_EQ(layer.x, 12.0f);
+    EXPECT_FLOAT_EQ(layer.y, 12.0f);
+    EXPECT_FLOAT_EQ(layer.z, 6.0f);
+    EXPECT_EQ(probe_volume_scale({5, 5, 5}, {5, 5, 5}, {1, 1, 1}), glm::vec3(1.0f));
 }
 
 TEST(ProbeFileBytes, FortyEightPerProbeAndNoneWhenTheProductOverflows) {

@@ -6,6 +6,7 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include "engine/core/env.hpp"
 #include "engine/render/gl_debug.hpp"
 #include "engine/render/gl_objects.hpp"
 #include "engine/render/offscreen_context.hpp"
@@ -44,6 +45,10 @@ class GlTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         if (context_) return;
+        // Drawing on the calling thread: no rasteriser threads are left running at exit, where
+        // LeakSanitizer's stop-the-world crashed among them in sanitizer builds. The picture is
+        // the same for every thread count.
+        if (!core::env().present("LP_NUM_THREADS")) core::env().set("LP_NUM_THREADS", "0");
         auto context = OffscreenContext::create();
         ASSERT_TRUE(context) << context.error();
         context_ = std::move(context).value();

@@ -4,7 +4,7 @@
 
 #include "engine/window/window.hpp"
 #include "movement_fixture.hpp"
-#include "tests/src/world/world_test_files.hpp"
+#include "support/log_capture.hpp"
 
 namespace player_test {
 
@@ -62,7 +62,7 @@ TEST_F(MovementSystems, AutowalkWalksForwardAndJumpsOnTheTwoSecondSteps) {
 }
 
 TEST_F(MovementSystems, TraceWritesTheBracketedLineEveryHalfSecond) {
-    world::testing::LogCapture log;
+    support::LogCapture log{spdlog::level::trace};
     world.insert_resource(app::GameTime{0.1, 0.6, false});
     world.insert(player, ecs::Transform{glm::vec3(1, 2.004f, -3)});
     auto trace = ecs::make_system(player::trace_player);

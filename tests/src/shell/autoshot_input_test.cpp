@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/autoshot_input.hpp"
-#include "user_files_fixture.hpp"
+#include "support/env_guard.hpp"
 
 namespace startup {
 namespace {
@@ -26,7 +26,7 @@ const std::vector<window::InputEvent> busy_frame{
     window::MotionEvent{5, 5}, window::WheelEvent{0, 2}};
 
 TEST(AutoshotInput, ClearsAllRealInputWhileAutoshotIsSet) {
-    shell_test::ScopedEnv shot("TRWK_AUTOSHOT", "a.png");
+    support::EnvGuard shot("TRWK_AUTOSHOT", "a.png");
     InputApp input;
     input.frame(busy_frame);
     const auto& world = input.app.world();
@@ -40,7 +40,7 @@ TEST(AutoshotInput, ClearsAllRealInputWhileAutoshotIsSet) {
 }
 
 TEST(AutoshotInput, LeavesInputAloneWithoutAutoshot) {
-    shell_test::ScopedEnv shot("TRWK_AUTOSHOT", std::nullopt);
+    support::EnvGuard shot("TRWK_AUTOSHOT", std::nullopt);
     InputApp input;
     input.frame(busy_frame);
     const auto& world = input.app.world();
@@ -51,10 +51,10 @@ TEST(AutoshotInput, LeavesInputAloneWithoutAutoshot) {
 
 TEST(AutoshotInput, EnabledFollowsTheVariableEachTime) {
     {
-        shell_test::ScopedEnv shot("TRWK_AUTOSHOT", "");
+        support::EnvGuard shot("TRWK_AUTOSHOT", "");
         EXPECT_TRUE(autoshot_enabled());
     }
-    shell_test::ScopedEnv shot("TRWK_AUTOSHOT", std::nullopt);
+    support::EnvGuard shot("TRWK_AUTOSHOT", std::nullopt);
     EXPECT_FALSE(autoshot_enabled());
 }
 

@@ -2,13 +2,13 @@
 
 #include "engine/core/panic.hpp"
 #include "shell/crash_log.hpp"
-#include "user_files_fixture.hpp"
+#include "support/user_folder.hpp"
 
 namespace startup {
 namespace {
 
 TEST(CrashLogHook, AppendsToCrashLogInTheUserFolderThenRunsThePreviousHook) {
-    shell_test::UserFolder user;
+    support::UserFolder user;
     auto saved = quill::core::take_panic_hook();
     int previous_runs = 0;
     quill::core::set_panic_hook([&](const quill::core::PanicInfo&) { ++previous_runs; });

@@ -4,7 +4,10 @@
 
 #include "shell/scene.hpp"
 #include "shell/screenshot.hpp"
-#include "user_files_fixture.hpp"
+#include "support/case_name.hpp"
+#include "support/env_guard.hpp"
+#include "support/temp_folder.hpp"
+#include "support/working_dir.hpp"
 
 namespace screenshot {
 namespace {
@@ -12,19 +15,19 @@ namespace {
 using quill::window::CaptureStatus;
 
 TEST(KeyShotPath, CountsFromTheCounter) {
-    shell_test::TempFolder dir;
+    support::TempFolder dir;
     std::uint32_t counter = 0;
-    EXPECT_EQ(next_key_shot_path(dir.path, counter), dir.path / "shot-0.png");
-    EXPECT_EQ(next_key_shot_path(dir.path, counter), dir.path / "shot-1.png");
+    EXPECT_EQ(next_key_shot_path(dir.path(), counter), dir.path() / "shot-0.png");
+    EXPECT_EQ(next_key_shot_path(dir.path(), counter), dir.path() / "shot-1.png");
     EXPECT_EQ(counter, 2u);
 }
 
 TEST(KeyShotPath, SkipsNumbersWhoseFileExists) {
-    shell_test::TempFolder dir;
-    for (const char* name : {"shot-0.png", "shot-1.png", "shot-3.png"}) std::ofstream(dir.path / name) << "x";
+    support::TempFolder dir;
+    for (const char* name : {"shot-0.png", "shot-1.png", "shot-3.png"}) std::ofstream(dir.path() / name) << "x";
     std::uint32_t counter = 0;
-    EXPECT_EQ(next_key_shot_path(dir.path, counter), dir.path / "shot-2.png");
-    EXPECT_EQ(next_key_shot_path(dir.path, counter), dir.path / "shot-4.png");
+    EXPECT_EQ(next_key_shot_path(dir.path(), counter), dir.path() / "shot-2.png");
+    EXPECT_EQ(next_key_shot_path(dir.path(), counter), dir.path() / "shot-4.png");
     EXPECT_EQ(counter, 5u);
 }
 
@@ -71,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                  steps(70, {{5, AutoShotStep::Shoot}, {65, AutoShotStep::Exit}})},
         StepCase{"TimeModeAlreadyPassed", -1.0f, 300, clock(62),
                  steps(62, {{0, AutoShotStep::Shoot}, {60, AutoShotStep::Exit}})}),
-    shell_test::CaseName{});
+    support::CaseName{});
 
 TEST(AutoShotStepsNearTheTop, NoExitFrameWrapsAround) {
     const AutoShotConfig config{"shot.png", std::nullopt, 0xFFFFFFF0u};
@@ -81,9 +84,9 @@ TEST(AutoShotStepsNearTheTop, NoExitFrameWrapsAround) {
 }
 
 TEST(AutoShotConfigTest, ReadsTheVariables) {
-    shell_test::ScopedEnv shot("TRWK_AUTOSHOT", "out/a.png");
-    shell_test::ScopedEnv time("TRWK_AUTOSHOT_TIME", "1.5e0");
-    shell_test::ScopedEnv frame("TRWK_AUTOSHOT_FRAME", "+12");
+    support::EnvGuard shot("TRWK_AUTOSHOT", "out/a.png");
+    support::EnvGuard time("TRWK_AUTOSHOT_TIME", "1.5e0");
+    support::EnvGuard frame("TRWK_AUTOSHOT_FRAME", "+12");
     const auto config = read_auto_shot_config();
     ASSERT_TRUE(config);
     EXPECT_EQ(config->path, "out/a.png");
@@ -92,10 +95,10 @@ TEST(AutoShotConfigTest, ReadsTheVariables) {
 }
 
 TEST(AutoShotConfigTest, FallsBackToFrameThreeHundred) {
-    shell_test::ScopedEnv shot("TRWK_AUTOSHOT", "a.png");
+    support::EnvGuard shot("TRWK_AUTOSHOT", "a.png");
     for (const char* bad_time : {"soon", "", "2.5s", "nan", "inf"}) {
-        shell_test::ScopedEnv time("TRWK_AUTOSHOT_TIME", bad_time);
-        shell_test::ScopedEnv frame("TRWK_AUTOSHOT_FRAME", "-5");
+        support::EnvGuard time("TRWK_AUTOSHOT_TIME", bad_time);
+        support::EnvGuard frame("TRWK_AUTOSHOT_FRAME", "-5");
         const auto config = read_auto_shot_config();
         ASSERT_TRUE(config);
         EXPECT_EQ(config->time, std::nullopt) << bad_time;
@@ -104,7 +107,7 @@ TEST(AutoShotConfigTest, FallsBackToFrameThreeHundred) {
 }
 
 TEST(AutoShotConfigTest, NoneWithoutTrwkAutoshot) {
-    shell_test::ScopedEnv shot("TRWK_AUTOSHOT", std::nullopt);
+    support::EnvGuard shot("TRWK_AUTOSHOT", std::nullopt);
     EXPECT_EQ(read_auto_shot_config(), std::nullopt);
 }
 
@@ -142,9 +145,9 @@ struct ShotApp {
 };
 
 TEST(AutoScreenshot, SavedShotExitsWithSuccessSixtyFramesLater) {
-    shell_test::ScopedEnv shot("TRWK_AUTOSHOT", "a.png");
-    shell_test::ScopedEnv time("TRWK_AUTOSHOT_TIME", std::nullopt);
-    shell_test::ScopedEnv frame("TRWK_AUTOSHOT_FRAME", "3");
+    support::EnvGuard shot("TRWK_AUTOSHOT", "a.png");
+    support::EnvGuard time("TRWK_AUTOSHOT_TIME", std::nullopt);
+    support::EnvGuard frame("TRWK_AUTOSHOT_FRAME", "3");
     ShotApp::taken.clear();
     ShotApp shots(CaptureStatus::Saved);
     EXPECT_EQ(shots.run(200), 64u);  // frames 0..63
@@ -153,18 +156,18 @@ TEST(AutoScreenshot, SavedShotExitsWithSuccessSixtyFramesLater) {
 }
 
 TEST(AutoScreenshot, FailedSaveExitsWithFailure) {
-    shell_test::ScopedEnv shot("TRWK_AUTOSHOT", "/no/such/folder/a.png");
-    shell_test::ScopedEnv time("TRWK_AUTOSHOT_TIME", std::nullopt);
-    shell_test::ScopedEnv frame("TRWK_AUTOSHOT_FRAME", "3");
+    support::EnvGuard shot("TRWK_AUTOSHOT", "/no/such/folder/a.png");
+    support::EnvGuard time("TRWK_AUTOSHOT_TIME", std::nullopt);
+    support::EnvGuard frame("TRWK_AUTOSHOT_FRAME", "3");
     ShotApp shots(CaptureStatus::Failed);
     shots.run(200);
     EXPECT_EQ(shots.app.exit_code(), 1);
 }
 
 TEST(AutoScreenshot, NoWindowExitsWithFailure) {
-    shell_test::ScopedEnv shot("TRWK_AUTOSHOT", "a.png");
-    shell_test::ScopedEnv time("TRWK_AUTOSHOT_TIME", std::nullopt);
-    shell_test::ScopedEnv frame("TRWK_AUTOSHOT_FRAME", "3");
+    support::EnvGuard shot("TRWK_AUTOSHOT", "a.png");
+    support::EnvGuard time("TRWK_AUTOSHOT_TIME", std::nullopt);
+    support::EnvGuard frame("TRWK_AUTOSHOT_FRAME", "3");
     ShotApp shots(std::nullopt);
     EXPECT_EQ(shots.run(200), 64u);
     EXPECT_EQ(shots.app.exit_code(), 1);
@@ -172,18 +175,18 @@ TEST(AutoScreenshot, NoWindowExitsWithFailure) {
 
 TEST(AutoScreenshot, AShotFrameMissedBeforeTheSceneStartsIsAFailure) {
     // The scene's systems first run in frame 1, so a shot for frame 0 is never taken.
-    shell_test::ScopedEnv shot("TRWK_AUTOSHOT", "a.png");
-    shell_test::ScopedEnv time("TRWK_AUTOSHOT_TIME", std::nullopt);
-    shell_test::ScopedEnv frame("TRWK_AUTOSHOT_FRAME", "0");
+    support::EnvGuard shot("TRWK_AUTOSHOT", "a.png");
+    support::EnvGuard time("TRWK_AUTOSHOT_TIME", std::nullopt);
+    support::EnvGuard frame("TRWK_AUTOSHOT_FRAME", "0");
     ShotApp shots(CaptureStatus::Saved);
     EXPECT_EQ(shots.run(200), 61u);
     EXPECT_EQ(shots.app.exit_code(), 1);
 }
 
 TEST(KeyScreenshot, F12TakesTheNextFreeNumber) {
-    shell_test::TempFolder dir;
-    shell_test::ScopedWorkingDir cwd(dir.path);
-    shell_test::ScopedEnv shot("TRWK_AUTOSHOT", std::nullopt);
+    support::TempFolder dir;
+    support::WorkingDirGuard cwd(dir.path());
+    support::EnvGuard shot("TRWK_AUTOSHOT", std::nullopt);
     std::filesystem::create_directories("screenshots");
     std::ofstream("screenshots/shot-0.png") << "earlier run";
     ShotApp::taken.clear();

@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "shell/start_request.hpp"
-#include "user_files_fixture.hpp"
+#include "support/case_name.hpp"
+#include "support/env_guard.hpp"
 
 namespace startup {
 namespace {
@@ -54,12 +55,12 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"MapsGiveTheLobby", {}, plain, true, false, Request::Menu{}, true, true},
         StartCase{"ChangedGameGivesSetup", {}, plain, true, true, Request::Setup{}, true, true},
         StartCase{"AutoshotSkipsTheUpdateCheck", {}, autoshot, true, true, Request::Menu{}, true, false}),
-    shell_test::CaseName{});
+    support::CaseName{});
 
 TEST(StartEnvTest, ReadsTheVariablesAsText) {
-    shell_test::ScopedEnv mode("TRWK_MODE", "arena");
-    shell_test::ScopedEnv nobots("TRWK_NOBOTS", "0");
-    shell_test::ScopedEnv shot("TRWK_AUTOSHOT", std::nullopt);
+    support::EnvGuard mode("TRWK_MODE", "arena");
+    support::EnvGuard nobots("TRWK_NOBOTS", "0");
+    support::EnvGuard shot("TRWK_AUTOSHOT", std::nullopt);
     const auto env = read_start_env();
     EXPECT_EQ(env.mode, "arena");
     EXPECT_TRUE(env.nobots);  // any text counts, "0" too
@@ -67,9 +68,9 @@ TEST(StartEnvTest, ReadsTheVariablesAsText) {
 }
 
 TEST(StartEnvTest, InvalidTextCountsAsUnset) {
-    shell_test::ScopedEnv mode("TRWK_MODE", "\xff");
-    shell_test::ScopedEnv nobots("TRWK_NOBOTS", "\xfe");
-    shell_test::ScopedEnv shot("TRWK_AUTOSHOT", "\xc3");
+    support::EnvGuard mode("TRWK_MODE", "\xff");
+    support::EnvGuard nobots("TRWK_NOBOTS", "\xfe");
+    support::EnvGuard shot("TRWK_AUTOSHOT", "\xc3");
     const auto env = read_start_env();
     EXPECT_EQ(env.mode, std::nullopt);
     EXPECT_FALSE(env.nobots);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/window_config.hpp"
-#include "user_files_fixture.hpp"
+#include "support/case_name.hpp"
 
 namespace startup {
 namespace {
@@ -32,7 +32,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ResolutionCase{"SecondXInHeight", "800x600x2", std::nullopt},
                     ResolutionCase{"Overflow", "4294967296x600", std::nullopt},
                     ResolutionCase{"MaxU32", "4294967295x1", Resolution{4294967295u, 1}}),
-    shell_test::CaseName{});
+    support::CaseName{});
 
 TEST(PrimaryWindow, DefaultsWithoutTrwkRes) {
     const auto w = primary_window_settings(std::nullopt, false);

@@ -8,7 +8,8 @@
 
 #include "engine/ecs/hierarchy.hpp"
 #include "world/map_collision.hpp"
-#include "world_test_files.hpp"
+#include "support/log_capture.hpp"
+#include "support/temp_folder.hpp"
 
 namespace map_collision_test {
 
@@ -135,8 +136,8 @@ std::string record(std::string_view name, std::string_view kind, bool trigger, s
 }
 
 struct SpawnTest : ::testing::Test {
-    world::testing::DataDir data;
-    world::testing::LogCapture log;
+    support::TempFolder data;
+    support::LogCapture log{spdlog::level::trace};
     ecs::World world;
 
     void spawn(std::string_view text) {

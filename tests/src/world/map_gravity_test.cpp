@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "src/world/world_test_files.hpp"
+#include "support/temp_folder.hpp"
 #include "world/map_gravity.hpp"
 
 namespace map {
 namespace {
 
-using world::testing::DataDir;
+using DataDir = support::TempFolder;
 
 TEST(MapGravity, StartsAtEarthGravity) { EXPECT_EQ(MAP_GRAVITY.load(), 9.81f); }
 

@@ -4,15 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include "src/world/world_test_files.hpp"
+#include "support/log_capture.hpp"
+#include "support/temp_folder.hpp"
 #include "world/map.hpp"
 #include "world/map_gravity.hpp"
 
 namespace map {
 namespace {
 
-using world::testing::DataDir;
-using world::testing::LogCapture;
+using DataDir = support::TempFolder;
 
 bool has_line(const std::vector<std::string>& lines, const std::string& wanted) {
     return std::find(lines.begin(), lines.end(), wanted) != lines.end();
@@ -129,7 +129,7 @@ TEST(MapInfo, AnIntegerWhereANumberBelongsIsThatNumber) {
 TEST(MapInfo, ReadsTheMapsFile) {
     DataDir data;
     data.write("maps/arena/info.json", R"({"markers": [{"name": "PlayerSpawnPoint", "position": [0, 1, 2]}]})");
-    LogCapture log;
+    support::LogCapture log{spdlog::level::trace};
     const auto info = read_map_info(data.path(), "arena");
     ASSERT_TRUE(info);
     EXPECT_EQ(info->markers.at(0).name, "PlayerSpawnPoint");
@@ -138,7 +138,7 @@ TEST(MapInfo, ReadsTheMapsFile) {
 
 TEST(MapInfo, AMissingFileLogsItsPathAndTheExportHint) {
     DataDir data;
-    LogCapture log;
+    support::LogCapture log{spdlog::level::trace};
     EXPECT_FALSE(read_map_info(data.path(), "arena"));
     const std::string path = (data.path() / "maps" / "arena" / "info.json").string();
     EXPECT_TRUE(has_line(log.lines(), "error " + path + ": No such file or directory (did you export the map?)"))
@@ -148,7 +148,7 @@ TEST(MapInfo, AMissingFileLogsItsPathAndTheExportHint) {
 TEST(MapInfo, AFileThatIsNotUtf8CountsAsUnreadable) {
     DataDir data;
     data.write("maps/arena/info.json", "{\"markers\": [{\"name\": \"\xff\", \"position\": [0, 0, 0]}]}");
-    LogCapture log;
+    support::LogCapture log{spdlog::level::trace};
     EXPECT_FALSE(read_map_info(data.path(), "arena"));
     const auto lines = log.lines();
     ASSERT_EQ(lines.size(), 1u);
@@ -158,7 +158,7 @@ TEST(MapInfo, AFileThatIsNotUtf8CountsAsUnreadable) {
 TEST(MapInfo, ABrokenFileLogsItsPathAndWhere) {
     DataDir data;
     data.write("maps/arena/info.json", "{\n  \"markers\": null\n}");
-    LogCapture log;
+    support::LogCapture log{spdlog::level::trace};
     EXPECT_FALSE(read_map_info(data.path(), "arena"));
     const auto lines = log.lines();
     ASSERT_EQ(lines.size(), 1u);
@@ -174,7 +174,7 @@ TEST(MapInfo, AMapNameThatLeavesTheDataDirectoryIsRefused) {
     data.write("info.json", "{}");
     const std::string names[] = {"../..", "x/../../..", data.path().string(), "", std::string("..\0x", 4)};
     for (const std::string& name : names) {
-        LogCapture log;
+        support::LogCapture log{spdlog::level::trace};
         EXPECT_FALSE(read_map_info(export_dir, name)) << name;
         const auto lines = log.lines();
         ASSERT_EQ(lines.size(), 1u) << name;
@@ -184,7 +184,7 @@ TEST(MapInfo, AMapNameThatLeavesTheDataDirectoryIsRefused) {
 }
 
 TEST(MapPaths, JoinsPlainPartsAndRefusesTheOthers) {
-    LogCapture log;
+    support::LogCapture log{spdlog::level::trace};
     EXPECT_EQ(data_path("/data", {"maps", "arena", "info.json"}), std::filesystem::path("/data/maps/arena/info.json"));
     EXPECT_EQ(asset_path({"maps", "arena", "sub/sky.png"}), "maps/arena/sub/sky.png");
     EXPECT_EQ(asset_path({"maps", "arena", "./sky.png"}), "maps/arena/./sky.png");
@@ -218,7 +218,7 @@ TEST(MapGravity, AppliesTheMapsGravityAndLogsOnlyAnUnusualOne) {
         DataDir data;
         data.write("maps/scenes.json", std::string(R"({"arena": {"gravity": )") + c.gravity + "}}");
         MAP_GRAVITY = 1.0f;
-        LogCapture log;
+        support::LogCapture log{spdlog::level::trace};
         EXPECT_EQ(apply_map_gravity(data.path(), "Arena"), c.expected) << c.gravity;
         EXPECT_EQ(MAP_GRAVITY.load(), c.expected) << c.gravity;
         if (c.line)
@@ -232,7 +232,7 @@ TEST(MapGravity, FallsBackToEarthGravityWithoutAFile) {
     GravityRestore restore;
     DataDir data;
     MAP_GRAVITY = 1.0f;
-    LogCapture log;
+    support::LogCapture log{spdlog::level::trace};
     EXPECT_EQ(apply_map_gravity(data.path(), "arena"), 9.81f);
     EXPECT_EQ(MAP_GRAVITY.load(), 9.81f);
     EXPECT_TRUE(log.lines().empty());

@@ -14,7 +14,7 @@
 #include "engine/window/window.hpp"
 #include "shell/paths.hpp"
 #include "shell/scene.hpp"
-#include "src/world/world_test_files.hpp"
+#include "support/log_capture.hpp"
 #include "world/map.hpp"
 #include "world/map_gravity.hpp"
 
@@ -23,7 +23,6 @@ namespace {
 
 using quill::ecs::Entity;
 using quill::ecs::World;
-using world::testing::LogCapture;
 
 const std::filesystem::path DEMO = std::filesystem::path(QUILL_BINARY_DIR) / "demo-export";
 
@@ -83,7 +82,7 @@ long count_lines(const std::vector<std::string>& lines, const std::string& wante
 
 TEST(MapScene, TheArenaLoadsItsInfoAndSpawnsItsScene) {
     GravityRestore restore;
-    LogCapture log;
+    support::LogCapture log{spdlog::level::trace};
     GameScene game(DEMO, "arena");
     game.settle();
     World& world = game.world();
@@ -132,7 +131,7 @@ TEST(MapScene, TheArenaLoadsItsInfoAndSpawnsItsScene) {
 
 TEST(MapScene, AMissingMapLeavesTheEmptyInfoAndAnEmptyScene) {
     GravityRestore restore;
-    LogCapture log;
+    support::LogCapture log{spdlog::level::trace};
     GameScene game(DEMO, "nowhere");
     game.settle();
     World& world = game.world();
@@ -152,7 +151,7 @@ TEST(MapScene, AMissingMapLeavesTheEmptyInfoAndAnEmptyScene) {
 
 TEST(MapScene, AMapNameOutsideTheDataDirectorySpawnsNothing) {
     GravityRestore restore;
-    LogCapture log;
+    support::LogCapture log{spdlog::level::trace};
     // The arena's own folder as the data directory: stepping up twice from its maps/ reaches the
     // arena's files, which must not be read.
     GameScene game(DEMO / "maps" / "arena", "../../arena");

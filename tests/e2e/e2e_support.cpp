@@ -10,9 +10,11 @@
 #include <stb/stb_image.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
+#include <thread>
 
 extern char** environ;
 
@@ -119,6 +121,7 @@ RunResult Sandbox::run(const std::filesystem::path& program, RunOptions options)
         ::_exit(127);
     }
     ::close(pipe_fds[1]);
+    if (options.on_start) options.on_start(pid);
 
     RunResult result;
     const auto deadline = start + options.timeout;
@@ -143,6 +146,115 @@ RunResult Sandbox::run(const std::filesystem::path& program, RunOptions options)
     result.exit_code = status_code(status);
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return result;
+}
+
+void OutputWatch::seen(const std::string& output) {
+    std::lock_guard lock(mutex_);
+    output_ = output;
+    changed_.notify_all();
+}
+
+void OutputWatch::started(pid_t game) {
+    std::lock_guard lock(mutex_);
+    game_ = game;
+    changed_.notify_all();
+}
+
+pid_t OutputWatch::game(std::chrono::seconds limit) {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, limit, [&] { return game_ != 0; });
+    return game_;
+}
+
+namespace {
+std::size_t occurrences(const std::string& output, const std::string& text) {
+    std::size_t count = 0;
+    for (auto at = output.find(text); at != std::string::npos; at = output.find(text, at + text.size())) ++count;
+    return count;
+}
+}  // namespace
+
+std::size_t OutputWatch::count(const std::string& text) {
+    std::lock_guard lock(mutex_);
+    return occurrences(output_, text);
+}
+
+bool OutputWatch::wait_for(const std::string& text, std::size_t times, std::chrono::seconds limit) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, limit, [&] { return occurrences(output_, text) >= times; });
+}
+
+PrivateDisplay::PrivateDisplay() {
+    int pipe_fds[2];
+    if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return;
+    server_ = ::fork();
+    if (server_ == 0) {
+        // Xvfb picks a free display number and writes it to the descriptor it is given.
+        ::dup2(pipe_fds[1], 3);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        ::dup2(null, STDERR_FILENO);
+        ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x720x24", "-nolisten", "tcp", "-noreset",
+                 static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(pipe_fds[1]);
+    std::string number;
+    char c = 0;
+    pollfd fd{pipe_fds[0], POLLIN, 0};
+    while (server_ > 0 && ::poll(&fd, 1, 30000) > 0 && ::read(pipe_fds[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(pipe_fds[0]);
+    if (!number.empty()) name_ = ":" + number;
+}
+
+PrivateDisplay::~PrivateDisplay() {
+    if (server_ <= 0) return;
+    ::kill(server_, SIGTERM);
+    ::waitpid(server_, nullptr, 0);
+}
+
+bool xdotool(const std::string& display, const std::string& arguments) {
+    return std::system(("DISPLAY=" + display + " timeout 20 xdotool " + arguments + " >/dev/null").c_str()) == 0;
+}
+
+std::string game_window(const std::string& display, pid_t game) {
+    const auto command = "DISPLAY=" + display + " timeout 20 xdotool search --sync --pid " + std::to_string(game);
+    FILE* out = ::popen(command.c_str(), "r");
+    if (!out) return {};
+    char line[64] = {};
+    const bool read = std::fgets(line, sizeof line, out) != nullptr;
+    ::pclose(out);
+    return read ? std::string(line, std::strcspn(line, "\n")) : std::string();
+}
+
+RunResult run_driven(const Sandbox& sandbox, const PrivateDisplay& display, RunOptions options, const Driver& drive) {
+    OutputWatch watch;
+    options.env["DISPLAY"] = display.name();
+    options.on_output = [&watch](const std::string& output) { watch.seen(output); };
+    options.on_start = [&watch](pid_t game) { watch.started(game); };
+    std::thread driver([&] {
+        const pid_t game = watch.game();
+        if (!game) return;
+        const std::string window = game_window(display.name(), game);
+        if (!window.empty()) drive(display.name(), window, watch);
+        ::kill(game, SIGTERM);
+    });
+    auto result = sandbox.run(game_binary(), std::move(options));
+    driver.join();
+    return result;
+}
+
+std::filesystem::path demo_export() { return std::filesystem::path(QUILL_BINARY_DIR) / "demo-export"; }
+
+bool take_key_shot(const std::string& display, const std::string& window, const std::filesystem::path& shot) {
+    // Keys go to the window under the pointer: there is no window manager to give it the focus.
+    if (!xdotool(display, "mousemove --window " + window + " 10 10") || !xdotool(display, "key F12")) return false;
+    // Saved whole or not at all (written to a temporary file, then renamed).
+    for (int attempt = 0; attempt < 1200; ++attempt) {
+        if (std::filesystem::exists(shot)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
 }
 
 Rgb Png::pixel(int x, int y) const {

@@ -2,11 +2,15 @@
 // Runs of the real game binary for end-to-end tests: a private per-user folder, shader cache and
 // working folder per run, the environment given explicitly, a time limit, the combined output,
 // and pixels of the pictures it saved.
+#include <sys/types.h>
+
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,6 +42,8 @@ struct RunOptions {
     // Called with all output so far whenever more arrives, so a test can act on what the game
     // has reached instead of guessing from the clock.
     std::function<void(const std::string&)> on_output = nullptr;
+    // Called once with the game's process id right after it starts.
+    std::function<void(pid_t)> on_start = nullptr;
 };
 
 struct RunResult {
@@ -57,6 +63,62 @@ struct Sandbox {
     void write_config(const std::string& name, const std::string& text) const;
     RunResult run(const std::filesystem::path& program, RunOptions options) const;
 };
+
+// Follows a run's output for a driver thread, which waits on what the game has logged instead of
+// guessing from the clock: each step lands however slowly the game runs (a sanitizer build, a
+// loaded machine). Hand `seen` to RunOptions::on_output and `started` to RunOptions::on_start.
+class OutputWatch {
+public:
+    void seen(const std::string& output);
+    void started(pid_t game);
+    // The game's process id; 0 when it has not started within the limit.
+    pid_t game(std::chrono::seconds limit = std::chrono::seconds(60));
+    // How often `text` occurs in the output so far.
+    std::size_t count(const std::string& text);
+    // Waits until `text` has occurred at least `times` times; false after the limit.
+    bool wait_for(const std::string& text, std::size_t times, std::chrono::seconds limit = std::chrono::seconds(60));
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::string output_;
+    pid_t game_ = 0;
+};
+
+// An X server of the test's own, for runs that send input: every e2e test shares the suite's
+// display, where another test's window could sit under the pointer and take the keys.
+class PrivateDisplay {
+public:
+    PrivateDisplay();  // starts Xvfb; name() stays empty when it could not start
+    ~PrivateDisplay();
+    PrivateDisplay(const PrivateDisplay&) = delete;
+    PrivateDisplay& operator=(const PrivateDisplay&) = delete;
+    const std::string& name() const { return name_; }  // for DISPLAY, ":N"
+
+private:
+    pid_t server_ = 0;
+    std::string name_;
+};
+
+// Runs xdotool on the display with the given arguments; false when it fails or takes over 20 s.
+bool xdotool(const std::string& display, const std::string& arguments);
+// The id of the game's window; empty when it does not appear in time.
+std::string game_window(const std::string& display, pid_t game);
+
+// A driver: acts on the game through its window on the display, following its output.
+using Driver = std::function<void(const std::string& display, const std::string& window, OutputWatch& watch)>;
+
+// Runs the game on the private display with a driver thread beside it: the driver starts once
+// the game's window is there, and the game is ended when the driver returns (SIGTERM, which SDL
+// turns into a quit, so a clean end exits 0).
+RunResult run_driven(const Sandbox& sandbox, const PrivateDisplay& display, RunOptions options, const Driver& drive);
+
+// The demo export tree the build writes.
+std::filesystem::path demo_export();
+
+// Presses F12 over the game's window and waits until the key shot `shot` (the game's
+// screenshots/shot-{n}.png in its working folder) is on disk; false when it did not come in time.
+bool take_key_shot(const std::string& display, const std::string& window, const std::filesystem::path& shot);
 
 struct Rgb {
     int r = 0;

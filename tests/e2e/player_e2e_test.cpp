@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <string>
 #include <vector>
 
 #include "e2e_support.hpp"
@@ -21,20 +22,26 @@ std::vector<Trace> trace_lines(const std::string& output) {
     return out;
 }
 
+// The driver acts on the game's own trace lines, never on the clock: after three of them it takes
+// a key shot of the walk and ends the run, so a slow machine only makes the run longer.
 TEST(PlayerRun, AutowalkOnTheArenaSpawnsWalksAndStaysGrounded) {
-    if (!has_display()) GTEST_SKIP() << "no X display";
+    PrivateDisplay x_server;
+    ASSERT_FALSE(x_server.name().empty()) << "Xvfb did not start";
     Sandbox sandbox;
-    const auto shot = sandbox.root.path / "shot.png";
-    const auto run = sandbox.run(game_binary(), RunOptions{{"arena"},
-                                                           {{"TRWK_DATA", (std::filesystem::path(QUILL_BINARY_DIR) / "demo-export").string()},
-                                                            {"TRWK_AUTOWALK", "1"},
-                                                            {"TRWK_TRACE", "1"},
-                                                            {"TRWK_NOBOTS", "1"},
-                                                            {"TRWK_RES", "320x180"},
-                                                            {"TRWK_AUTOSHOT", shot.string()},
-                                                            {"TRWK_AUTOSHOT_TIME", "2.5"}},
-                                                           {},
-                                                           std::chrono::seconds(90)});
+    const auto work = sandbox.root.path / "work";
+    const auto shot = work / "screenshots" / "shot-0.png";
+    const auto run = run_driven(sandbox, x_server,
+                                RunOptions{{"arena"},
+                                           {{"TRWK_DATA", demo_export().string()},
+                                            {"TRWK_AUTOWALK", "1"},
+                                            {"TRWK_TRACE", "1"},
+                                            {"TRWK_NOBOTS", "1"},
+                                            {"TRWK_RES", "320x180"}},
+                                           work,
+                                           std::chrono::seconds(180)},
+                                [&shot](const std::string& display, const std::string& window, OutputWatch& watch) {
+                                    if (watch.wait_for("player pos=", 3)) take_key_shot(display, window, shot);
+                                });
     ASSERT_FALSE(run.timed_out) << run.output;
     EXPECT_EQ(run.exit_code, 0) << run.output;
     EXPECT_NE(run.output.find("player spawn at [0, 1, 6]"), std::string::npos) << run.output;

@@ -2,6 +2,8 @@
 // and the clear colour, with the sun and the probes switched off in turn.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "e2e_support.hpp"
 
 namespace e2e {
@@ -18,20 +20,33 @@ struct Shot {
 
 int brightness(const Rgb& c) { return c.r + c.g + c.b; }
 
+// The game runs until its map is in and its textures have had two seconds of game time to load
+// (the game clock never runs ahead of the real one), then a key shot is taken.
 Shot shoot(std::optional<std::string> switch_off) {
+    PrivateDisplay x_server;
+    if (x_server.name().empty()) {
+        ADD_FAILURE() << "Xvfb did not start";
+        return {};
+    }
     Sandbox sandbox;
-    const auto shot = sandbox.root.path / "shot.png";
+    const auto work = sandbox.root.path / "work";
+    const auto shot = work / "screenshots" / "shot-0.png";
     RunOptions options{{"arena"},
-                       {{"TRWK_DATA", (std::filesystem::path(QUILL_BINARY_DIR) / "demo-export").string()},
+                       {{"TRWK_DATA", demo_export().string()},
                         {"TRWK_CAM", "0, 6, 14, 0, 1, 0"},
                         {"TRWK_NOBOTS", "1"},
-                        {"TRWK_RES", "320x180"},
-                        {"TRWK_AUTOSHOT", shot.string()},
-                        {"TRWK_AUTOSHOT_FRAME", "5"}},
-                       {},
-                       std::chrono::seconds(90)};
+                        {"TRWK_TRACE", "1"},
+                        {"TRWK_RES", "320x180"}},
+                       work,
+                       std::chrono::seconds(180)};
     if (switch_off) options.env[*switch_off] = "1";
-    const auto run = sandbox.run(game_binary(), options);
+    const auto run = run_driven(sandbox, x_server, std::move(options),
+                                [&shot](const std::string& display, const std::string& window, OutputWatch& watch) {
+                                    const std::string trace = "player pos=";
+                                    if (watch.wait_for("campaign teleporter removed", 1) &&
+                                        watch.wait_for(trace, watch.count(trace) + 4))
+                                        take_key_shot(display, window, shot);
+                                });
     EXPECT_FALSE(run.timed_out) << run.output;
     EXPECT_EQ(run.exit_code, 0) << run.output;
     EXPECT_EQ(run.output.find("gl error:"), std::string::npos) << run.output;
@@ -44,14 +59,7 @@ Shot shoot(std::optional<std::string> switch_off) {
     return Shot{png->pixel(FLOOR_X, FLOOR_Y), png->pixel(SHADOWED_X, SHADOWED_Y), png->pixel(CLEAR_X, CLEAR_Y)};
 }
 
-class RenderRun : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!has_display()) GTEST_SKIP() << "no X display";
-    }
-};
-
-TEST_F(RenderRun, ArenaRegionsHaveTheirRelativeBrightness) {
+TEST(RenderRun, ArenaRegionsHaveTheirRelativeBrightness) {
     const Shot lit = shoot(std::nullopt);
     // The map's fog colour is also the clear colour.
     EXPECT_TRUE(near(lit.clear, srgb_bytes(0.62f, 0.7f, 0.8f), 3)) << lit.clear.r << " " << lit.clear.g << " " << lit.clear.b;

@@ -25,13 +25,14 @@ protected:
 
 TEST_F(ShellRun, AutoshotByFrameSavesTheImportSceneAndExitsWithSuccess) {
     // At 30 frames a second the exit in frame 65 comes after about 2.2 s; an early exit would not.
+    // A slow machine only makes it later, so only the lower bound is checked here; the exact exit
+    // frame is the screenshot unit tests' job.
     sandbox.write_config("settings.json", R"({"fps_limit": 30})");
     const auto run = run_setup({{"TRWK_AUTOSHOT", shot().string()}, {"TRWK_AUTOSHOT_FRAME", "5"}});
     ASSERT_FALSE(run.timed_out) << run.output;
     EXPECT_EQ(run.exit_code, 0) << run.output;
     EXPECT_NE(run.output.find("scene: Setup"), std::string::npos) << run.output;
     EXPECT_GE(run.seconds, 65.0 / 30.0 - 0.05);
-    EXPECT_LT(run.seconds, 30.0);
     const auto png = read_png(shot());
     ASSERT_TRUE(png) << run.output;
     EXPECT_EQ(png->width, 1280);

@@ -1,0 +1,1 @@
+"""The demo export tree's writers, one module per export area."""

@@ -10,11 +10,12 @@ quill_library call. Usage: check_layers.py [REPOSITORY_ROOT]. Exits 1 and prints
 import os
 import re
 import sys
+from dataclasses import dataclass
 
 SOURCE_SUFFIXES = (".hpp", ".cpp", ".h", ".inl")
 SCANNED_TOPS = ("engine", "src", "halftile", "tests", "bench")
 PROGRAM = ("program",)
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 LIBRARY_CALL = re.compile(r"quill_library\(\s*([A-Za-z0-9_]+)([^)]*)\)", re.DOTALL)
 
 
@@ -28,19 +29,24 @@ def folder_list(cmake_text, variable):
     return match.group(1).split() if match else []
 
 
+def read_text(path):
+    with open(path, encoding="utf-8", errors="replace") as file:
+        return file.read()
+
+
+@dataclass
 class Library:
-    def __init__(self, unit, name, cmake_path, deps):
-        self.unit = unit  # ("engine", folder) or ("game", folder)
-        self.name = name
-        self.cmake_path = cmake_path
-        self.deps = deps  # [(library name, line)]
+    unit: tuple  # ("engine", folder) or ("game", folder)
+    name: str
+    cmake_path: str
+    deps: list  # [(library name, line in cmake_path)]
 
 
 def read_library(root, unit, cmake_rel):
     path = os.path.join(root, cmake_rel)
     if not os.path.exists(path):
         return None
-    text = strip_cmake_comments(open(path, encoding="utf-8").read())
+    text = strip_cmake_comments(read_text(path))
     call = LIBRARY_CALL.search(text)
     if not call:
         return None
@@ -57,7 +63,7 @@ def read_library(root, unit, cmake_rel):
 
 class Layers:
     def __init__(self, root):
-        top = open(os.path.join(root, "CMakeLists.txt"), encoding="utf-8").read()
+        top = read_text(os.path.join(root, "CMakeLists.txt"))
         self.root = root
         self.engine_order = folder_list(top, "QUILL_ENGINE_FOLDERS")
         self.game_folders = folder_list(top, "QUILL_GAME_FOLDERS")
@@ -91,10 +97,10 @@ class Layers:
             return ("halftile",)
         return None
 
-    def resolve(self, including_rel, text):
+    def resolve(self, including_rel, text, quoted):
         """The repository path an include names, as the compiler finds it; None for outside headers."""
         beside = os.path.normpath(os.path.join(os.path.dirname(including_rel), text))
-        if os.path.exists(os.path.join(self.root, beside)):
+        if quoted and os.path.exists(os.path.join(self.root, beside)):
             return beside
         first = text.split("/")[0]
         if first in SCANNED_TOPS:
@@ -149,17 +155,17 @@ def check_includes(layers):
     problems, included = [], {}  # included: unit -> units its files include
     for rel in source_files(layers.root):
         source = layers.unit_of_path(rel)
-        with open(os.path.join(layers.root, rel), encoding="utf-8", errors="replace") as file:
-            for number, line in enumerate(file, 1):
-                match = INCLUDE.match(line)
-                if not match:
-                    continue
-                resolved = layers.resolve(rel, match.group(1))
-                target = layers.unit_of_path(resolved) if resolved else None
-                included.setdefault(source, set()).add(target)
-                problem = include_problem(layers, source, target)
-                if problem:
-                    problems.append('%s:%d: %s (#include "%s")' % (rel, number, problem, match.group(1)))
+        for number, line in enumerate(read_text(os.path.join(layers.root, rel)).splitlines(), 1):
+            match = INCLUDE.match(line)
+            if not match:
+                continue
+            bracket, text = match.groups()
+            resolved = layers.resolve(rel, text, bracket == '"')
+            target = layers.unit_of_path(resolved) if resolved else None
+            included.setdefault(source, set()).add(target)
+            problem = include_problem(layers, source, target)
+            if problem:
+                problems.append("%s:%d: %s (%s)" % (rel, number, problem, line.strip()))
     return problems, included
 
 
@@ -213,7 +219,7 @@ def main(argv):
         print("layer check: %d problem(s); the order is QUILL_ENGINE_FOLDERS in CMakeLists.txt, "
               "a module's links are its DEPS" % len(problems))
         return 1
-    print("layer check: %d engine folders and %d game modules keep their layers"
+    print("layer check: the %d declared engine folders and %d game modules keep their layers"
           % (len(layers.engine_order), len(layers.game_folders)))
     return 0
 

@@ -57,6 +57,8 @@ BROKEN_TREES = [
      'halftile/bad.cpp:2: halftile stands alone but includes engine/core (#include "engine/core/core.hpp")'),
     ("halftile includes the game", {"halftile/bad.cpp": '#include "world/world.hpp"\n'},
      "halftile/bad.cpp:1: halftile stands alone but includes src/world"),
+    ("an include in angle brackets", {"halftile/bad.cpp": "#include <engine/core/core.hpp>\n"},
+     "halftile/bad.cpp:1: halftile stands alone but includes engine/core (#include <engine/core/core.hpp>)"),
     ("a test includes the program", {"tests/bad_test.cpp": '// x\n#include "program/assembly.hpp"\n'},
      'tests/bad_test.cpp:2: includes the program\'s own folder, which nothing may include (#include "program/assembly.hpp")'),
     ("a module includes the program's main", {"src/world/bad.cpp": '#include "shell/main.cpp"\n'},

@@ -8,17 +8,23 @@ function(quill_add_folder dir)
 endfunction()
 
 # quill_library(NAME SOURCES ... DEPS ...): a static library of the engine or the game.
+# DEPS are exactly the libraries whose headers the folder includes (tools/check_layers.py reads
+# them). Engine folders see only the repository root; game folders under src/ see src/ as well.
 function(quill_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  set(include_dirs ${PROJECT_SOURCE_DIR})
+  if(CMAKE_CURRENT_SOURCE_DIR MATCHES "^${PROJECT_SOURCE_DIR}/src/")
+    list(APPEND include_dirs ${PROJECT_SOURCE_DIR}/src)
+  endif()
   if(NOT ARG_SOURCES)
-    # A folder whose modules are not written yet still names its dependencies.
+    # A folder of headers only, or one whose modules are not written yet.
     add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/src)
+    target_include_directories(${name} INTERFACE ${include_dirs})
     target_link_libraries(${name} INTERFACE ${ARG_DEPS})
     return()
   endif()
   add_library(${name} STATIC ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/src)
+  target_include_directories(${name} PUBLIC ${include_dirs})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   quill_warnings(${name})
 endfunction()

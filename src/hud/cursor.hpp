@@ -2,9 +2,7 @@
 // The mouse cursor in a match: a click into the running match locks and hides it.
 #include "engine/ecs/ecs.hpp"
 #include "engine/window/window.hpp"
-#include "hud/pause.hpp"
-#include "hud/results.hpp"
-#include "player/player.hpp"
+#include "match/match_state.hpp"
 
 namespace cursor {
 

@@ -1,8 +1,8 @@
 #include "player/camera_entities.hpp"
 
-#include "combat/view_model_camera.hpp"
 #include "engine/core/env.hpp"
 #include "engine/ecs/transform.hpp"
+#include "match/match_state.hpp"
 #include "player/camera.hpp"
 #include "shell/scene.hpp"
 #include "world/lighting.hpp"

@@ -12,6 +12,7 @@
 #include "engine/ecs/ecs.hpp"
 #include "engine/ecs/transform.hpp"
 #include "engine/physics/physics.hpp"
+#include "match/match_state.hpp"
 #include "world/map.hpp"
 #include "world/map_collision.hpp"
 
@@ -27,18 +28,6 @@ struct Player {
     bool grounded = false;
     bool jump_request = false;
     bool touched_deadly = false;
-};
-
-inline constexpr float FULL_HEALTH = 9.0f;
-inline constexpr float SPAWN_PROTECTION = 2.3f;
-
-// The match's health, protection, score, kills and respawn timer; readers take it as optional.
-struct PlayerState {
-    float health = FULL_HEALTH;  // dead while 0 or less
-    float protection = SPAWN_PROTECTION;
-    std::int32_t score = 0;
-    std::uint32_t kills = 0;
-    float respawn_timer = 0.0f;
 };
 
 // The player's own layer; its collider sees every layer.

@@ -45,7 +45,8 @@ void add_engine_plugins(quill::app::App& app, const std::string& data_dir, bool 
     app.add_plugin(quill::physics::PhysicsDebugPlugin{});
 }
 
-// What start-up found before the app existed, each module's own, then the scene machinery's.
+// The data directory and settings.json (read a second time), each module's own, then the scene
+// machinery's.
 void insert_resources(quill::app::App& app, const std::string& data_dir) {
     app.insert_resource(paths::DataDir{data_dir}).insert_resource(settings::load_settings());
     call_each(&Module::add_resources, app);

@@ -87,7 +87,7 @@ class Layers:
     def unit_of_path(self, rel):
         """The layer a repository path belongs to: engine, game or program folder, halftile, or None."""
         parts = rel.split("/")
-        if rel == "src/shell/main.cpp" or parts[:2] == ["src", "program"]:
+        if parts[:2] == ["src", "program"]:
             return PROGRAM  # the program's assembly: the topmost layer
         if parts[0] == "engine" and len(parts) > 2:
             return ("engine", parts[1])
@@ -122,7 +122,7 @@ def describe(unit):
 
 def include_problem(layers, source, target):
     """Why an include from one layer into another is not allowed, or None."""
-    if target == PROGRAM:
+    if target == PROGRAM and source != PROGRAM:
         return "includes the program's own folder, which nothing may include"
     if source in (PROGRAM, None) or target is None or target == source:
         return None

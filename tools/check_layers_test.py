@@ -18,10 +18,10 @@ CLEAN_TREE = {
     "engine/app/app.hpp": '#pragma once\n#include "engine/core/core.hpp"\n',
     "src/shell/CMakeLists.txt": "# the shell\nquill_library(tq_shell SOURCES shell.cpp DEPS quill_app)\n",
     "src/shell/shell.hpp": '#pragma once\n#include "engine/app/app.hpp"\n',
-    "src/shell/main.cpp": '#include "world/world.hpp"\n#include "engine/core/core.hpp"\n',
     "src/world/CMakeLists.txt": "quill_library(tq_world SOURCES world.cpp DEPS tq_shell quill_core)\n",
     "src/world/world.hpp": '#pragma once\n#include "shell/shell.hpp"\n#include "engine/core/core.hpp"\n',
     "src/program/assembly.hpp": '#pragma once\n#include "world/world.hpp"\n',
+    "src/program/main.cpp": '#include "program/assembly.hpp"\n#include "engine/core/core.hpp"\n',
     "halftile/bc6h.hpp": "#pragma once\n",
     "halftile/main.cpp": '#include "halftile/bc6h.hpp"\n',
     "tests/world_test.cpp": '#include "world/world.hpp"\n#include "support/temp_folder.hpp"\n',
@@ -61,7 +61,7 @@ BROKEN_TREES = [
      "halftile/bad.cpp:1: halftile stands alone but includes engine/core (#include <engine/core/core.hpp>)"),
     ("a test includes the program", {"tests/bad_test.cpp": '// x\n#include "program/assembly.hpp"\n'},
      'tests/bad_test.cpp:2: includes the program\'s own folder, which nothing may include (#include "program/assembly.hpp")'),
-    ("a module includes the program's main", {"src/world/bad.cpp": '#include "shell/main.cpp"\n'},
+    ("a module includes the program", {"src/world/bad.cpp": '#include "program/assembly.hpp"\n'},
      "src/world/bad.cpp:1: includes the program's own folder"),
 ]
 

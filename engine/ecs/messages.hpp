@@ -23,6 +23,13 @@ public:
         newer_.clear();
     }
 
+    // Drops both buffers. Ids go on from where they were, so every reader's cursor stays valid.
+    void clear() {
+        older_start_ = next_id();
+        older_.clear();
+        newer_.clear();
+    }
+
     // Messages with an id at or after `from`, oldest first, as the older and the newer part.
     std::pair<std::span<const T>, std::span<const T>> since(MessageId from) const {
         return {tail(older_, older_start_, from), tail(newer_, newer_start(), from)};

@@ -1,5 +1,7 @@
 #pragma once
 // Bots: the damage messages between the bots, the player and the props.
+#include "shell/module.hpp"
+#include "shell/scene_state.hpp"
 
 namespace bots {
 
@@ -8,5 +10,7 @@ struct BotDamage {};
 
 // The player was hit (a message): drives the damage flash, the hit arrow and the camera feel.
 struct PlayerHit {};
+
+inline constexpr modules::Module module{.name = "bots", .add_messages = scene::add_scene_messages<BotDamage, PlayerHit>};
 
 }  // namespace bots

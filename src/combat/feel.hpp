@@ -1,5 +1,7 @@
 #pragma once
 // Camera feel and hit feedback: the messages that kick the camera and mark hits.
+#include "shell/module.hpp"
+#include "shell/scene_state.hpp"
 
 namespace feel {
 
@@ -11,5 +13,8 @@ struct HitMark {};
 
 // Where a shot struck (a message).
 struct ShotImpact {};
+
+inline constexpr modules::Module module{.name = "feel",
+                                        .add_messages = scene::add_scene_messages<ShotKick, HitMark, ShotImpact>};
 
 }  // namespace feel

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "engine/app/app.hpp"
 #include "shell/user_files.hpp"
 
 namespace controls {
@@ -64,5 +65,7 @@ std::optional<Binding> capture_binding(std::span<const KeyCode> keys_just_presse
         if (button.button != MouseButton::Other) return mouse(button.button);
     return std::nullopt;
 }
+
+void insert_controls(quill::app::App& app) { app.insert_resource(load_controls()); }
 
 }  // namespace controls

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "shell/module.hpp"
+
 namespace controls {
 
 // Keyboard keys by their W3C UI Events `code` names: first the 91 bindable keys in key-name table
@@ -122,6 +124,10 @@ Controls load_controls();
 // Writes the named bindings ordered by action name; a failure logs
 // "could not save key bindings to {}: {}" and the bindings in memory stay.
 void save_controls(const Controls& controls);
+
+// The run's Controls, from controls.json.
+void insert_controls(quill::app::App& app);
+inline constexpr modules::Module module{.name = "controls", .add_resources = insert_controls};
 
 // The index of the first other action bound to the same key or button, or NO_CONFLICT.
 std::uint8_t binding_conflict(const Controls& controls, const Binding& binding, InputAction action);

@@ -7,7 +7,7 @@
 #include "player/player.hpp"
 #include "player/player_build.hpp"
 #include "shell/scene.hpp"
-#include "shell/screenshot.hpp"
+#include "shell/scene_state.hpp"
 
 namespace player {
 
@@ -24,15 +24,19 @@ void add_player_motion(ecs::World& world) {
 
 void build_player(ecs::World& world) {
     const bool fixed_view = core::env().text("TRWK_CAM").has_value();
-    world.insert_resource(fixed_view ? camera::CameraMode::Fly : camera::CameraMode::Walk);
+    scene::insert_scene_resource(world, fixed_view ? camera::CameraMode::Fly : camera::CameraMode::Walk);
     camera::add_world_camera(world);
     scene::add_scene_systems(world, scene::Update,
                              ecs::chain(cursor::lock_cursor_on_click, camera::toggle_free_camera, camera::mouse_look,
                                         ecs::configure(camera::fly_camera).run_if(camera::camera_mode_is_fly),
                                         ecs::configure(camera::camera_follow).run_if(camera::camera_mode_is_walk))
                                  .in_set(camera::CameraSet));
-    screenshot::add_screenshot_systems(world);
-    world.insert_resource(PlayerState{});
+    scene::insert_scene_resource(world, PlayerState{});
+}
+
+void build_player_scene(ecs::World& world) {
+    add_player_motion(world);
+    build_player(world);
 }
 
 }  // namespace player

@@ -1,6 +1,7 @@
 #pragma once
 // The player's and the camera's parts of the game scene's build.
 #include "engine/ecs/ecs.hpp"
+#include "shell/module.hpp"
 
 namespace player {
 
@@ -8,8 +9,14 @@ namespace player {
 // Update: kill_plane and trace_player.
 void add_player_motion(quill::ecs::World& world);
 
-// Inserts CameraMode (Fly with TRWK_CAM) and a fresh PlayerState, adds the camera chain in
-// CameraSet (the cursor lock on click first) and the screenshot systems.
+// Inserts CameraMode (Fly with TRWK_CAM) and a fresh PlayerState for this match and adds the
+// camera chain in CameraSet (the cursor lock on click first).
 void build_player(quill::ecs::World& world);
+
+// The player's part of a match: add_player_motion, the last step of the map build (the map library
+// cannot call into the player's), then build_player.
+void build_player_scene(quill::ecs::World& world);
+
+inline constexpr modules::Module module{.name = "player", .game_scene = build_player_scene};
 
 }  // namespace player

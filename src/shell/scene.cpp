@@ -8,6 +8,8 @@
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
 #include "engine/ecs/transform.hpp"
+#include "shell/scene_state.hpp"
+#include "shell/screenshot.hpp"
 
 namespace scene {
 namespace {
@@ -93,6 +95,10 @@ void update_window(World& world, const std::string& title) {
     window.set_cursor_grabbed(false);
 }
 
+// The groups every scene has. The switch adds them to each new scene, so there is exactly one
+// instance per scene and its local state starts fresh with every build.
+void add_shared_scene_systems(World& world) { screenshot::add_screenshot_systems(world); }
+
 void build_scene(World& world, const SceneRequest& request) {
     const auto* hooks = world.get_resource<SceneHooks>();
     if (!hooks) return;
@@ -139,9 +145,11 @@ void switch_scene(World& world) {
     quill::log::info("scene: {}", debug(*request));
     despawn_scene_entities(world);
     drop_scene_schedules(world);
+    drop_scene_state(world);
     unpause_game_clock(world);
     const std::string title = apply_request(world, *request);
     update_window(world, title);
+    add_shared_scene_systems(world);
     build_scene(world, *request);
     for (const auto* label : {&PreStartup, &Startup, &PostStartup}) quill::ecs::run_schedule(world, *label);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Screens are scenes: a set of entities plus six scene schedules that one build function fills.
-// Any code files a SceneRequest; at the end of the frame switch_scene tears the scene down and
-// builds the requested one in the same world.
+// Any code files a SceneRequest; at the end of the frame switch_scene tears the scene down (its
+// entities, schedules and scene resources, and the scene messages still queued) and builds the
+// requested one in the same world.
 #include <functional>
 #include <optional>
 #include <string>

@@ -58,7 +58,8 @@ void auto_screenshot(Res<quill::app::FrameCount> frames, Res<quill::app::RealTim
                      Option<ResMut<quill::window::Screenshots>> screenshots, ResMut<AutoShotOutcome> outcome,
                      MessageWriter<quill::app::AppExit> exits, Local<AutoShotState> state);
 
-// The screenshot group {save_screenshot_on_key, auto_screenshot} in the scene Update schedule.
+// The screenshot group {save_screenshot_on_key, auto_screenshot} in the scene Update schedule;
+// the scene switch adds it to every scene.
 void add_screenshot_systems(quill::ecs::World& world);
 
 }  // namespace screenshot

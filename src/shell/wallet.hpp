@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "engine/json/json.hpp"
+#include "shell/module.hpp"
 
 namespace wallet {
 
@@ -22,6 +23,10 @@ Wallet load_wallet();
 
 // Writes wallet.json whole; a failure logs "could not save the wallet to {}: {}" and play goes on.
 void save_wallet(const Wallet& wallet);
+
+// The run's Wallet, from wallet.json.
+void insert_wallet(quill::app::App& app);
+inline constexpr modules::Module module{.name = "wallet", .add_resources = insert_wallet};
 
 }  // namespace wallet
 

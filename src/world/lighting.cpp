@@ -5,6 +5,7 @@
 #include "engine/core/glm_format.hpp"
 #include "engine/core/log.hpp"
 #include "engine/ecs/transform.hpp"
+#include "shell/scene_state.hpp"
 #include "world/lighting_units.hpp"
 
 namespace lighting {
@@ -159,8 +160,8 @@ std::optional<assets::Image> probe_image(const ProbeGrid& grid, std::vector<std:
 void setup_map_lights(ecs::Res<map::MapInfo> info, ecs::Res<paths::DataDir> data_dir, ecs::Res<scene::CurrentMap> map,
                       ecs::ResMut<assets::Assets<assets::Image>> images, ecs::Commands commands) {
     const bool probes = !env_set("TRWK_NOPROBES") && spawn_probes(data_dir->path, map->name, *images, commands);
-    commands.insert_resource(HasProbes{probes});
-    commands.insert_resource(ambient_light(info->render, probes));
+    scene::insert_scene_resource(commands, HasProbes{probes});
+    scene::insert_scene_resource(commands, ambient_light(info->render, probes));
     if (env_set("TRWK_NOSUN")) return;
     bool shadow_left = true;
     for (const map::LightDef& def : info->lights) {
@@ -189,7 +190,7 @@ void setup_map_fog(ecs::Res<map::MapInfo> info, ecs::Query<ecs::Entity, ecs::Wit
 }
 
 void add_lighting_systems(ecs::World& world) {
-    world.init_resource<HasProbes>();
+    scene::reset_scene_resource<HasProbes>(world);
     scene::add_scene_systems(world, scene::Startup,
                              ecs::group(setup_map_lights, setup_map_fog).after(CameraSpawn));
 }

@@ -54,7 +54,7 @@ void setup_map_lights(quill::ecs::Res<map::MapInfo> info, quill::ecs::Res<paths:
 void setup_map_fog(quill::ecs::Res<map::MapInfo> info, quill::ecs::Query<quill::ecs::Entity, quill::ecs::With<quill::render::Camera>> cameras,
                    quill::ecs::Option<quill::ecs::ResMut<quill::window::ClearColor>> clear, quill::ecs::Commands commands);
 
-// The scene part: HasProbes created when absent, both systems in Startup after CameraSpawn.
+// The scene part: a fresh HasProbes for this scene, both systems in Startup after CameraSpawn.
 void add_lighting_systems(quill::ecs::World& world);
 
 }  // namespace lighting

@@ -16,6 +16,7 @@
 #include "engine/core/result.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "engine/gltf/gltf.hpp"
+#include "shell/module.hpp"
 #include "shell/paths.hpp"
 #include "shell/scene.hpp"
 #include "world/map_collision.hpp"
@@ -127,5 +128,7 @@ void remove_campaign_teleporter(Query<Entity, const quill::gltf::GltfExtras&, Ad
 
 // The map part of the game scene: clear colour, fresh map resources and the map's systems.
 void add_map_systems(quill::ecs::World& world);
+
+inline constexpr modules::Module module{.name = "map", .game_scene = add_map_systems};
 
 }  // namespace map

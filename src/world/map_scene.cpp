@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/log.hpp"
+#include "shell/scene_state.hpp"
 #include "world/map.hpp"
 
 namespace map {
@@ -11,8 +12,8 @@ void load_map_info(Res<paths::DataDir> data_dir, Res<scene::CurrentMap> map, Com
     apply_map_gravity(data_dir->path, map->name);
     auto info = read_map_info(data_dir->path, map->name);
     if (!info) return;
-    commands.insert_resource(MapMarkers{info->markers});
-    commands.insert_resource(std::move(*info));
+    scene::insert_scene_resource(commands, MapMarkers{info->markers});
+    scene::insert_scene_resource(commands, std::move(*info));
 }
 
 void spawn_map_scene(Res<scene::CurrentMap> map, Res<quill::assets::AssetServer> server, Commands commands) {

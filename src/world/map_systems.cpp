@@ -1,5 +1,6 @@
 // The map part of the game scene's build.
 #include "engine/window/window.hpp"
+#include "shell/scene_state.hpp"
 #include "world/lighting.hpp"
 #include "world/map.hpp"
 
@@ -9,11 +10,11 @@ void add_map_systems(quill::ecs::World& world) {
     using quill::ecs::chain;
     using quill::ecs::group;
     world.insert_resource(quill::window::ClearColor{0.45f, 0.65f, 0.9f});
-    world.reset<MapMarkers>();
-    world.reset<MapInfo>();
+    scene::reset_scene_resource<MapMarkers>(world);
+    scene::reset_scene_resource<MapInfo>(world);
     scene::add_scene_systems(world, scene::PreStartup, load_map_info);
     scene::add_scene_systems(world, scene::Startup, group(spawn_map_scene, spawn_map_colliders));
-    world.reset<CollisionReady>();
+    scene::reset_scene_resource<CollisionReady>(world);
     scene::add_scene_systems(world, scene::Update,
                              group(set_new_mesh_visibility, remove_campaign_teleporter,
                                    chain(build_mesh_colliders, count_collision_ready)));

@@ -88,6 +88,22 @@ TEST(Messages, LiveIntoTheNextFrameAndRegisteringTwiceSwapsOnce) {
     EXPECT_EQ(app.world().resource<Received>().first, std::vector<int>{1});
 }
 
+TEST(Messages, ClearDropsBothBuffersAndKeepsReadersInStep) {
+    Messages<Shot> shots;
+    shots.write(Shot{1});
+    shots.update();
+    shots.write(Shot{2});
+    MessageId cursor = 1;  // a reader that has seen the first shot
+    shots.clear();
+    EXPECT_EQ(shots.size(), 0u);
+    shots.write(Shot{3});
+    const auto [older, newer] = shots.since(cursor);
+    EXPECT_TRUE(older.empty());
+    ASSERT_EQ(newer.size(), 1u);
+    EXPECT_EQ(newer[0].id, 3);
+    EXPECT_EQ(shots.since(0).second.size(), 1u);  // a new reader finds only what came after the clear
+}
+
 struct Log {
     std::vector<std::string> lines;
 };

@@ -34,11 +34,14 @@ TEST(MenuScene, SetsTheLobbyResources) {
     EXPECT_EQ(world.resource<map::MapInfo>(), map::MapInfo{});
 }
 
-// The lobby lights its map like a match does, and takes screenshots.
+// The lobby lights its map like a match does, and takes screenshots: the switch that builds it
+// adds the screenshot group, once.
 TEST(MenuScene, RegistersTheMapLightingAndTheScreenshotGroup) {
     auto app = quill::app::App::headless();
     World& world = app.world();
-    setup_menu_scene(world);
+    world.insert_resource(scene::SceneHooks{{}, setup_menu_scene, {}});
+    scene::request_scene(scene::SceneRequest::Menu{});
+    scene::switch_scene(world);
     ASSERT_NE(schedule(world, scene::Startup), nullptr);
     EXPECT_EQ(schedule(world, scene::Startup)->instances_of(lighting::setup_map_lights), 1u);
     EXPECT_EQ(schedule(world, scene::Startup)->instances_of(lighting::setup_map_fog), 1u);
@@ -46,6 +49,22 @@ TEST(MenuScene, RegistersTheMapLightingAndTheScreenshotGroup) {
     ASSERT_NE(schedule(world, scene::Update), nullptr);
     EXPECT_EQ(schedule(world, scene::Update)->instances_of(screenshot::auto_screenshot), 1u);
     EXPECT_EQ(schedule(world, scene::Update)->instances_of(screenshot::save_screenshot_on_key), 1u);
+}
+
+// What the lobby inserts for itself is gone when the next scene starts; CurrentMap stays.
+TEST(MenuScene, ItsMapInfoGoesWithTheLobby) {
+    const support::EnvGuard lobby{"TRWK_LOBBY", "lobby_night"};
+    auto app = quill::app::App::headless();
+    World& world = app.world();
+    world.insert_resource(scene::SceneHooks{{}, setup_menu_scene, {}});
+    scene::request_scene(scene::SceneRequest::Menu{});
+    scene::switch_scene(world);
+    ASSERT_TRUE(world.contains_resource<map::MapInfo>());
+    scene::request_scene(scene::SceneRequest::Setup{});
+    scene::switch_scene(world);
+    EXPECT_FALSE(world.contains_resource<map::MapInfo>());
+    EXPECT_FALSE(world.contains_resource<lighting::HasProbes>());
+    EXPECT_EQ(world.resource<scene::CurrentMap>().name, "lobby_night");
 }
 
 }  // namespace

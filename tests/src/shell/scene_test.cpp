@@ -8,8 +8,13 @@
 #include <vector>
 
 #include "engine/core/env.hpp"
+#include "engine/window/window.hpp"
+#include "shell/scene_state.hpp"
+#include "shell/screenshot.hpp"
 #include "support/env_guard.hpp"
 #include "support/log_capture.hpp"
+#include "support/temp_folder.hpp"
+#include "support/working_dir.hpp"
 
 namespace scene_test {
 
@@ -61,6 +66,7 @@ protected:
         app.insert_resource(scene::CurrentMap{})
             .insert_resource(scene::SceneHooks{build_setup, build_lobby, build_match})
             .init_resource<Built>()
+            .add_plugin(quill::window::InputPlugin{})  // for the screenshot group every scene gets
             .add_plugin(scene::ScenesPlugin{});
     }
     void switch_to(SceneRequest request) {
@@ -187,7 +193,7 @@ TEST_F(SceneSwitch, LobbyMatchLobbyLeavesOneInstanceOfEachSystem) {
     switch_to(SceneRequest::Menu{});
 
     ASSERT_NE(schedule(scene::Update), nullptr);
-    EXPECT_EQ(schedule(scene::Update)->system_count(), 2u);
+    EXPECT_EQ(schedule(scene::Update)->system_count(), 4u);  // the lobby's two and the screenshot group
     EXPECT_EQ(schedule(scene::Update)->instances_of(lobby_layout), 1u);
     EXPECT_EQ(schedule(scene::Update)->instances_of(lobby_tick), 1u);
     ASSERT_NE(schedule(scene::Startup), nullptr);
@@ -248,6 +254,115 @@ TEST_F(SceneSwitch, SlotStaysUsableAfterAThrowingHook) {
     EXPECT_EQ(built().hooks, std::vector<std::string>{"menu"});
     ASSERT_NE(schedule(scene::Update), nullptr);
     EXPECT_EQ(schedule(scene::Update)->instances_of(lobby_tick), 1u);
+}
+
+struct Click {
+    int from = 0;
+};
+struct Heard {
+    std::vector<int> clicks;
+};
+constexpr int LOBBY = 1;
+constexpr int MATCH_START = 2;
+void lobby_clicks(MessageWriter<Click> clicks) { clicks.write(Click{LOBBY}); }
+void fixed_lobby_clicks(MessageWriter<Click> clicks) { clicks.write(Click{LOBBY}); }
+void match_start_click(MessageWriter<Click> clicks) { clicks.write(Click{MATCH_START}); }
+void match_hears(MessageReader<Click> clicks, ResMut<Heard> heard) {
+    for (const Click& click : clicks.read()) heard->clicks.push_back(click.from);
+}
+
+TEST_F(SceneSwitch, AMessageOfTheSwitchFrameNeverReachesTheNextScene) {
+    scene::add_scene_messages<Click>(app);
+    app.init_resource<Heard>();
+    world().insert_resource(scene::SceneHooks{{},
+                                              [](World& w) {
+                                                  scene::add_scene_systems(w, scene::Update, lobby_clicks);
+                                                  scene::add_scene_systems(w, scene::FixedUpdate, fixed_lobby_clicks);
+                                              },
+                                              [](World& w) {
+                                                  scene::add_scene_systems(w, scene::Startup, match_start_click);
+                                                  scene::add_scene_systems(w, scene::Update, match_hears);
+                                              }});
+    switch_to(SceneRequest::Menu{});
+    app.update(1.0 / 64.0);                                     // the lobby clicks
+    switch_to(SceneRequest::Game{"arena", std::nullopt, false});  // and clicks again in the switch frame
+    app.update(1.0 / 64.0);
+    app.update(1.0 / 64.0);
+    // Only what the match sent itself, at its start.
+    EXPECT_EQ(world().resource<Heard>().clicks, std::vector<int>{MATCH_START});
+}
+
+struct MatchScore {
+    int value = 0;
+};
+struct Loaded {
+    std::string name;
+};
+struct Kept {
+    int value = 0;
+};
+void load_at_start(Commands commands) { scene::insert_scene_resource(commands, Loaded{"arena"}); }
+
+TEST_F(SceneSwitch, SceneResourcesGoAtTheNextSwitchAndOthersStay) {
+    world().insert_resource(scene::SceneHooks{{},
+                                              {},
+                                              [](World& w) {
+                                                  scene::insert_scene_resource(w, MatchScore{5});
+                                                  scene::add_scene_systems(w, scene::Startup, load_at_start);
+                                              }});
+    world().insert_resource(Kept{3});
+    switch_to(SceneRequest::Game{"arena", std::nullopt, false});
+    ASSERT_TRUE(world().contains_resource<MatchScore>());
+    EXPECT_EQ(world().resource<MatchScore>().value, 5);
+    ASSERT_TRUE(world().contains_resource<Loaded>());
+    EXPECT_EQ(world().resource<Loaded>().name, "arena");
+
+    switch_to(SceneRequest::Menu{});
+    EXPECT_FALSE(world().contains_resource<MatchScore>());
+    EXPECT_FALSE(world().contains_resource<Loaded>());
+    ASSERT_TRUE(world().contains_resource<Kept>());
+    EXPECT_EQ(world().resource<Kept>().value, 3);
+    EXPECT_EQ(world().resource<scene::CurrentMap>().name, "arena");
+    EXPECT_TRUE(world().contains_resource<scene::SceneHooks>());
+}
+
+TEST(SceneResource, ResetDropsAnEarlierValue) {
+    World world;
+    world.insert_resource(MatchScore{9});
+    EXPECT_EQ(scene::reset_scene_resource<MatchScore>(world).value, 0);
+    scene::insert_scene_resource(world, MatchScore{4});
+    scene::drop_scene_state(world);
+    EXPECT_FALSE(world.contains_resource<MatchScore>());
+}
+
+TEST_F(SceneSwitch, EveryBuildGetsOneFreshScreenshotGroup) {
+    support::TempFolder dir;
+    support::WorkingDirGuard cwd(dir.path());
+    support::EnvGuard autoshot("TRWK_AUTOSHOT", std::nullopt);
+    auto press_f12 = [&] {
+        world().resource_mut<quill::window::PendingInput>().events = {
+            quill::window::KeyEvent{quill::window::KeyCode::F12, true},
+            quill::window::KeyEvent{quill::window::KeyCode::F12, false}};
+        app.update(1.0 / 60.0);
+    };
+    support::LogCapture log;
+    for (SceneRequest request : {SceneRequest{SceneRequest::Setup{}}, SceneRequest{SceneRequest::Menu{}},
+                                 SceneRequest{SceneRequest::Game{"arena", std::nullopt, false}}, SceneRequest{SceneRequest::Menu{}}}) {
+        SCOPED_TRACE(scene::debug(request));
+        switch_to(request);
+        EXPECT_EQ(schedule(scene::Update)->instances_of(screenshot::save_screenshot_on_key), 1u);
+        EXPECT_EQ(schedule(scene::Update)->instances_of(screenshot::auto_screenshot), 1u);
+        press_f12();
+        press_f12();
+    }
+    std::vector<std::string> saved;
+    for (const auto& line : log.lines())
+        if (line.starts_with("info saving ")) saved.push_back(line);
+    // One shot per press, and each scene counts from 0 again (headless, no file is written).
+    std::vector<std::string> expected;
+    for (int scene = 0; scene < 4; ++scene)
+        for (const char* shot : {"info saving screenshots/shot-0.png", "info saving screenshots/shot-1.png"}) expected.push_back(shot);
+    EXPECT_EQ(saved, expected);
 }
 
 TEST(SceneRequestDebug, LogForms) {

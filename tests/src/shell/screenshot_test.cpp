@@ -128,8 +128,9 @@ struct ShotApp {
                 shots.pending.clear();
             });
         }
-        // Built the way the program builds a scene: at the end of the first frame.
-        app.insert_resource(scene::SceneHooks{add_screenshot_systems, {}, {}});
+        // Built the way the program builds a scene: at the end of the first frame, where the switch
+        // adds the screenshot group to the new scene.
+        app.insert_resource(scene::SceneHooks{});
         scene::request_scene(scene::SceneRequest::Setup{});
     }
     // Frames until the app exits, at most limit; the number of frames run.

@@ -1,15 +1,10 @@
 // The program's entry: crash log, sound volume, data directory and first scene before the app
-// exists, then the app with its window, resources, messages and scenes, run until it exits.
+// exists, then the app with its window, resources, messages and scenes, run until it exits. What
+// each game module adds comes from the module list, in its order.
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "bots/bots.hpp"
-#include "combat/beams.hpp"
-#include "combat/death_fx.hpp"
-#include "combat/feel.hpp"
-#include "combat/particles.hpp"
-#include "combat/projectiles.hpp"
 #include "engine/anim/anim.hpp"
 #include "engine/app/app.hpp"
 #include "engine/assets/assets.hpp"
@@ -20,12 +15,10 @@
 #include "engine/physics/physics.hpp"
 #include "engine/render/render.hpp"
 #include "engine/window/window.hpp"
-#include "frontend/menu_scene.hpp"
 #include "frontend/mode_select_maps.hpp"
-#include "player/controls.hpp"
-#include "player/player_build.hpp"
+#include "program/module_list.hpp"
+#include "program/scene_hooks.hpp"
 #include "setup/game_update.hpp"
-#include "setup/setup_scene.hpp"
 #include "shell/autoshot_input.hpp"
 #include "shell/crash_log.hpp"
 #include "shell/paths.hpp"
@@ -33,33 +26,18 @@
 #include "shell/settings.hpp"
 #include "shell/sound_volume.hpp"
 #include "shell/start_request.hpp"
-#include "shell/wallet.hpp"
 #include "shell/window_config.hpp"
-#include "world/frame_limiter.hpp"
-#include "world/map.hpp"
 
-namespace startup {
+namespace program {
 namespace {
 
-using quill::ecs::World;
-
-void setup_scene_hook(World& world) { setup::build_setup_scene(world); }
-
-void menu_scene_hook(World& world) { menu::setup_menu_scene(world); }
-
-// A match: the builds of the game scene, always all and in this order. Projectiles, the team
-// match, the match effects, the camera feel and the menu extras join as they are built.
-void build_game_scene(World& world) {
-    map::add_map_systems(world);
-    player::add_player_motion(world);  // the map build's player part (the map library cannot link the player's)
-    player::build_player(world);
-}
+using modules::Module;
 
 // The engine's standard facilities with the game's window and the data directory as asset root,
 // then the physics with its debug view (drawn only with TRWK_PHYSDEBUG).
 void add_engine_plugins(quill::app::App& app, const std::string& data_dir, bool autoshot) {
     const auto& env = quill::core::env();
-    app.add_plugin(quill::window::WindowPlugin{primary_window_settings(env.text("TRWK_RES"), autoshot)});
+    app.add_plugin(quill::window::WindowPlugin{startup::primary_window_settings(env.text("TRWK_RES"), autoshot)});
     app.add_plugin(quill::assets::AssetsPlugin{data_dir});
     app.add_plugin(quill::gltf::gltf_plugin);
     app.add_plugin(quill::render::RenderPlugin{});
@@ -67,34 +45,21 @@ void add_engine_plugins(quill::app::App& app, const std::string& data_dir, bool 
     app.add_plugin(quill::physics::PhysicsDebugPlugin{});
 }
 
+// The data directory and settings.json (read a second time), each module's own, then the scene
+// machinery's.
 void insert_resources(quill::app::App& app, const std::string& data_dir) {
-    app.insert_resource(paths::DataDir{data_dir})
-        .insert_resource(settings::load_settings())
-        .insert_resource(controls::load_controls())
-        .insert_resource(wallet::load_wallet())
-        .insert_resource(scene::CurrentMap{"lobby"})
-        .insert_resource(scene::SceneHooks{setup_scene_hook, menu_scene_hook, build_game_scene});
-}
-
-void add_messages(quill::app::App& app) {
-    app.add_message<beams::SpawnBeam>()
-        .add_message<bots::BotDamage>()
-        .add_message<bots::PlayerHit>()
-        .add_message<death_fx::SpawnAngel>()
-        .add_message<particles::Burst>()
-        .add_message<projectiles::SpawnProjectile>()
-        .add_message<feel::ShotKick>()
-        .add_message<feel::HitMark>()
-        .add_message<feel::ShotImpact>();
+    app.insert_resource(paths::DataDir{data_dir}).insert_resource(settings::load_settings());
+    call_each(&Module::add_resources, app);
+    app.insert_resource(scene::CurrentMap{"lobby"}).insert_resource(scene_hooks());
 }
 
 void add_systems_outside_scenes(quill::app::App& app) {
-    graphics::add_frame_limiter(app);
-    add_autoshot_input_clearing(app);
+    call_each(&Module::add_systems, app);
+    startup::add_autoshot_input_clearing(app);
 }
 
 }  // namespace
-}  // namespace startup
+}  // namespace program
 
 int main(int argc, char** argv) {
     quill::log::init();
@@ -113,13 +78,13 @@ int main(int argc, char** argv) {
     if (env.autoshot)
         app.insert_resource(quill::app::UpdatePolicy{quill::app::UpdateMode::Continuous, quill::app::UpdateMode::Continuous});
     // The app's default error handler is the warning one: "{kind} {name} failed: {error}".
-    startup::add_engine_plugins(app, data_dir, env.autoshot);
-    startup::insert_resources(app, data_dir);
-    startup::add_messages(app);
+    program::add_engine_plugins(app, data_dir, env.autoshot);
+    program::insert_resources(app, data_dir);
+    program::call_each(&modules::Module::add_messages, app);
     app.add_plugin(scene::ScenesPlugin{});
     // After the scene drivers, so clips that the scene's Update starts pose the bodies that frame.
     app.add_plugin(quill::anim::anim_plugin);
-    startup::add_systems_outside_scenes(app);
+    program::add_systems_outside_scenes(app);
     // Status 0 for a normal quit; an automatic-screenshot run without its picture is not a success.
     return app.run();
 }

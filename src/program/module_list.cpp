@@ -1,0 +1,42 @@
+#include "program/module_list.hpp"
+
+#include "bots/bots.hpp"
+#include "combat/beams.hpp"
+#include "combat/death_fx.hpp"
+#include "combat/feel.hpp"
+#include "combat/particles.hpp"
+#include "combat/projectiles.hpp"
+#include "frontend/menu_scene.hpp"
+#include "player/controls.hpp"
+#include "player/player_build.hpp"
+#include "setup/setup_scene.hpp"
+#include "shell/wallet.hpp"
+#include "world/frame_limiter.hpp"
+#include "world/map.hpp"
+
+namespace program {
+namespace {
+
+// A match builds map, then player, then the rest as they join; the messages keep the order
+// beams, bots, death_fx, particles, projectiles, feel.
+constexpr modules::Module GAME_MODULES[] = {
+    controls::module,
+    wallet::module,
+    map::module,
+    player::module,
+    beams::module,
+    bots::module,
+    death_fx::module,
+    particles::module,
+    projectiles::module,
+    feel::module,
+    graphics::module,
+    menu::module,
+    setup::module,
+};
+
+}  // namespace
+
+std::span<const modules::Module> game_modules() { return GAME_MODULES; }
+
+}  // namespace program

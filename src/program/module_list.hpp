@@ -1,0 +1,20 @@
+#pragma once
+// The program's game modules, listed once. The assembly calls one part of every module at a time,
+// in list order: the list order is the order of the messages, the resources, the systems outside
+// the scenes and the builds within each scene.
+#include <span>
+
+#include "shell/module.hpp"
+
+namespace program {
+
+std::span<const modules::Module> game_modules();
+
+// Calls the part (a pointer to a Module member) of every module that has it, in list order.
+template <class Part, class Target>
+void call_each(Part modules::Module::*part, Target& target) {
+    for (const modules::Module& entry : game_modules())
+        if (const auto call = entry.*part) call(target);
+}
+
+}  // namespace program

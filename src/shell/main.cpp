@@ -33,6 +33,7 @@
 #include "shell/settings.hpp"
 #include "shell/sound_volume.hpp"
 #include "shell/start_request.hpp"
+#include "shell/user_files.hpp"
 #include "shell/wallet.hpp"
 #include "shell/window_config.hpp"
 #include "world/frame_limiter.hpp"
@@ -67,9 +68,9 @@ void add_engine_plugins(quill::app::App& app, const std::string& data_dir, bool 
     app.add_plugin(quill::physics::PhysicsDebugPlugin{});
 }
 
-void insert_resources(quill::app::App& app, const std::string& data_dir) {
+void insert_resources(quill::app::App& app, const std::string& data_dir, const settings::Settings& settings) {
     app.insert_resource(paths::DataDir{data_dir})
-        .insert_resource(settings::load_settings())
+        .insert_resource(settings)
         .insert_resource(controls::load_controls())
         .insert_resource(wallet::load_wallet())
         .insert_resource(scene::CurrentMap{"lobby"})
@@ -100,7 +101,10 @@ int main(int argc, char** argv) {
     quill::log::init();
     quill::core::install_terminate_handler();
     startup::install_crash_log_hook();
-    sound::SFX_VOLUME = sound::sfx_volume_from(settings::load_settings());
+    user_files::remove_stale_temporaries();
+    // Read once: a broken file is reported and kept aside once.
+    const settings::Settings loaded_settings = settings::load_settings();
+    sound::SFX_VOLUME = sound::sfx_volume_from(loaded_settings);
     const std::string data_dir = paths::data_dir();
 
     const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
@@ -114,7 +118,7 @@ int main(int argc, char** argv) {
         app.insert_resource(quill::app::UpdatePolicy{quill::app::UpdateMode::Continuous, quill::app::UpdateMode::Continuous});
     // The app's default error handler is the warning one: "{kind} {name} failed: {error}".
     startup::add_engine_plugins(app, data_dir, env.autoshot);
-    startup::insert_resources(app, data_dir);
+    startup::insert_resources(app, data_dir, loaded_settings);
     startup::add_messages(app);
     app.add_plugin(scene::ScenesPlugin{});
     // After the scene drivers, so clips that the scene's Update starts pose the bodies that frame.

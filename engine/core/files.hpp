@@ -26,8 +26,8 @@ inline constexpr std::uint64_t EXPORT_BINARY_LIMIT = std::uint64_t{1} << 30;  //
 Result<std::string> read_file(const std::filesystem::path& path, std::uint64_t max_bytes = EXPORT_TEXT_LIMIT);
 
 // True when path, with every link on it resolved, lies in root (resolved the same way; empty is
-// the working folder). Parts that do not exist yet count as written. Checks what a name in outside
-// data really reaches, where a check of the text alone would let a link lead anywhere.
+// the working folder); parts that do not exist are taken as written. Checks what a name from
+// outside data really reaches, where the text alone would let a link lead anywhere.
 bool resolves_inside(const std::filesystem::path& root, const std::filesystem::path& path);
 
 // Writes a temporary file ".<name>.tmp-<pid>-<random>" beside the target, syncs it, renames it over

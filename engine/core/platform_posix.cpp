@@ -136,7 +136,7 @@ Result<std::string> read_whole_file(const std::filesystem::path& path, std::uint
 }
 
 NewFileResult write_new_file_synced(const std::filesystem::path& path, std::string_view bytes) {
-    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
     if (file.fd < 0) return {errno == EEXIST ? NewFile::NameTaken : NewFile::NotCreated, system_reason(errno)};
     const auto failed = [] { return NewFileResult{NewFile::WriteFailed, system_reason(errno)}; };
     if (!write_all(file.fd, bytes)) return failed();

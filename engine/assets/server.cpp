@@ -8,8 +8,8 @@
 #include <unordered_map>
 
 #include "engine/assets/worker_pool.hpp"
+#include "engine/core/files.hpp"
 #include "engine/core/log.hpp"
-#include "engine/core/platform.hpp"
 
 namespace quill::assets {
 
@@ -78,6 +78,10 @@ struct Finished {
     std::vector<std::shared_ptr<StrongRef>> refs;
     std::vector<std::uint64_t> loaded;
 };
+
+void warn_refused(std::string_view path) {
+    log::warn("refused asset path \"{}\": it must stay inside the data directory (no absolute path, no \"..\")", path);
+}
 
 std::string lower_extension(std::string_view path) {
     const auto slash = path.find_last_of('/');
@@ -160,8 +164,22 @@ struct ServerCore {
         pool.submit([this, job] { run(*job); });
     }
 
+    // Anything thrown (out of memory on a broken file) fails this load with its path named.
     void run(Job& job) {
-        auto bytes = core::platform::read_whole_file(job.full_path);
+        try {
+            load(job);
+        } catch (const std::exception& e) {
+            fail(job, e.what());
+        }
+    }
+
+    void load(Job& job) {
+        // The text was checked when the load was asked for; a link on the way may still lead out.
+        if (!core::resolves_inside(root, job.full_path)) {
+            warn_refused(job.path);
+            return mark_job_failed(job);
+        }
+        auto bytes = core::read_file(job.full_path, core::EXPORT_BINARY_LIMIT);
         if (!bytes) return fail(job, bytes.error());
         job.bytes = std::move(bytes).value();
         LoadContext ctx(*this, job);
@@ -188,6 +206,10 @@ struct ServerCore {
 
     void fail(Job& job, const std::string& reason) {
         log::warn("could not load {}: {}", job.path, reason);
+        mark_job_failed(job);
+    }
+
+    void mark_job_failed(Job& job) {
         std::lock_guard lock(mutex);
         mark_failed(job.root->id);
         for (const auto& part : job.parts) mark_failed(part->id);
@@ -209,7 +231,7 @@ std::shared_ptr<StrongRef> load_untyped(ServerCore& core, std::type_index type, 
         }
     }
     if (!is_safe_relative_path(file)) {
-        log::warn("refused asset path \"{}\": it must stay inside the data directory (no absolute path, no \"..\")", key);
+        warn_refused(key);
         return core.failed_ref(type, key);
     }
     if (!core.types.contains(type)) {
@@ -298,11 +320,12 @@ std::span<const std::uint8_t> LoadContext::bytes() const {
 core::Result<std::filesystem::path> LoadContext::resolve_relative(std::string_view relative) const {
     const std::string base = folder();
     const std::string joined = base.empty() ? std::string(relative) : base + "/" + std::string(relative);
-    if (!is_safe_relative_path(relative) || !is_safe_relative_path(joined)) {
-        log::warn("refused asset path \"{}\": it must stay inside the data directory (no absolute path, no \"..\")", joined);
+    const auto full = core_->root / joined;
+    if (!is_safe_relative_path(relative) || !is_safe_relative_path(joined) || !core::resolves_inside(core_->root, full)) {
+        detail::warn_refused(joined);
         return core::fail("refused path " + joined);
     }
-    return core_->root / joined;
+    return full;
 }
 
 // ---- AssetServer ---------------------------------------------------------------------------------

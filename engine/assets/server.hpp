@@ -4,7 +4,8 @@
 //
 // Paths use "/" and may carry a label after "#" for a part of a file ("weapons/a/weapon.gltf#Animation0"):
 // the handle is valid at once and its value arrives with the file. Absolute paths and paths
-// holding ".." are refused with one warning: their handle is Failed. A path already loading or
+// holding ".." are refused with one warning: their handle is Failed. So is a path that a link on
+// the way leads out of the data directory (found by the worker, before it reads anything). A path already loading or
 // loaded (and still held) gives the same handle; the first load's settings win.
 #include <any>
 #include <cstdint>
@@ -98,7 +99,7 @@ public:
     }
 
     // Another file this one refers to (a glTF buffer), relative to folder(); refused (with the
-    // path warning) when absolute or holding "..".
+    // path warning) when absolute, holding "..", or led out of the data directory by a link.
     core::Result<std::filesystem::path> resolve_relative(std::string_view relative) const;
 
 private:

@@ -3,6 +3,8 @@
 #include <execinfo.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +29,16 @@ std::string& given_thread_name() {
 }
 
 std::string system_reason(int error) { return std::error_code(error, std::generic_category()).message(); }
+
+constexpr const char* not_a_regular_file = "not a regular file";
+
+std::string too_large(std::uint64_t max_bytes) {
+    constexpr std::pair<std::uint64_t, const char*> units[] = {{std::uint64_t{1} << 30, "GiB"}, {std::uint64_t{1} << 20, "MiB"}};
+    for (const auto& [size, unit] : units)
+        if (max_bytes >= size && max_bytes % size == 0)
+            return fmt::format("larger than the {} {} allowed for this kind of file", max_bytes / size, unit);
+    return fmt::format("larger than the {} bytes allowed for this kind of file", max_bytes);
+}
 
 // Closes on every path out; the result of close is checked only where it matters.
 struct FileDescriptor {
@@ -93,28 +105,45 @@ void set_thread_name(const std::string& name) {
 
 int process_id() { return static_cast<int>(::getpid()); }
 
-Result<std::string> read_whole_file(const std::filesystem::path& path) {
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+bool process_alive(int pid) { return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }
+
+Result<std::string> read_whole_file(const std::filesystem::path& path, std::uint64_t max_bytes) {
+    // Looked at before opening, so no device is opened at all; the opened file is checked again
+    // below since the name may change in between.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return fail(system_reason(errno));
+    if (!S_ISREG(info.st_mode)) return fail(not_a_regular_file);
+    // O_NONBLOCK: should a FIFO take the file's place after the check, the open still returns.
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (file.fd < 0) return fail(system_reason(errno));
+    if (::fstat(file.fd, &info) != 0) return fail(system_reason(errno));
+    if (!S_ISREG(info.st_mode)) return fail(not_a_regular_file);
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    if (size > max_bytes) return fail(too_large(max_bytes));
+
     std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(size));
     std::array<char, 65536> chunk;
+    // Reads to the end rather than by the size alone: a file may grow, and some report size 0.
     for (;;) {
         const ssize_t got = ::read(file.fd, chunk.data(), chunk.size());
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return fail(system_reason(errno));
         if (got == 0) return bytes;
+        if (bytes.size() + static_cast<std::uint64_t>(got) > max_bytes) return fail(too_large(max_bytes));
         bytes.append(chunk.data(), static_cast<std::size_t>(got));
     }
 }
 
-Result<void> write_new_file_synced(const std::filesystem::path& path, std::string_view bytes) {
+NewFileResult write_new_file_synced(const std::filesystem::path& path, std::string_view bytes) {
     FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-    if (file.fd < 0) return fail(system_reason(errno));
-    if (!write_all(file.fd, bytes)) return fail(system_reason(errno));
-    if (::fsync(file.fd) != 0) return fail(system_reason(errno));
+    if (file.fd < 0) return {errno == EEXIST ? NewFile::NameTaken : NewFile::NotCreated, system_reason(errno)};
+    const auto failed = [] { return NewFileResult{NewFile::WriteFailed, system_reason(errno)}; };
+    if (!write_all(file.fd, bytes)) return failed();
+    if (::fsync(file.fd) != 0) return failed();
     // A failed close can be a deferred write error.
-    if (::close(file.release()) != 0) return fail(system_reason(errno));
-    return {};
+    if (::close(file.release()) != 0) return failed();
+    return {NewFile::Written, {}};
 }
 
 void sync_folder(const std::filesystem::path& folder) {

@@ -9,7 +9,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/log.hpp"
-#include "engine/core/platform.hpp"
+#include "engine/core/files.hpp"
 #include "engine/gltf/convert.hpp"
 #include "engine/json/json.hpp"
 
@@ -38,9 +38,9 @@ bool read_buffer(std::vector<unsigned char>* out, std::string* err, const std::s
         if (err) *err += "refused to read " + path + "\n";
         return false;
     }
-    auto bytes = core::platform::read_whole_file(path);
+    auto bytes = core::read_file(path, core::EXPORT_BINARY_LIMIT);
     if (!bytes) {
-        if (err) *err += bytes.error() + "\n";
+        if (err) *err += path + ": " + bytes.error() + "\n";
         return false;
     }
     out->assign(bytes->begin(), bytes->end());

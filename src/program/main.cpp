@@ -26,6 +26,7 @@
 #include "shell/settings.hpp"
 #include "shell/sound_volume.hpp"
 #include "shell/start_request.hpp"
+#include "shell/user_files.hpp"
 #include "shell/window_config.hpp"
 
 namespace program {
@@ -45,10 +46,10 @@ void add_engine_plugins(quill::app::App& app, const std::string& data_dir, bool 
     app.add_plugin(quill::physics::PhysicsDebugPlugin{});
 }
 
-// The data directory and settings.json (read a second time), each module's own, then the scene
+// The data directory and settings.json (as read at start), each module's own, then the scene
 // machinery's.
-void insert_resources(quill::app::App& app, const std::string& data_dir) {
-    app.insert_resource(paths::DataDir{data_dir}).insert_resource(settings::load_settings());
+void insert_resources(quill::app::App& app, const std::string& data_dir, const settings::Settings& settings) {
+    app.insert_resource(paths::DataDir{data_dir}).insert_resource(settings);
     call_each(&Module::add_resources, app);
     app.insert_resource(scene::CurrentMap{"lobby"}).insert_resource(scene_hooks());
 }
@@ -65,7 +66,10 @@ int main(int argc, char** argv) {
     quill::log::init();
     quill::core::install_terminate_handler();
     startup::install_crash_log_hook();
-    sound::SFX_VOLUME = sound::sfx_volume_from(settings::load_settings());
+    user_files::remove_stale_temporaries();
+    // Read once: a broken file is reported and kept aside once.
+    const settings::Settings loaded_settings = settings::load_settings();
+    sound::SFX_VOLUME = sound::sfx_volume_from(loaded_settings);
     const std::string data_dir = paths::data_dir();
 
     const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
@@ -79,7 +83,7 @@ int main(int argc, char** argv) {
         app.insert_resource(quill::app::UpdatePolicy{quill::app::UpdateMode::Continuous, quill::app::UpdateMode::Continuous});
     // The app's default error handler is the warning one: "{kind} {name} failed: {error}".
     program::add_engine_plugins(app, data_dir, env.autoshot);
-    program::insert_resources(app, data_dir);
+    program::insert_resources(app, data_dir, loaded_settings);
     program::call_each(&modules::Module::add_messages, app);
     app.add_plugin(scene::ScenesPlugin{});
     // After the scene drivers, so clips that the scene's Update starts pose the bodies that frame.

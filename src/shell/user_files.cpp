@@ -16,7 +16,7 @@ std::optional<std::string> read_existing(std::string_view file_name) {
     const auto path = path_of(file_name);
     std::error_code error;
     if (!std::filesystem::exists(path, error)) return std::nullopt;
-    auto text = quill::core::read_file(path);
+    auto text = quill::core::read_file(path, quill::core::USER_FILE_LIMIT);
     if (text) return std::move(text).value();
     keep_bad(file_name, text.error());
     return std::nullopt;
@@ -34,6 +34,8 @@ void save_or_warn(std::string_view file_name, std::string_view text, std::string
 }
 
 }  // namespace detail
+
+void remove_stale_temporaries() { quill::core::remove_stale_temporaries(paths::config_dir()); }
 
 quill::core::Result<void> save(std::string_view file_name, std::string_view text) {
     const auto path = path_of(file_name);

@@ -36,6 +36,10 @@ std::optional<T> load(std::string_view file_name) {
     return std::nullopt;
 }
 
+// Start-up: removes what saves of processes that died mid-save left in config_dir (their temporary
+// files); the saved files themselves are whole either way.
+void remove_stale_temporaries();
+
 // Creates config_dir with all missing parents, then writes the text atomically (temporary file in the
 // same folder, flush, fsync, rename). A failure is the caller's to report (save_record logs it).
 quill::core::Result<void> save(std::string_view file_name, std::string_view text);

@@ -39,7 +39,7 @@ bool spawn_probes(const std::filesystem::path& data_dir, std::string_view map, a
     if (!folder) return false;
     const auto grid = read_grid(*folder);
     if (!grid) return false;
-    auto bytes = quill::core::read_file(*folder / "probes.bin");
+    auto bytes = quill::core::read_file(*folder / "probes.bin", quill::core::EXPORT_BINARY_LIMIT);
     if (!bytes) return false;
     auto image = probe_image(*grid, std::vector<std::uint8_t>(bytes->begin(), bytes->end()));
     if (!image) return false;

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "engine/core/debug_format.hpp"
+#include "engine/core/files.hpp"
 #include "engine/core/log.hpp"
 #include "world/map_paths.hpp"
 
@@ -27,9 +28,13 @@ std::string joined(std::initializer_list<std::string_view> parts) {
     return out;
 }
 
+void warn_refused(std::initializer_list<std::string_view> parts) {
+    quill::log::warn("refusing {}: not a path inside the data directory", quill::core::debug(joined(parts)));
+}
+
 bool checked(std::initializer_list<std::string_view> parts) {
     if (std::all_of(parts.begin(), parts.end(), stays_inside)) return true;
-    quill::log::warn("refusing {}: not a path inside the data directory", quill::core::debug(joined(parts)));
+    warn_refused(parts);
     return false;
 }
 
@@ -40,6 +45,11 @@ std::optional<std::filesystem::path> data_path(const std::filesystem::path& data
     if (!checked(parts)) return std::nullopt;
     std::filesystem::path out = data_dir;
     for (const std::string_view part : parts) out /= part;
+    // A link in the tree (a map folder) may lead out of it whatever the text says.
+    if (!quill::core::resolves_inside(data_dir, out)) {
+        warn_refused(parts);
+        return std::nullopt;
+    }
     return out;
 }
 

@@ -9,9 +9,10 @@
 namespace map {
 
 // The parts joined below the data directory when every part is a relative path that never steps
-// up ("..") and none is empty; otherwise logs "refusing {:?}: not a path inside the data
-// directory" (the parts joined with "/") and gives none. Map names and file names taken from the
-// export go through here before anything is read.
+// up ("..") and none is empty, and the joined path with its links resolved stays there too;
+// otherwise logs "refusing {:?}: not a path inside the data directory" (the parts joined with "/")
+// and gives none. Map names and file names taken from the export go through here before anything
+// is read.
 std::optional<std::filesystem::path> data_path(const std::filesystem::path& data_dir,
                                                std::initializer_list<std::string_view> parts);
 // The same check for a path relative to the asset root (the data directory).

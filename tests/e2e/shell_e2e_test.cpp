@@ -74,6 +74,35 @@ TEST_F(ShellRun, TrwkResSetsTheWindowSize) {
     EXPECT_EQ(png->height, 180);
 }
 
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
+}
+
+TEST_F(ShellRun, ABrokenSettingsFileIsReadAndReportedOnceAtStartUp) {
+    sandbox.write_config("settings.json", R"({"fov": )");
+    // A folder where the copy would go: it cannot be kept aside, so each read of it would say so.
+    std::filesystem::create_directories(sandbox.config_dir() / "settings.json.bad" / "older");
+    const auto run = run_setup({{"TRWK_AUTOSHOT", shot().string()}, {"TRWK_AUTOSHOT_FRAME", "2"}});
+    ASSERT_FALSE(run.timed_out) << run.output;
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    const std::string warning = "could not keep unreadable " + (sandbox.config_dir() / "settings.json").string() + " aside";
+    EXPECT_EQ(occurrences(run.output, warning), 1u) << run.output;
+}
+
+TEST_F(ShellRun, StartUpRemovesTheTemporaryFileOfADeadSave) {
+    // A process id above the system's largest can never be alive.
+    const std::string leftover = ".settings.json.tmp-2147483647-1f";
+    sandbox.write_config(leftover, "{\"fov\": ");
+    sandbox.write_config("settings.json", R"({"fps_limit": 60})");
+    const auto run = run_setup({{"TRWK_AUTOSHOT", shot().string()}, {"TRWK_AUTOSHOT_FRAME", "2"}});
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_FALSE(std::filesystem::exists(sandbox.config_dir() / leftover)) << run.output;
+    EXPECT_NE(run.output.find("left behind by an interrupted save"), std::string::npos) << run.output;
+    EXPECT_TRUE(std::filesystem::exists(sandbox.config_dir() / "settings.json"));
+}
+
 TEST_F(ShellRun, NoExportOpensTheImportScene) {
     // No argument and no maps: the import scene, also in an automatic run.
     const auto run = sandbox.run(game_binary(), RunOptions{{},

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "asset_app.hpp"
+#include "support/case_name.hpp"
 #include "support/log_capture.hpp"
+#include "support/special_files.hpp"
 #include "support/temp_folder.hpp"
 
 namespace assets_test {
@@ -102,6 +104,77 @@ TEST(AssetServer, RefusedPathsFailAtOnceWithOneLineWhileHeld) {
     EXPECT_EQ(app.server().load_state(absolute), assets::LoadState::Failed);
     EXPECT_EQ(up, again);
     EXPECT_THAT(log.lines(), ElementsAre(HasSubstr("refused asset path \"../secret.png\""), HasSubstr("refused asset path")));
+}
+
+// A file's bytes as they are, so these tests need no decoder.
+struct Text {
+    std::string bytes;
+};
+
+struct TextApp : AssetApp {
+    explicit TextApp(const std::filesystem::path& root) : AssetApp(root) {
+        assets::init_asset<Text>(app);
+        app.world().resource_mut<assets::AssetServer>().register_loader<Text>(
+            {"txt"}, [](assets::LoadContext& ctx) -> quill::core::Result<Text> {
+                return Text{std::string(ctx.bytes().begin(), ctx.bytes().end())};
+            });
+    }
+    // The file's bytes once loaded; none when the load failed.
+    std::optional<std::string> load(const std::string& path) {
+        const auto handle = server().load<Text>(path);
+        settle();
+        const Text* text = store<Text>().get(handle);
+        return text ? std::optional(text->bytes) : std::nullopt;
+    }
+};
+
+class SpecialAssetFile : public testing::TestWithParam<support::SpecialFileCase> {};
+
+// A link to /dev/zero used to end the worker's job with "asset job failed: std::bad_alloc", naming
+// no file and leaving the handle loading for ever.
+TEST_P(SpecialAssetFile, FailsTheLoadWithOneLineNamingTheFile) {
+    support::TempFolder folder;
+    support::make_special_file(folder.path() / "ui" / "notes.txt", GetParam().kind);
+    TextApp app(folder.path());
+    support::LogCapture log;
+    const auto handle = app.server().load<Text>("ui/notes.txt");
+    app.settle();
+    EXPECT_EQ(app.server().load_state(handle), assets::LoadState::Failed);
+    switch (GetParam().kind) {
+        case support::SpecialFile::Fifo:
+            EXPECT_THAT(log.lines(), ElementsAre("warning could not load ui/notes.txt: not a regular file"));
+            break;
+        case support::SpecialFile::HugeSparse:
+            EXPECT_THAT(log.lines(), ElementsAre("warning could not load ui/notes.txt: larger than the 1 GiB allowed "
+                                                 "for this kind of file"));
+            break;
+        // /dev/zero lies outside the data directory.
+        case support::SpecialFile::LinkToDevZero:
+            EXPECT_THAT(log.lines(), ElementsAre(HasSubstr("refused asset path \"ui/notes.txt\"")));
+            break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SpecialAssetFile, testing::ValuesIn(support::SPECIAL_FILES), support::CaseName{});
+
+TEST(AssetServer, LinksAreFollowedOnlyWhileTheyStayInsideTheDataDirectory) {
+    support::TempFolder folder;
+    const auto data = folder.path() / "data";
+    folder.write("data/real/a.txt", "inside");
+    folder.write("secret/b.txt", "outside");
+    std::filesystem::create_symlink("real/a.txt", data / "inside.txt");
+    std::filesystem::create_directory_symlink("real", data / "same");
+    std::filesystem::create_symlink(folder.path() / "secret" / "b.txt", data / "outside.txt");
+    std::filesystem::create_directory_symlink("../secret", data / "away");
+    TextApp app(data);
+    support::LogCapture log;
+    EXPECT_EQ(app.load("inside.txt"), "inside");
+    EXPECT_EQ(app.load("same/a.txt"), "inside");
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_EQ(app.load("outside.txt"), std::nullopt);
+    EXPECT_EQ(app.load("away/b.txt"), std::nullopt);
+    EXPECT_THAT(log.lines(), ElementsAre(HasSubstr("refused asset path \"outside.txt\": it must stay inside the data directory"),
+                                         HasSubstr("refused asset path \"away/b.txt\": it must stay inside the data directory")));
 }
 
 TEST(AssetServer, EmptyHandlesAndRuntimeAssetsAreNotLoadsOfTheServer) {

@@ -224,6 +224,27 @@ TEST(GltfFailures, ABufferNamedOutsideTheDataDirectoryIsNotRead) {
     EXPECT_THAT(log.text(), HasSubstr("refused asset path \"maps/a/../../scene.bin\""));
 }
 
+TEST(GltfFailures, ABufferLinkedOutOfTheDataDirectoryIsNotRead) {
+    support::TempFolder folder;
+    const auto files = sample::scene(sample::Form::Separate, "away/scene.bin");
+    folder.write("data/maps/a/scene.gltf", files.main);
+    folder.write("data/maps/b/scene.gltf", sample::scene(sample::Form::Separate, "near/scene.bin").main);
+    folder.write("secret/scene.bin", files.bin);
+    folder.write("data/shared/scene.bin", files.bin);
+    std::filesystem::create_directory_symlink(folder.path() / "secret", folder.path() / "data/maps/a/away");
+    std::filesystem::create_directory_symlink("../../shared", folder.path() / "data/maps/b/near");
+    SceneApp app(folder.path() / "data");
+    support::LogCapture log;
+    const auto away = app.spawn_scene("maps/a/scene.gltf");
+    const auto near = app.spawn_scene("maps/b/scene.gltf");
+    app.settle(2);
+    EXPECT_EQ(app.server().load_state(app.world().component<gltf::SceneRoot>(away).gltf), assets::LoadState::Failed);
+    EXPECT_TRUE(app.children(away).empty());
+    EXPECT_THAT(log.text(), HasSubstr("refused asset path \"maps/a/away/scene.bin\""));
+    EXPECT_EQ(app.server().load_state(app.world().component<gltf::SceneRoot>(near).gltf), assets::LoadState::Loaded);
+    EXPECT_FALSE(app.children(near).empty());
+}
+
 TEST(GltfFailures, BrokenFilesFailTheirLoadWithoutACrash) {
     support::TempFolder folder;
     const auto good = sample::scene(sample::Form::Binary).main;

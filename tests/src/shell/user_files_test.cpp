@@ -1,9 +1,15 @@
 #include "shell/user_files.hpp"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include "shell/settings.hpp"
 #include "shell/wallet.hpp"
+#include "support/case_name.hpp"
 #include "support/log_capture.hpp"
+#include "support/special_files.hpp"
 #include "support/user_folder.hpp"
 
 namespace {
@@ -64,6 +70,44 @@ TEST(UserFiles, UnreadableFileIsKeptAsBad) {
     EXPECT_FALSE(user_files::load<wallet::Wallet>("wallet.json"));
     EXPECT_TRUE(std::filesystem::is_directory(user.file("wallet.json.bad")));
     EXPECT_FALSE(std::filesystem::exists(user.file("wallet.json")));
+}
+
+class SpecialUserFile : public testing::TestWithParam<support::SpecialFileCase> {};
+
+// A FIFO would block the main thread at start-up, /dev/zero or a huge file would take the memory:
+// each is kept aside with one line naming it, and the defaults apply.
+TEST_P(SpecialUserFile, IsKeptAsideAndGivesTheDefaults) {
+    UserFolder user;
+    support::make_special_file(user.file("settings.json"), GetParam().kind);
+    support::LogCapture log;
+    EXPECT_EQ(settings::load_settings(), settings::Settings{});
+    const auto path = user.file("settings.json").string();
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"warning kept unreadable " + path + " as " + path + ".bad"});
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(user.file("settings.json"))));
+
+    settings::save_settings(settings::Settings{});
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(user.file("settings.json"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SpecialUserFile, testing::ValuesIn(support::SPECIAL_FILES), support::CaseName{});
+
+TEST(UserFiles, StartUpRemovesADeadWritersTemporaryFileAndTheNextSaveSucceeds) {
+    UserFolder user;
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    // What a save killed between writing and renaming leaves behind.
+    const std::string leftover = ".settings.json.tmp-" + std::to_string(child) + "-0";
+    user.write(leftover, "{\"fov\": 9");
+    user.write("settings.json", R"({"fov": 90})");
+
+    user_files::remove_stale_temporaries();
+    EXPECT_FALSE(std::filesystem::exists(user.file(leftover)));
+    ASSERT_TRUE(user_files::save("settings.json", R"({"fov": 100})").ok());
+    EXPECT_EQ(user.read("settings.json"), R"({"fov": 100})");
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(user.dir())) ++entries;
+    EXPECT_EQ(entries, 1u);
 }
 
 TEST(UserFiles, FailedSaveReportsAnErrorAndKeepsTheOldFile) {

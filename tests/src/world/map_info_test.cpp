@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "support/case_name.hpp"
 #include "support/log_capture.hpp"
+#include "support/special_files.hpp"
 #include "support/temp_folder.hpp"
 #include "world/map.hpp"
 #include "world/map_gravity.hpp"
@@ -181,6 +183,58 @@ TEST(MapInfo, AMapNameThatLeavesTheDataDirectoryIsRefused) {
         EXPECT_EQ(lines[0].rfind("warning refusing \"maps/", 0), 0u) << lines[0];
         EXPECT_NE(lines[0].find("/info.json\": not a path inside the data directory"), std::string::npos) << lines[0];
     }
+}
+
+class SpecialInfoFile : public testing::TestWithParam<support::SpecialFileCase> {};
+
+// A FIFO used to block the main thread with no line at all, /dev/zero to take all the memory.
+TEST_P(SpecialInfoFile, IsRefusedWithOneLineNamingIt) {
+    DataDir data;
+    const auto path = data.path() / "maps" / "arena" / "info.json";
+    support::make_special_file(path, GetParam().kind);
+    support::LogCapture log{spdlog::level::trace};
+    EXPECT_FALSE(read_map_info(data.path(), "arena"));
+    const auto unreadable = [&](const std::string& reason) {
+        return "error " + path.string() + ": " + reason + " (did you export the map?)";
+    };
+    switch (GetParam().kind) {
+        case support::SpecialFile::Fifo: EXPECT_EQ(log.lines(), std::vector{unreadable("not a regular file")}); break;
+        case support::SpecialFile::HugeSparse:
+            EXPECT_EQ(log.lines(), std::vector{unreadable("larger than the 256 MiB allowed for this kind of file")});
+            break;
+        // /dev/zero lies outside the data directory.
+        case support::SpecialFile::LinkToDevZero:
+            EXPECT_EQ(log.lines(), std::vector<std::string>{
+                                       "warning refusing \"maps/arena/info.json\": not a path inside the data directory"});
+            break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SpecialInfoFile, testing::ValuesIn(support::SPECIAL_FILES), support::CaseName{});
+
+TEST(MapPaths, AMapFolderLinkedOutOfTheDataDirectoryIsRefused) {
+    DataDir root;
+    const auto data = root.path() / "export";
+    root.write("elsewhere/info.json", "{}");
+    std::filesystem::create_directories(data / "maps");
+    std::filesystem::create_directory_symlink(root.path() / "elsewhere", data / "maps" / "arena");
+    support::LogCapture log{spdlog::level::trace};
+    EXPECT_FALSE(read_map_info(data, "arena"));
+    EXPECT_EQ(log.lines(), std::vector<std::string>{
+                               "warning refusing \"maps/arena/info.json\": not a path inside the data directory"});
+}
+
+TEST(MapPaths, LinksThatStayInsideTheDataDirectoryAreFollowed) {
+    DataDir root;
+    const auto data = root.path() / "export";
+    root.write("export/maps/arena/info.json", R"({"markers": [{"name": "PlayerSpawnPoint", "position": [0, 1, 2]}]})");
+    std::filesystem::create_directory_symlink("arena", data / "maps" / "arena-copy");
+    // The data directory itself may be reached through a link.
+    std::filesystem::create_directory_symlink(data, root.path() / "export-link");
+    support::LogCapture log{spdlog::level::trace};
+    EXPECT_TRUE(read_map_info(data, "arena-copy"));
+    EXPECT_TRUE(read_map_info(root.path() / "export-link", "arena-copy"));
+    EXPECT_TRUE(log.lines().empty()) << log.text();
 }
 
 TEST(MapPaths, JoinsPlainPartsAndRefusesTheOthers) {

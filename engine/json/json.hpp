@@ -30,6 +30,15 @@
 //   };
 // It also takes a one-key object whose value is null ({"Fxaa": null}).
 //
+// An enum that a file stores as a code (an integer or a text), named once at read time:
+//   template <> struct quill::json::Codec<map::LightType> : quill::json::CodeCodec<map::LightType, std::uint32_t> {
+//       static constexpr std::array codes{std::pair{map::LightType::Spot, 0u}, ...};
+//       static constexpr map::LightType other = map::LightType::Other;
+//   };
+// The code is read as Code (same acceptance and errors); a code the table does not list gives
+// `other`, so values a newer exporter writes keep the file valid. A variant without a code is
+// written as null.
+//
 // Odd formats: specialise Codec<T> with `static core::Result<T> read(const Value&)` and
 // `static void write(Writer&, const T&)`, using the error helpers below.
 //
@@ -587,6 +596,25 @@ struct EnumCodec {
         for (const auto& [candidate, text] : Codec<E>::names)
             if (candidate == variant) return out.value(std::string_view(text));
         out.null();  // a value outside the table has no text
+    }
+};
+
+// ---- Coded enums -----------------------------------------------------------------------------
+
+template <class E, class Code>
+struct CodeCodec {
+    static core::Result<E> read(const Value& value) {
+        auto code = Codec<Code>::read(value);
+        if (!code) return core::fail(code.error());
+        for (const auto& [variant, candidate] : Codec<E>::codes)
+            if (candidate == *code) return variant;
+        return Codec<E>::other;
+    }
+
+    static void write(Writer& out, E variant) {
+        for (const auto& [candidate, code] : Codec<E>::codes)
+            if (candidate == variant) return write_to(out, Code(code));
+        out.null();
     }
 };
 

@@ -12,6 +12,10 @@ namespace sample {
 
 enum class Smoothing { Off, Msaa, Fxaa, Smaa };
 
+// Coded enums: a lamp kind stored as a number, a blend stored as a text.
+enum class LampKind { Spot, Point, Other };
+enum class Blend { Add, Multiply, Other };
+
 struct Inner {
     std::int32_t id = 7;
     std::string label;
@@ -51,6 +55,18 @@ template <>
 struct quill::json::Codec<sample::Smoothing> : quill::json::EnumCodec<sample::Smoothing> {
     static constexpr std::array names{std::pair{sample::Smoothing::Off, "Off"}, std::pair{sample::Smoothing::Msaa, "Msaa"},
                                       std::pair{sample::Smoothing::Fxaa, "Fxaa"}, std::pair{sample::Smoothing::Smaa, "Smaa"}};
+};
+
+template <>
+struct quill::json::Codec<sample::LampKind> : quill::json::CodeCodec<sample::LampKind, std::uint32_t> {
+    static constexpr std::array codes{std::pair{sample::LampKind::Spot, 0u}, std::pair{sample::LampKind::Point, 2u}};
+    static constexpr sample::LampKind other = sample::LampKind::Other;
+};
+
+template <>
+struct quill::json::Codec<sample::Blend> : quill::json::CodeCodec<sample::Blend, std::string> {
+    static constexpr std::array codes{std::pair{sample::Blend::Add, "add"}, std::pair{sample::Blend::Multiply, "mul"}};
+    static constexpr sample::Blend other = sample::Blend::Other;
 };
 
 template <>

@@ -234,6 +234,28 @@ TEST(CodedEnum, ATextCodeNamesItsVariantAndAnUnlistedTextGivesTheOtherOne) {
     for (const auto& c : cases) expect_code(c);
 }
 
+TEST(IntegerFlag, AnyIntegerButZeroIsOnAndOtherKindsRefuse) {
+    const std::pair<const char*, bool> flags[] = {{R"({"melee": 1})", true}, {R"({"melee": -7})", true},
+                                                  {R"({"melee": 0})", false}, {R"({"clip": 3})", false},
+                                                  {R"([2147483647])", true}};
+    for (const auto& [text, on] : flags) {
+        const auto gun = read_text<sample::Gun>(text);
+        ASSERT_TRUE(gun.ok()) << text << ": " << gun.error();
+        EXPECT_EQ(gun->melee, on) << text;
+    }
+    const std::pair<const char*, const char*> refused[] = {
+        {R"({"melee": true})", "invalid type: boolean `true`, expected i32 at line 1 column 11"},
+        {R"({"melee": 1.0})", "invalid type: floating point `1.0`, expected i32 at line 1 column 11"},
+        {R"({"melee": null})", "invalid type: null, expected i32 at line 1 column 11"},
+        {R"({"melee": 2147483648})", "invalid value: integer `2147483648`, expected i32 at line 1 column 11"},
+    };
+    for (const auto& [text, error] : refused) {
+        const auto gun = read_text<sample::Gun>(text);
+        ASSERT_FALSE(gun.ok()) << text;
+        EXPECT_EQ(gun.error(), error);
+    }
+}
+
 TEST(Record, NestedRecordErrorsPointIntoTheNestedValue) {
     const auto look = read_text<sample::Look>("{\n  \"inner\": {\"id\": \"x\"}\n}");
     ASSERT_FALSE(look.ok());

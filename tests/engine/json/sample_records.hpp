@@ -44,6 +44,12 @@ struct Entry {
     float scale = 1.0f;
 };
 
+// A flag written as an integer, like the weapon sheet's.
+struct Gun {
+    bool melee = false;
+    std::int32_t clip = 0;
+};
+
 struct Coins {
     std::uint64_t coins = 0;
     std::uint64_t gems = 0;
@@ -91,6 +97,13 @@ struct quill::json::Codec<sample::Entry> : quill::json::RecordCodec<sample::Entr
     static constexpr auto fields =
         std::make_tuple(required("name", &sample::Entry::name), field("count", &sample::Entry::count),
                         optional("slot", &sample::Entry::slot), nullable("scale", &sample::Entry::scale));
+};
+
+template <>
+struct quill::json::Codec<sample::Gun> : quill::json::RecordCodec<sample::Gun> {
+    static constexpr std::string_view name = "Gun";
+    static constexpr auto fields =
+        std::make_tuple(integer_flag("melee", &sample::Gun::melee), field("clip", &sample::Gun::clip));
 };
 
 template <>

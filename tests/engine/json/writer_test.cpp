@@ -38,6 +38,11 @@ TEST(Writer, CodedEnumsWriteTheirCodeAndTheOtherVariantAsNull) {
     EXPECT_EQ(write(sample::Blend::Multiply), "\"mul\"");
 }
 
+TEST(Writer, IntegerFlagsWriteOneOrZero) {
+    EXPECT_EQ(write(sample::Gun{true, 5}), "{\n  \"melee\": 1,\n  \"clip\": 5\n}");
+    EXPECT_EQ(write(sample::Gun{}), "{\n  \"melee\": 0,\n  \"clip\": 0\n}");
+}
+
 TEST(Writer, NestedArraysIndentByTwo) {
     const std::vector<std::vector<int>> grid{{1, 2}, {}, {3}};
     EXPECT_EQ(write(grid), "[\n  [\n    1,\n    2\n  ],\n  [],\n  [\n    3\n  ]\n]");

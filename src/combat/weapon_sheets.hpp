@@ -6,7 +6,8 @@
 // Member names are the files' keys, letter for letter. Integers are signed 32-bit, and so are the
 // files' 0-or-1 flags, which are read as booleans (on when not 0); numbers are 32-bit floats. A
 // record is an object only; a key the record does not name is skipped; a key twice in one record,
-// or one wrong value anywhere, makes the whole file bad. The readers never log: each caller decides its fallback.
+// or one wrong value anywhere, makes the whole file bad. The readers never log: each caller
+// decides its fallback.
 #include <cstdint>
 #include <filesystem>
 #include <map>

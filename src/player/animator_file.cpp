@@ -13,8 +13,9 @@
 template <>
 struct quill::json::Codec<animator::ConditionMode> : quill::json::CodeCodec<animator::ConditionMode, std::string> {
     using enum animator::ConditionMode;
-    static constexpr std::array codes{std::pair{If, "if"},       std::pair{IfNot, "if_not"}, std::pair{Greater, "greater"},
-                                      std::pair{Less, "less"},   std::pair{Equals, "equals"}, std::pair{NotEqual, "not_equal"}};
+    static constexpr std::array codes{std::pair{If, "if"},         std::pair{IfNot, "if_not"},
+                                      std::pair{Greater, "greater"}, std::pair{Less, "less"},
+                                      std::pair{Equals, "equals"},   std::pair{NotEqual, "not_equal"}};
     static constexpr animator::ConditionMode other = Always;
 };
 

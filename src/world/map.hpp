@@ -32,8 +32,8 @@ struct Marker {
     friend bool operator==(const Marker&, const Marker&) = default;
 };
 
-// The exporter writes the source engine's numeric codes for these; the reader names them. A code
-// outside a table reads as the variant that behaves as the game treats unknown codes.
+// The exporter writes the source engine's numeric codes for these; the reader names them, and a
+// code it does not list reads as Other (for fog: Exponential).
 enum class AmbientMode : std::uint8_t { Skybox, Trilight, Flat, Custom, Other };  // 0, 1, 3, 4
 enum class FogMode : std::uint8_t { Linear, Exponential, ExponentialSquared };     // 1, 2, 3; else Exponential
 enum class LightType : std::uint8_t { Spot, Directional, Point, Other };           // 0, 1, 2

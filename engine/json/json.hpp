@@ -16,7 +16,8 @@
 //           field("music", &settings::Settings::music),            // absent: keeps the default
 //           required("name", &Foo::name),                          // absent: "missing field `name`"
 //           optional("slot", &Foo::slot),                          // std::optional: absent is nullopt
-//           nullable("tint", &Foo::tint));                         // null counts as absent
+//           nullable("tint", &Foo::tint),                          // null counts as absent
+//           integer_flag("melee", &Foo::melee));                   // bool from an integer, on when not 0
 //       // static constexpr bool object_only = true;               // refuse the array form
 //   };
 // It reads from an object by key (unknown keys skipped, a key twice: "duplicate field `x`") or
@@ -29,6 +30,15 @@
 //       static constexpr std::array names{std::pair{settings::AntiAliasing::Off, "Off"}, ...};
 //   };
 // It also takes a one-key object whose value is null ({"Fxaa": null}).
+//
+// An enum that a file stores as a code (an integer or a text), named once at read time:
+//   template <> struct quill::json::Codec<map::LightType> : quill::json::CodeCodec<map::LightType, std::uint32_t> {
+//       static constexpr std::array codes{std::pair{map::LightType::Spot, 0u}, ...};
+//       static constexpr map::LightType other = map::LightType::Other;
+//   };
+// The code is read as Code (same acceptance and errors); a code the table does not list gives
+// `other`, so values a newer exporter writes keep the file valid. A variant without a code is
+// written as null.
 //
 // Odd formats: specialise Codec<T> with `static core::Result<T> read(const Value&)` and
 // `static void write(Writer&, const T&)`, using the error helpers below.
@@ -440,11 +450,24 @@ enum class Presence : std::uint8_t {
     Nullable,   // null or absent: keeps the struct's default
 };
 
-template <class Record, class Type>
+// Format: how the member is read and written, the member type's own codec unless the field names
+// another (integer_flag).
+template <class Record, class Type, class Format = Codec<Type>>
 struct Field {
+    using format = Format;
     std::string_view key;
     Type Record::*member;
     Presence presence;
+};
+
+// A flag that a file writes as a signed 32-bit integer, on when not 0; written back as 1 or 0.
+struct IntegerFlag {
+    static core::Result<bool> read(const Value& value) {
+        auto number = Codec<std::int32_t>::read(value);
+        if (!number) return core::fail(number.error());
+        return *number != 0;
+    }
+    static void write(Writer& out, bool on) { out.value(std::int32_t{on ? 1 : 0}); }
 };
 
 template <class Record, class Type>
@@ -463,6 +486,11 @@ template <class Record, class Type>
 constexpr Field<Record, Type> nullable(std::string_view key, Type Record::*member) {
     return {key, member, Presence::Nullable};
 }
+// A defaulted bool member read as an IntegerFlag.
+template <class Record>
+constexpr Field<Record, bool, IntegerFlag> integer_flag(std::string_view key, bool Record::*member) {
+    return {key, member, Presence::Defaulted};
+}
 
 namespace detail {
 core::Error missing_field(const Value& record, std::string_view key);
@@ -480,10 +508,10 @@ constexpr bool visit_fields(const Fields& fields, Visit&& visit) {
     return visit_fields(fields, visit, std::make_index_sequence<std::tuple_size_v<Fields>>{});
 }
 
-template <class Record, class Type>
-core::Result<void> read_field(const Field<Record, Type>& field, const Value& value, Record& record) {
+template <class Record, class Type, class Format>
+core::Result<void> read_field(const Field<Record, Type, Format>& field, const Value& value, Record& record) {
     if (field.presence == Presence::Nullable && value.kind == Kind::Null) return {};
-    auto read = Codec<Type>::read(value);
+    auto read = Format::read(value);
     if (!read) return core::fail(read.error());
     record.*field.member = std::move(read).value();
     return {};
@@ -502,7 +530,7 @@ struct RecordCodec {
         out.begin_object();
         detail::visit_fields(Codec<T>::fields, [&](std::size_t, const auto& field) {
             out.key(field.key);
-            write_to(out, record.*field.member);
+            std::remove_cvref_t<decltype(field)>::format::write(out, record.*field.member);
             return false;
         });
         out.end_object();
@@ -587,6 +615,25 @@ struct EnumCodec {
         for (const auto& [candidate, text] : Codec<E>::names)
             if (candidate == variant) return out.value(std::string_view(text));
         out.null();  // a value outside the table has no text
+    }
+};
+
+// ---- Coded enums -----------------------------------------------------------------------------
+
+template <class E, class Code>
+struct CodeCodec {
+    static core::Result<E> read(const Value& value) {
+        auto code = Codec<Code>::read(value);
+        if (!code) return core::fail(code.error());
+        for (const auto& [variant, candidate] : Codec<E>::codes)
+            if (candidate == *code) return variant;
+        return Codec<E>::other;
+    }
+
+    static void write(Writer& out, E variant) {
+        for (const auto& [candidate, code] : Codec<E>::codes)
+            if (candidate == variant) return write_to(out, Code(code));
+        out.null();
     }
 };
 

@@ -3,10 +3,11 @@
 // weapon's model description weapons/<id>/info.json, the rocket table rockets/rockets.json and the
 // weapons' view of weapons/balance.json, with every partial record that a reader takes of them.
 //
-// Member names are the files' keys, letter for letter. Integers and the 0-or-1 flags are signed
-// 32-bit (a flag is on when it is not 0); numbers are 32-bit floats. A record is an object only; a
-// key the record does not name is skipped; a key twice in one record, or one wrong value anywhere,
-// makes the whole file bad. The readers never log: each caller decides its fallback.
+// Member names are the files' keys, letter for letter. Integers are signed 32-bit, and so are the
+// files' 0-or-1 flags, which are read as booleans (on when not 0); numbers are 32-bit floats. A
+// record is an object only; a key the record does not name is skipped; a key twice in one record,
+// or one wrong value anywhere, makes the whole file bad. The readers never log: each caller
+// decides its fallback.
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -46,23 +47,23 @@ struct WeaponDef {
     std::int32_t ammoInClip = 0;
     std::int32_t InitialAmmo = 0;
     std::int32_t maxAmmo = 0;
-    std::int32_t isMelee = 0;
-    std::int32_t isShotGun = 0;
-    std::int32_t bazooka = 0;
-    std::int32_t railgun = 0;
-    std::int32_t freezer = 0;
-    std::int32_t isSlowdown = 0;
+    bool isMelee = false;
+    bool isShotGun = false;
+    bool bazooka = false;
+    bool railgun = false;
+    bool freezer = false;
+    bool isSlowdown = false;
     float slowdownCoeff = 0;
     float slowdownTime = 0;
-    std::int32_t isZooming = 0;
+    bool isZooming = false;
     float fieldOfViewZomm = 0;
     float speedModifier = 0;
     float tekKoof = 0;
     float upKoofFire = 0;
     float downKoof = 0;
     float radiusRoundMelee = 0;
-    std::int32_t isRoundMelee = 0;
-    std::int32_t isDoubleShot = 0;
+    bool isRoundMelee = false;
+    bool isDoubleShot = false;
     float shootDistanceIfZoom = 0;
     std::int32_t countShots = 0;
     std::int32_t rocketNum = 0;
@@ -79,23 +80,23 @@ struct WeaponDef {
 // The armory preview's record: the clip size it shows.
 struct W {
     std::int32_t ammoInClip = 0;
-    std::int32_t isMelee = 0;
+    bool isMelee = false;
     bool operator==(const W&) const = default;
 };
 
 // The Team Fight bots' record.
 struct WeaponStats {
     std::vector<float> damageByTier;
-    std::int32_t isShotGun = 0;
+    bool isShotGun = false;
     std::int32_t countShots = 0;
-    std::int32_t isMelee = 0;
+    bool isMelee = false;
     std::int32_t categoryNabor = 0;
-    std::int32_t bazooka = 0;
-    std::int32_t railgun = 0;
-    std::int32_t flamethrower = 0;
-    std::int32_t freezer = 0;
-    std::int32_t harpoon = 0;
-    std::int32_t campaignOnly = 0;
+    bool bazooka = false;
+    bool railgun = false;
+    bool flamethrower = false;
+    bool freezer = false;
+    bool harpoon = false;
+    bool campaignOnly = false;
     bool operator==(const WeaponStats&) const = default;
 };
 
@@ -124,8 +125,8 @@ struct BotWeaponInfo {
 struct RocketDef {
     float lifeTime = 0;
     float startForce = 0;
-    std::int32_t useGravity = 0;
-    std::int32_t dontDoSelfDamage = 0;
+    bool useGravity = false;
+    bool dontDoSelfDamage = false;
     std::string model;  // never in the file: the loadout sets rockets/<name>/rocket.gltf
     bool operator==(const RocketDef&) const = default;
 };
@@ -215,14 +216,15 @@ struct quill::json::Codec<weapons::WeaponDef> : quill::json::RecordCodec<weapons
     static constexpr bool object_only = true;
     static constexpr auto fields = std::make_tuple(
         field("categoryNabor", &R::categoryNabor), field("ammoInClip", &R::ammoInClip),
-        field("InitialAmmo", &R::InitialAmmo), field("maxAmmo", &R::maxAmmo), field("isMelee", &R::isMelee),
-        field("isShotGun", &R::isShotGun), field("bazooka", &R::bazooka), field("railgun", &R::railgun),
-        field("freezer", &R::freezer), field("isSlowdown", &R::isSlowdown), field("slowdownCoeff", &R::slowdownCoeff),
-        field("slowdownTime", &R::slowdownTime), field("isZooming", &R::isZooming),
+        field("InitialAmmo", &R::InitialAmmo), field("maxAmmo", &R::maxAmmo), integer_flag("isMelee", &R::isMelee),
+        integer_flag("isShotGun", &R::isShotGun), integer_flag("bazooka", &R::bazooka),
+        integer_flag("railgun", &R::railgun), integer_flag("freezer", &R::freezer),
+        integer_flag("isSlowdown", &R::isSlowdown), field("slowdownCoeff", &R::slowdownCoeff),
+        field("slowdownTime", &R::slowdownTime), integer_flag("isZooming", &R::isZooming),
         field("fieldOfViewZomm", &R::fieldOfViewZomm), field("speedModifier", &R::speedModifier),
         field("tekKoof", &R::tekKoof), field("upKoofFire", &R::upKoofFire), field("downKoof", &R::downKoof),
-        field("radiusRoundMelee", &R::radiusRoundMelee), field("isRoundMelee", &R::isRoundMelee),
-        field("isDoubleShot", &R::isDoubleShot), field("shootDistanceIfZoom", &R::shootDistanceIfZoom),
+        field("radiusRoundMelee", &R::radiusRoundMelee), integer_flag("isRoundMelee", &R::isRoundMelee),
+        integer_flag("isDoubleShot", &R::isDoubleShot), field("shootDistanceIfZoom", &R::shootDistanceIfZoom),
         field("countShots", &R::countShots), field("rocketNum", &R::rocketNum),
         field("bazookaExplosionRadius", &R::bazookaExplosionRadius),
         field("bazookaExplosionRadiusSelf", &R::bazookaExplosionRadiusSelf),
@@ -236,7 +238,8 @@ struct quill::json::Codec<weapons::W> : quill::json::RecordCodec<weapons::W> {
     using R = weapons::W;
     static constexpr std::string_view name = "W";
     static constexpr bool object_only = true;
-    static constexpr auto fields = std::make_tuple(field("ammoInClip", &R::ammoInClip), field("isMelee", &R::isMelee));
+    static constexpr auto fields =
+        std::make_tuple(field("ammoInClip", &R::ammoInClip), integer_flag("isMelee", &R::isMelee));
 };
 
 template <>
@@ -245,10 +248,12 @@ struct quill::json::Codec<weapons::WeaponStats> : quill::json::RecordCodec<weapo
     static constexpr std::string_view name = "WeaponStats";
     static constexpr bool object_only = true;
     static constexpr auto fields = std::make_tuple(
-        field("damageByTier", &R::damageByTier), field("isShotGun", &R::isShotGun), field("countShots", &R::countShots),
-        field("isMelee", &R::isMelee), field("categoryNabor", &R::categoryNabor), field("bazooka", &R::bazooka),
-        field("railgun", &R::railgun), field("flamethrower", &R::flamethrower), field("freezer", &R::freezer),
-        field("harpoon", &R::harpoon), field("campaignOnly", &R::campaignOnly));
+        field("damageByTier", &R::damageByTier), integer_flag("isShotGun", &R::isShotGun),
+        field("countShots", &R::countShots), integer_flag("isMelee", &R::isMelee),
+        field("categoryNabor", &R::categoryNabor), integer_flag("bazooka", &R::bazooka),
+        integer_flag("railgun", &R::railgun), integer_flag("flamethrower", &R::flamethrower),
+        integer_flag("freezer", &R::freezer), integer_flag("harpoon", &R::harpoon),
+        integer_flag("campaignOnly", &R::campaignOnly));
 };
 
 template <>
@@ -283,7 +288,8 @@ struct quill::json::Codec<weapons::RocketDef> : quill::json::RecordCodec<weapons
     static constexpr bool object_only = true;
     static constexpr auto fields =
         std::make_tuple(field("lifeTime", &R::lifeTime), field("startForce", &R::startForce),
-                        field("useGravity", &R::useGravity), field("dontDoSelfDamage", &R::dontDoSelfDamage));
+                        integer_flag("useGravity", &R::useGravity),
+                        integer_flag("dontDoSelfDamage", &R::dontDoSelfDamage));
 };
 
 template <>

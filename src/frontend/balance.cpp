@@ -8,13 +8,6 @@
 namespace balance {
 namespace {
 
-char grade_letter(std::optional<std::int32_t> grade) {
-    if (grade == 3) return 'E';
-    if (grade == 4) return 'L';
-    if (grade == 5) return 'M';
-    return 'R';
-}
-
 // Rounded to a multiple of 5, at least 5; NaN and values below 5 give 5.
 std::int64_t rounded_price(float base) {
     const float rounded = std::round(base / 5.0f) * 5.0f;
@@ -30,8 +23,8 @@ ItemPrice item_price(const Balance& balance, std::string_view weapon_id) {
     const Economy& economy = entry->second;
 
     const std::int32_t level = economy.L ? std::clamp(*economy.L, 1, MAX_PRICE_LEVEL) : 1;
-    const bool in_gems = economy.BC == 1;
-    const std::string list_name{grade_letter(economy.G), in_gems ? 'G' : 'C'};
+    const bool in_gems = economy.BC == Currency::Gems;
+    const std::string list_name{static_cast<char>(economy.G), static_cast<char>(economy.BC)};
     const auto list = balance.prices.find(list_name);
     if (list == balance.prices.end() || list->second.empty()) return ItemPrice{};
 

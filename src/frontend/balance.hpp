@@ -17,12 +17,19 @@
 
 namespace balance {
 
+// A weapon's price grade, the first letter of its price lists; the file's G codes 3, 4 and 5 are
+// E, L and M, any other code or none R.
+enum class PriceGrade : char { R = 'R', E = 'E', L = 'L', M = 'M' };
+// The currency a weapon is paid in, the last letter of its price lists; the file's BC code 1 is
+// Gems, any other code or none Coins.
+enum class Currency : char { Coins = 'C', Gems = 'G' };
+
 // The price parameters of one weapon; every field may be absent.
 struct Economy {
-    std::optional<std::int32_t> L;   // the weapon's 1-based position in its price list
-    std::optional<std::int32_t> G;   // price grade: 3, 4, 5 pick the lists E, L, M; others R
-    std::optional<float> PC;         // factor on the listed price
-    std::optional<std::int32_t> BC;  // 1: paid in gems
+    std::optional<std::int32_t> L;  // the weapon's 1-based position in its price list
+    PriceGrade G = PriceGrade::R;
+    std::optional<float> PC;  // factor on the listed price
+    Currency BC = Currency::Coins;
     bool operator==(const Economy&) const = default;
 };
 
@@ -99,6 +106,19 @@ struct Reward {
 Reward team_fight_reward(const Rewards& rewards);
 
 }  // namespace balance
+
+template <>
+struct quill::json::Codec<balance::PriceGrade> : quill::json::CodeCodec<balance::PriceGrade, std::int32_t> {
+    using enum balance::PriceGrade;
+    static constexpr std::array codes{std::pair{E, 3}, std::pair{L, 4}, std::pair{M, 5}};
+    static constexpr balance::PriceGrade other = R;
+};
+
+template <>
+struct quill::json::Codec<balance::Currency> : quill::json::CodeCodec<balance::Currency, std::int32_t> {
+    static constexpr std::array codes{std::pair{balance::Currency::Gems, 1}};
+    static constexpr balance::Currency other = balance::Currency::Coins;
+};
 
 template <>
 struct quill::json::Codec<balance::Economy> : quill::json::RecordCodec<balance::Economy> {

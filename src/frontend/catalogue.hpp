@@ -20,17 +20,18 @@ inline constexpr std::string_view EFFECTS_FILE = "weapons/effects.json";
 inline constexpr std::string_view SKINS_FILE = "weapons/skins.json";
 
 // The armory's record of one weapon. The first fields come from weapons/weapons.json (flags are
-// integers there, not true or false); the last four are filled from balance.json, never read.
+// integers there, not true or false, read as booleans); the last four are filled from
+// balance.json, never read.
 struct Item {
     std::int32_t categoryNabor = 0;
     std::string localizeWeaponKey;
     std::int32_t rarity = 0;
     std::int32_t fireRateShop = 0;
     std::int32_t ammoInClip = 0;
-    std::int32_t isMelee = 0;
+    bool isMelee = false;
     float speedModifier = 0;
     std::vector<float> dpses;
-    std::int32_t isShotGun = 0;
+    bool isShotGun = false;
     std::int32_t countShots = 0;
     std::vector<std::int32_t> InShopEffects;  // keys of the effects map
 
@@ -72,8 +73,8 @@ struct quill::json::Codec<catalogue::Item> : quill::json::RecordCodec<catalogue:
     static constexpr auto fields = std::make_tuple(
         field("categoryNabor", &R::categoryNabor), field("localizeWeaponKey", &R::localizeWeaponKey),
         field("rarity", &R::rarity), field("fireRateShop", &R::fireRateShop), field("ammoInClip", &R::ammoInClip),
-        field("isMelee", &R::isMelee), field("speedModifier", &R::speedModifier), field("dpses", &R::dpses),
-        field("isShotGun", &R::isShotGun), field("countShots", &R::countShots),
+        integer_flag("isMelee", &R::isMelee), field("speedModifier", &R::speedModifier), field("dpses", &R::dpses),
+        integer_flag("isShotGun", &R::isShotGun), field("countShots", &R::countShots),
         field("InShopEffects", &R::InShopEffects));
 };
 

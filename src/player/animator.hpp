@@ -30,9 +30,13 @@ namespace animator {
 
 // ---- The controller file (characters/player_body/anims.json) ----
 
+// A condition's test, from the file's "mode" texts "if", "if_not", "greater", "less", "equals" and
+// "not_equal"; none or any other text always holds.
+enum class ConditionMode : std::uint8_t { Always, If, IfNot, Greater, Less, Equals, NotEqual };
+
 struct Condition {
     std::optional<std::string> param;  // none: always holds
-    std::optional<std::string> mode;   // "if", "if_not", "greater", "less", "equals", "not_equal"; else holds
+    ConditionMode mode = ConditionMode::Always;
     float threshold = 0;
 };
 
@@ -46,9 +50,14 @@ struct Transition {
     std::vector<Condition> conditions;
 };
 
+// How a node weighs its children, from the file's "blend": none gives each child the full weight,
+// "1d" weighs by thresholds on x, "freeform_cartesian" by positions on x and y, any other text
+// by positions in polar space.
+enum class BlendKind : std::uint8_t { Direct, OneD, Cartesian, Polar };
+
 struct Node {
-    std::optional<std::string> clip;   // what a leaf plays
-    std::optional<std::string> blend;  // none, "1d", "freeform_cartesian", anything else: polar
+    std::optional<std::string> clip;  // what a leaf plays
+    BlendKind blend = BlendKind::Direct;
     std::optional<std::string> x;
     std::optional<std::string> y;
     std::vector<std::size_t> children;  // positions in the same tree; empty: a leaf

@@ -38,9 +38,9 @@ std::vector<float> weights_1d(std::span<const float> thresholds, float v) {
 }
 
 std::vector<float> child_weights(const Node& node, const Params& params) {
-    if (!node.blend) return std::vector<float>(node.children.size(), 1.0f);
-    if (*node.blend == "1d") return weights_1d(node.thresholds, param_value(params, node.x));
-    const bool polar = *node.blend != "freeform_cartesian";
+    if (node.blend == BlendKind::Direct) return std::vector<float>(node.children.size(), 1.0f);
+    if (node.blend == BlendKind::OneD) return weights_1d(node.thresholds, param_value(params, node.x));
+    const bool polar = node.blend == BlendKind::Polar;
     return blend_weights_2d(node.positions, param_value(params, node.x), param_value(params, node.y), polar);
 }
 

@@ -11,11 +11,28 @@
 #include "player/animator.hpp"
 
 template <>
+struct quill::json::Codec<animator::ConditionMode> : quill::json::CodeCodec<animator::ConditionMode, std::string> {
+    using enum animator::ConditionMode;
+    static constexpr std::array codes{std::pair{If, "if"},         std::pair{IfNot, "if_not"},
+                                      std::pair{Greater, "greater"}, std::pair{Less, "less"},
+                                      std::pair{Equals, "equals"},   std::pair{NotEqual, "not_equal"}};
+    static constexpr animator::ConditionMode other = Always;
+};
+
+template <>
+struct quill::json::Codec<animator::BlendKind> : quill::json::CodeCodec<animator::BlendKind, std::string> {
+    using enum animator::BlendKind;
+    static constexpr std::array codes{std::pair{OneD, "1d"}, std::pair{Cartesian, "freeform_cartesian"}};
+    static constexpr animator::BlendKind other = Polar;
+};
+
+// A mode left out or null always holds, like an unknown one.
+template <>
 struct quill::json::Codec<animator::Condition> : quill::json::RecordCodec<animator::Condition> {
     using R = animator::Condition;
     static constexpr std::string_view name = "Condition";
     static constexpr auto fields =
-        std::make_tuple(optional("param", &R::param), optional("mode", &R::mode), required("threshold", &R::threshold));
+        std::make_tuple(optional("param", &R::param), nullable("mode", &R::mode), required("threshold", &R::threshold));
 };
 
 template <>
@@ -28,13 +45,14 @@ struct quill::json::Codec<animator::Transition> : quill::json::RecordCodec<anima
         field("can_self", &R::can_self), required("conditions", &R::conditions));
 };
 
-// Every field has a default, so {} and [] are both a leaf that plays nothing.
+// Every field has a default, so {} and [] are both a leaf that plays nothing; a blend left out or
+// null gives every child the full weight.
 template <>
 struct quill::json::Codec<animator::Node> : quill::json::RecordCodec<animator::Node> {
     using R = animator::Node;
     static constexpr std::string_view name = "Node";
     static constexpr auto fields = std::make_tuple(
-        field("clip", &R::clip), field("blend", &R::blend), field("x", &R::x), field("y", &R::y),
+        field("clip", &R::clip), nullable("blend", &R::blend), field("x", &R::x), field("y", &R::y),
         field("children", &R::children), field("thresholds", &R::thresholds), field("positions", &R::positions));
 };
 

@@ -36,17 +36,19 @@ float progress(const Animator& animator, const AnimLibrary& library, const State
 }
 
 bool condition_holds(const Animator& animator, const Condition& condition) {
-    if (!condition.param || !condition.mode) return true;
-    const std::string& mode = *condition.mode;
+    if (!condition.param) return true;
     const float v = param_value(animator.params, condition.param);
     const float t = condition.threshold;
     const bool triggered = animator.triggers.contains(*condition.param);
-    if (mode == "if") return triggered || v != 0.0f;
-    if (mode == "if_not") return v == 0.0f && !triggered;
-    if (mode == "greater") return v > t;
-    if (mode == "less") return v < t;
-    if (mode == "equals") return std::abs(v - t) < kEqualEpsilon;
-    if (mode == "not_equal") return std::abs(v - t) >= kEqualEpsilon;
+    switch (condition.mode) {
+        case ConditionMode::If: return triggered || v != 0.0f;
+        case ConditionMode::IfNot: return v == 0.0f && !triggered;
+        case ConditionMode::Greater: return v > t;
+        case ConditionMode::Less: return v < t;
+        case ConditionMode::Equals: return std::abs(v - t) < kEqualEpsilon;
+        case ConditionMode::NotEqual: return std::abs(v - t) >= kEqualEpsilon;
+        case ConditionMode::Always: break;
+    }
     return true;
 }
 

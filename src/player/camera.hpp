@@ -56,7 +56,7 @@ quill::ecs::Transform look_from(glm::vec3 eye, glm::vec3 target);
 // The systems of the camera chain and the start-up view.
 void toggle_free_camera(controls::ActionInput input, quill::ecs::ResMut<CameraMode> mode);
 // Turns the camera by the frame's mouse motion only while the window grabs the cursor; always
-// hands the camera's yaw to the player.
+// hands the camera's yaw to the player. Does nothing while there is no player.
 void mouse_look(quill::ecs::Option<quill::ecs::Res<quill::window::CursorOptions>> cursor,
                 quill::ecs::Option<quill::ecs::Res<quill::window::MouseMotion>> motion,
                 quill::ecs::Option<quill::ecs::Res<settings::Settings>> settings,

@@ -37,7 +37,7 @@ void mouse_look(ecs::Option<ecs::Res<window::CursorOptions>> cursor, ecs::Option
                 ecs::Option<ecs::Res<settings::Settings>> settings, ecs::Query<ecs::Transform&, const PlayerCamera&> cameras,
                 ecs::Query<player::Player&> players) {
     auto camera = cameras.single();
-    if (!camera) return;
+    if (!camera || players.empty()) return;
     auto& [transform, look_settings] = *camera;
     const bool grabbed = cursor && window::cursor_grabbed(*cursor);
     if (grabbed && motion && ((*motion).dx != 0.0f || (*motion).dy != 0.0f)) {

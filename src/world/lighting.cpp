@@ -61,7 +61,7 @@ render::AmbientLight ambient_light(const map::RenderSettings& settings, bool pro
     ambient.color = linear(settings.ambient_sky.value_or(glm::vec3(0.4f)));
     if (probes)
         ambient.brightness = 0.0f;
-    else if (settings.ambient_mode && *settings.ambient_mode != 0)
+    else if (settings.ambient_mode != map::AmbientMode::Skybox)
         ambient.brightness = 1.0f;
     else
         ambient.brightness = settings.ambient_intensity.value_or(1.0f);
@@ -71,13 +71,13 @@ render::AmbientLight ambient_light(const map::RenderSettings& settings, bool pro
 
 void spawn_light(const map::LightDef& def, bool& shadow_left, ecs::Commands& commands) {
     const glm::vec3 color = linear(def.color);
-    const bool lights_lightmapped = def.baked == 4;
+    const bool lights_lightmapped = def.baked == map::BakeMode::Realtime;
     ecs::Transform transform;
     transform.translation = def.position;
     transform.rotation = light_rotation(def.direction);
     auto spawn = [&](auto light) { commands.spawn(ecs::Name{def.name}, transform, MAP_LAYERS, ecs::Visibility::Inherited, light); };
     switch (def.type) {
-        case 2: {
+        case map::LightType::Point: {
             render::PointLight light;
             light.color = color;
             light.lumens = point_light_lumens(def.range, def.intensity);
@@ -90,7 +90,7 @@ void spawn_light(const map::LightDef& def, bool& shadow_left, ecs::Commands& com
             spawn(light);
             return;
         }
-        case 0: {
+        case map::LightType::Spot: {
             const SpotCone cone = spot_cone(def.spot_angle);
             render::SpotLight light;
             light.color = color;
@@ -106,7 +106,7 @@ void spawn_light(const map::LightDef& def, bool& shadow_left, ecs::Commands& com
             spawn(light);
             return;
         }
-        case 1: {
+        case map::LightType::Directional: {
             render::DirectionalLight light;
             light.color = color;
             light.lux = directional_lux(def.intensity);
@@ -118,15 +118,16 @@ void spawn_light(const map::LightDef& def, bool& shadow_left, ecs::Commands& com
             spawn(light);
             return;
         }
-        default:
+        case map::LightType::Other:
             return;
     }
 }
 
 render::FogFalloff fog_falloff(const map::RenderSettings& settings) {
     const float density = settings.fog_density.value_or(0.01f);
-    if (settings.fog_mode == 1u) return render::FogFalloff::linear(settings.fog_start.value_or(0.0f), settings.fog_end.value_or(300.0f));
-    if (settings.fog_mode == 3u) return render::FogFalloff::exponential_squared(density);
+    if (settings.fog_mode == map::FogMode::Linear)
+        return render::FogFalloff::linear(settings.fog_start.value_or(0.0f), settings.fog_end.value_or(300.0f));
+    if (settings.fog_mode == map::FogMode::ExponentialSquared) return render::FogFalloff::exponential_squared(density);
     return render::FogFalloff::exponential(density);
 }
 
@@ -165,7 +166,7 @@ void setup_map_lights(ecs::Res<map::MapInfo> info, ecs::Res<paths::DataDir> data
     if (env_set("TRWK_NOSUN")) return;
     bool shadow_left = true;
     for (const map::LightDef& def : info->lights) {
-        if (def.baked == 2) continue;
+        if (def.baked == map::BakeMode::Baked) continue;
         spawn_light(def, shadow_left, commands);
     }
 }

@@ -33,14 +33,22 @@ struct Marker {
     friend bool operator==(const Marker&, const Marker&) = default;
 };
 
-// Ambient light and fog; none means "not given".
+// The exporter writes the source engine's numeric codes for these; the reader names them, and a
+// code it does not list reads as Other (for fog: Exponential).
+enum class AmbientMode : std::uint8_t { Skybox, Trilight, Flat, Custom, Other };  // 0, 1, 3, 4
+enum class FogMode : std::uint8_t { Linear, Exponential, ExponentialSquared };     // 1, 2, 3; else Exponential
+enum class LightType : std::uint8_t { Spot, Directional, Point, Other };           // 0, 1, 2
+enum class BakeMode : std::uint8_t { Mixed, Baked, Realtime, Other };              // 1, 2, 4; Other also the file's 0
+
+// Ambient light and fog; none means "not given". A mode left out or null is Skybox or Exponential,
+// which is how the game treats a map that gives none.
 struct RenderSettings {
-    std::optional<std::int32_t> ambient_mode;
+    AmbientMode ambient_mode = AmbientMode::Skybox;
     std::optional<glm::vec3> ambient_sky;
     std::optional<float> ambient_intensity;
     bool fog = false;
     std::optional<glm::vec3> fog_color;
-    std::optional<std::uint32_t> fog_mode;
+    FogMode fog_mode = FogMode::Exponential;
     std::optional<float> fog_start;
     std::optional<float> fog_end;
     std::optional<float> fog_density;
@@ -49,14 +57,14 @@ struct RenderSettings {
 
 struct LightDef {
     std::string name;
-    std::uint32_t type = 0;  // 0 spot, 1 directional, 2 point
+    LightType type = LightType::Spot;
     glm::vec3 color{0.0f};
     float intensity = 0.0f;
     glm::vec3 direction{0.0f};
     glm::vec3 position{0.0f};
     float range = 0.0f;
     std::optional<float> spot_angle;
-    std::uint32_t baked = 0;  // bake mode: 2 baked only, 4 mixed
+    BakeMode baked = BakeMode::Other;
     friend bool operator==(const LightDef&, const LightDef&) = default;
 };
 

@@ -32,6 +32,34 @@ struct Codec<map::Marker> : RecordCodec<map::Marker> {
 };
 
 template <>
+struct Codec<map::AmbientMode> : CodeCodec<map::AmbientMode, std::int32_t> {
+    using enum map::AmbientMode;
+    static constexpr std::array codes{std::pair{Skybox, 0}, std::pair{Trilight, 1}, std::pair{Flat, 3}, std::pair{Custom, 4}};
+    static constexpr map::AmbientMode other = Other;
+};
+
+template <>
+struct Codec<map::FogMode> : CodeCodec<map::FogMode, std::uint32_t> {
+    using enum map::FogMode;
+    static constexpr std::array codes{std::pair{Linear, 1u}, std::pair{Exponential, 2u}, std::pair{ExponentialSquared, 3u}};
+    static constexpr map::FogMode other = Exponential;
+};
+
+template <>
+struct Codec<map::LightType> : CodeCodec<map::LightType, std::uint32_t> {
+    using enum map::LightType;
+    static constexpr std::array codes{std::pair{Spot, 0u}, std::pair{Directional, 1u}, std::pair{Point, 2u}};
+    static constexpr map::LightType other = Other;
+};
+
+template <>
+struct Codec<map::BakeMode> : CodeCodec<map::BakeMode, std::uint32_t> {
+    using enum map::BakeMode;
+    static constexpr std::array codes{std::pair{Mixed, 1u}, std::pair{Baked, 2u}, std::pair{Realtime, 4u}};
+    static constexpr map::BakeMode other = Other;
+};
+
+template <>
 struct Codec<map::RenderSettings> : RecordCodec<map::RenderSettings> {
     using R = map::RenderSettings;
     static constexpr std::string_view name = "RenderSettings";

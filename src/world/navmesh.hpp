@@ -43,9 +43,13 @@ struct NavFile {
     std::vector<std::vector<NavLink>> links;
 };
 
+// A collider's shape ("kind" in colliders.json); the navigation view tells only boxes ("box") from
+// the other shapes.
+enum class NavColliderKind : std::uint8_t { Box, Other };
+
 // The navigation view of one colliders.json record.
 struct NavCollider {
-    std::string kind;
+    NavColliderKind kind = NavColliderKind::Other;
     std::array<float, 16> world{};  // column by column; the fourth column is the translation
     glm::vec3 center{};
     std::optional<glm::vec3> size;

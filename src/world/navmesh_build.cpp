@@ -101,7 +101,9 @@ quill::core::Result<std::vector<NavPolygon>> build_nav_polygons(const NavFile& f
     return polygons;
 }
 
-bool is_trampoline_box(const NavCollider& record) { return record.kind == "box" && record.tag == "Trampoline"; }
+bool is_trampoline_box(const NavCollider& record) {
+    return record.kind == NavColliderKind::Box && record.tag == "Trampoline";
+}
 
 Box trampoline_box(const NavCollider& record) {
     const glm::vec3 half = record.size ? *record.size * 0.5f : glm::vec3(0.5f);

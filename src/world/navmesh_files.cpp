@@ -33,6 +33,12 @@ struct quill::json::Codec<navmesh::NavFile> : quill::json::RecordCodec<navmesh::
 };
 
 template <>
+struct quill::json::Codec<navmesh::NavColliderKind> : quill::json::CodeCodec<navmesh::NavColliderKind, std::string> {
+    static constexpr std::array codes{std::pair{navmesh::NavColliderKind::Box, "box"}};
+    static constexpr navmesh::NavColliderKind other = navmesh::NavColliderKind::Other;
+};
+
+template <>
 struct quill::json::Codec<navmesh::NavCollider> : quill::json::RecordCodec<navmesh::NavCollider> {
     static constexpr std::string_view name = "C";
     static constexpr auto fields = std::make_tuple(required("kind", &navmesh::NavCollider::kind),

@@ -188,6 +188,74 @@ INSTANTIATE_TEST_SUITE_P(
         EnumCase{R"(2)", std::nullopt,
                  "invalid type: integer `2`, expected one of `Off`, `Msaa`, `Fxaa`, `Smaa` at line 1 column 1"}));
 
+template <class E>
+struct CodeCase {
+    std::string text;
+    std::optional<E> read;
+    std::string error;
+};
+
+template <class E>
+void expect_code(const CodeCase<E>& c) {
+    const auto read = read_text<E>(c.text);
+    if (c.read) {
+        ASSERT_TRUE(read.ok()) << c.text << ": " << read.error();
+        EXPECT_EQ(*read, *c.read) << c.text;
+        return;
+    }
+    ASSERT_FALSE(read.ok()) << c.text;
+    EXPECT_EQ(read.error(), c.error) << c.text;
+}
+
+TEST(CodedEnum, ANumberCodeNamesItsVariantAndAnUnlistedCodeGivesTheOtherOne) {
+    using enum sample::LampKind;
+    const CodeCase<sample::LampKind> cases[] = {
+        {"0", Spot, ""},
+        {"2", Point, ""},
+        {"1", Other, ""},
+        {"4294967295", Other, ""},
+        {"2.0", std::nullopt, "invalid type: floating point `2.0`, expected u32 at line 1 column 1"},
+        {"-1", std::nullopt, "invalid value: integer `-1`, expected u32 at line 1 column 1"},
+        {R"("2")", std::nullopt, "invalid type: string \"2\", expected u32 at line 1 column 1"},
+        {"null", std::nullopt, "invalid type: null, expected u32 at line 1 column 1"},
+    };
+    for (const auto& c : cases) expect_code(c);
+}
+
+TEST(CodedEnum, ATextCodeNamesItsVariantAndAnUnlistedTextGivesTheOtherOne) {
+    using enum sample::Blend;
+    const CodeCase<sample::Blend> cases[] = {
+        {R"("add")", Add, ""},
+        {R"("mul")", Multiply, ""},
+        {R"("Add")", Other, ""},
+        {R"("")", Other, ""},
+        {"1", std::nullopt, "invalid type: integer `1`, expected a string at line 1 column 1"},
+    };
+    for (const auto& c : cases) expect_code(c);
+}
+
+TEST(IntegerFlag, AnyIntegerButZeroIsOnAndOtherKindsRefuse) {
+    const std::pair<const char*, bool> flags[] = {{R"({"melee": 1})", true}, {R"({"melee": -7})", true},
+                                                  {R"({"melee": 0})", false}, {R"({"clip": 3})", false},
+                                                  {R"([2147483647])", true}};
+    for (const auto& [text, on] : flags) {
+        const auto gun = read_text<sample::Gun>(text);
+        ASSERT_TRUE(gun.ok()) << text << ": " << gun.error();
+        EXPECT_EQ(gun->melee, on) << text;
+    }
+    const std::pair<const char*, const char*> refused[] = {
+        {R"({"melee": true})", "invalid type: boolean `true`, expected i32 at line 1 column 11"},
+        {R"({"melee": 1.0})", "invalid type: floating point `1.0`, expected i32 at line 1 column 11"},
+        {R"({"melee": null})", "invalid type: null, expected i32 at line 1 column 11"},
+        {R"({"melee": 2147483648})", "invalid value: integer `2147483648`, expected i32 at line 1 column 11"},
+    };
+    for (const auto& [text, error] : refused) {
+        const auto gun = read_text<sample::Gun>(text);
+        ASSERT_FALSE(gun.ok()) << text;
+        EXPECT_EQ(gun.error(), error);
+    }
+}
+
 TEST(Record, NestedRecordErrorsPointIntoTheNestedValue) {
     const auto look = read_text<sample::Look>("{\n  \"inner\": {\"id\": \"x\"}\n}");
     ASSERT_FALSE(look.ok());

@@ -12,6 +12,10 @@ namespace sample {
 
 enum class Smoothing { Off, Msaa, Fxaa, Smaa };
 
+// Coded enums: a lamp kind stored as a number, a blend stored as a text.
+enum class LampKind { Spot, Point, Other };
+enum class Blend { Add, Multiply, Other };
+
 struct Inner {
     std::int32_t id = 7;
     std::string label;
@@ -40,6 +44,12 @@ struct Entry {
     float scale = 1.0f;
 };
 
+// A flag written as an integer, like the weapon sheet's.
+struct Gun {
+    bool melee = false;
+    std::int32_t clip = 0;
+};
+
 struct Coins {
     std::uint64_t coins = 0;
     std::uint64_t gems = 0;
@@ -51,6 +61,18 @@ template <>
 struct quill::json::Codec<sample::Smoothing> : quill::json::EnumCodec<sample::Smoothing> {
     static constexpr std::array names{std::pair{sample::Smoothing::Off, "Off"}, std::pair{sample::Smoothing::Msaa, "Msaa"},
                                       std::pair{sample::Smoothing::Fxaa, "Fxaa"}, std::pair{sample::Smoothing::Smaa, "Smaa"}};
+};
+
+template <>
+struct quill::json::Codec<sample::LampKind> : quill::json::CodeCodec<sample::LampKind, std::uint32_t> {
+    static constexpr std::array codes{std::pair{sample::LampKind::Spot, 0u}, std::pair{sample::LampKind::Point, 2u}};
+    static constexpr sample::LampKind other = sample::LampKind::Other;
+};
+
+template <>
+struct quill::json::Codec<sample::Blend> : quill::json::CodeCodec<sample::Blend, std::string> {
+    static constexpr std::array codes{std::pair{sample::Blend::Add, "add"}, std::pair{sample::Blend::Multiply, "mul"}};
+    static constexpr sample::Blend other = sample::Blend::Other;
 };
 
 template <>
@@ -75,6 +97,13 @@ struct quill::json::Codec<sample::Entry> : quill::json::RecordCodec<sample::Entr
     static constexpr auto fields =
         std::make_tuple(required("name", &sample::Entry::name), field("count", &sample::Entry::count),
                         optional("slot", &sample::Entry::slot), nullable("scale", &sample::Entry::scale));
+};
+
+template <>
+struct quill::json::Codec<sample::Gun> : quill::json::RecordCodec<sample::Gun> {
+    static constexpr std::string_view name = "Gun";
+    static constexpr auto fields =
+        std::make_tuple(integer_flag("melee", &sample::Gun::melee), field("clip", &sample::Gun::clip));
 };
 
 template <>

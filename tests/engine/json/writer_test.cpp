@@ -32,6 +32,17 @@ TEST(Writer, RecordIsPrettyInDeclarationOrderWithoutFinalNewline) {
               "}");
 }
 
+TEST(Writer, CodedEnumsWriteTheirCodeAndTheOtherVariantAsNull) {
+    const std::vector<sample::LampKind> lamps{sample::LampKind::Point, sample::LampKind::Spot, sample::LampKind::Other};
+    EXPECT_EQ(write(lamps), "[\n  2,\n  0,\n  null\n]");
+    EXPECT_EQ(write(sample::Blend::Multiply), "\"mul\"");
+}
+
+TEST(Writer, IntegerFlagsWriteOneOrZero) {
+    EXPECT_EQ(write(sample::Gun{true, 5}), "{\n  \"melee\": 1,\n  \"clip\": 5\n}");
+    EXPECT_EQ(write(sample::Gun{}), "{\n  \"melee\": 0,\n  \"clip\": 0\n}");
+}
+
 TEST(Writer, NestedArraysIndentByTwo) {
     const std::vector<std::vector<int>> grid{{1, 2}, {}, {3}};
     EXPECT_EQ(write(grid), "[\n  [\n    1,\n    2\n  ],\n  [],\n  [\n    3\n  ]\n]");

@@ -55,7 +55,7 @@ const SheetCase sheet_cases[] = {
      R"({"Weapon1": {"isMelee": 1, "tekKoof": 2, "damageByTier": [10, 12.5],
          "damageRange": {"x": 10, "y": 20.5}, "gunPosition": {"x": 1, "y": -2, "z": 0.5}}})",
      sheet_of([](WeaponDef& d) {
-         d.isMelee = 1;
+         d.isMelee = true;
          d.tekKoof = 2.0f;
          d.damageByTier = {10.0f, 12.5f};
          d.damageRange = {10.0f, 20.5f};
@@ -64,6 +64,14 @@ const SheetCase sheet_cases[] = {
     {"repeated_id_keeps_later", R"({"Weapon1": {"ammoInClip": 1}, "Weapon1": {"maxAmmo": 9}})",
      sheet_of([](WeaponDef& d) { d.maxAmmo = 9; })},
     {"empty_sheet", "{}", WeaponSheet{}},
+    {"any_flag_but_zero_is_on", R"({"Weapon1": {"isMelee": -1, "railgun": 2, "freezer": 0, "isDoubleShot": 1}})",
+     sheet_of([](WeaponDef& d) {
+         d.isMelee = true;
+         d.railgun = true;
+         d.isDoubleShot = true;
+     })},
+    {"flag_as_fraction", R"({"Weapon1": {"isZooming": 1.0}})", std::nullopt},
+    {"flag_as_null", R"({"Weapon1": {"bazooka": null}})", std::nullopt},
     {"flag_as_boolean", R"({"Weapon1": {"isMelee": true}})", std::nullopt},
     {"integer_as_fraction", R"({"Weapon1": {"maxAmmo": 90.0}})", std::nullopt},
     {"integer_with_exponent", R"({"Weapon1": {"maxAmmo": 9e1}})", std::nullopt},
@@ -107,14 +115,14 @@ TEST(WeaponSheet, EachViewSkipsTheKeysOfTheOthers) {
         "damageByTier": [4], "countShots": 6, "tekKoof": "wide", "rarity": 2}})");
 
     const auto w = read_sheet<W>(data.path());
-    EXPECT_EQ(value_of(w), (std::map<std::string, W>{{"Weapon7", W{30, 0}}}));
+    EXPECT_EQ(value_of(w), (std::map<std::string, W>{{"Weapon7", W{30, false}}}));
 
     const auto stats = read_sheet<WeaponStats>(data.path());
     const auto expected = made<WeaponStats>([](WeaponStats& s) {
         s.damageByTier = {4.0f};
         s.countShots = 6;
-        s.flamethrower = 1;
-        s.harpoon = 1;
+        s.flamethrower = true;
+        s.harpoon = true;
     });
     EXPECT_EQ(value_of(stats), (std::map<std::string, WeaponStats>{{"Weapon7", expected}}));
 
@@ -169,7 +177,7 @@ TEST(RocketTable, AbsentKeysAreZeroAndTheModelStaysEmpty) {
     const RocketTable expected{{"Rocket_1", made<RocketDef>([](RocketDef& r) { r.lifeTime = 4.0f; })},
                                {"Rocket_2", made<RocketDef>([](RocketDef& r) {
                                     r.startForce = 12.5f;
-                                    r.useGravity = 1;
+                                    r.useGravity = true;
                                 })}};
     EXPECT_EQ(value_of(read_rocket_table(data.path())), expected);
 }

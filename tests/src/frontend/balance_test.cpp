@@ -39,7 +39,7 @@ Views read_views(const std::filesystem::path& data_dir) {
 }
 
 const Views good_views{
-    Balance{{{"RC", {100.0f, 123.0f}}}, {{"61", Economy{2, std::nullopt, 1.3f, std::nullopt}}}, {}},
+    Balance{{{"RC", {100.0f, 123.0f}}}, {{"61", Economy{2, PriceGrade::R, 1.3f, Currency::Coins}}}, {}},
     ProgressionBalance{{{2, 100}, {3, 150}}},
     Rewards{{{"TeamFight", ModeReward{{30}, {9}}}}},
     HeadCoefs{{{"3", 2.0f}}, 1.5f, {}},
@@ -78,6 +78,13 @@ const SpoilCase spoil_cases[] = {
      file_with(good_prices, good_economy, good_levels, good_rewards, R"("head": {"3": "x"})")},
 };
 
+const SpoilCase code_spoil_cases[] = {
+    {"fraction_in_grade", Spoiled::Armory,
+     file_with(good_prices, R"("economy": {"61": {"G": 3.0}})", good_levels, good_rewards, good_head)},
+    {"text_in_currency", Spoiled::Armory,
+     file_with(good_prices, R"("economy": {"61": {"BC": "1"}})", good_levels, good_rewards, good_head)},
+};
+
 class BalanceSpoiledView : public testing::TestWithParam<SpoilCase> {};
 
 TEST_P(BalanceSpoiledView, OnlyTheViewNamingTheKeyFallsBack) {
@@ -93,6 +100,33 @@ TEST_P(BalanceSpoiledView, OnlyTheViewNamingTheKeyFallsBack) {
 
 INSTANTIATE_TEST_SUITE_P(Views, BalanceSpoiledView, testing::ValuesIn(spoil_cases),
                          support::CaseName{});
+INSTANTIATE_TEST_SUITE_P(Codes, BalanceSpoiledView, testing::ValuesIn(code_spoil_cases),
+                         support::CaseName{});
+
+TEST(BalanceViews, GradeAndCurrencyCodesAreReadAsNames) {
+    struct Case {
+        std::string_view economy;
+        PriceGrade grade;
+        Currency currency;
+    };
+    const Case cases[] = {
+        {R"({"G": 3, "BC": 1})", PriceGrade::E, Currency::Gems},
+        {R"({"G": 4, "BC": 0})", PriceGrade::L, Currency::Coins},
+        {R"({"G": 5, "BC": 2})", PriceGrade::M, Currency::Coins},
+        {R"({"G": 2, "BC": -1})", PriceGrade::R, Currency::Coins},
+        {R"({"G": 6, "BC": null})", PriceGrade::R, Currency::Coins},
+        {R"({"G": null})", PriceGrade::R, Currency::Coins},
+        {R"({})", PriceGrade::R, Currency::Coins},
+    };
+    for (const Case& c : cases) {
+        support::TempFolder data;
+        data.write(weapons::BALANCE_FILE, R"({"economy": {"61": )" + std::string(c.economy) + "}}");
+        const Balance armory = load_view<Balance>(data.path());
+        ASSERT_TRUE(armory.economy.contains("61")) << c.economy;
+        EXPECT_EQ(armory.economy.at("61").G, c.grade) << c.economy;
+        EXPECT_EQ(armory.economy.at("61").BC, c.currency) << c.economy;
+    }
+}
 
 TEST(BalanceViews, SyntaxErrorOrMissingFileGivesEveryDefault) {
     for (const bool write_broken : {true, false}) {
@@ -151,31 +185,31 @@ struct PriceCase {
 };
 
 const PriceCase price_cases[] = {
-    {"level_clamped_to_last_price", "Weapon61", {70, 4, std::nullopt, 1}, {{"LG", {10, 20}}}, {20, 65, true}},
+    {"level_clamped_to_last_price", "Weapon61", {70, PriceGrade::L, std::nullopt, Currency::Gems}, {{"LG", {10, 20}}}, {20, 65, true}},
     {"factor_then_rounded_to_five",
      "Weapon61",
-     {2, std::nullopt, 1.3f, std::nullopt},
+     {2, PriceGrade::R, 1.3f, Currency::Coins},
      {{"RC", {100, 123}}},
      {160, 2, false}},
     {"at_least_five", "Weapon61", {}, {{"RC", {1}}}, {5, 1, false}},
     {"halves_round_away_from_zero", "Weapon61", {}, {{"RC", {12.5f}}}, {15, 1, false}},
     {"level_zero_is_one",
      "Weapon61",
-     {0, std::nullopt, std::nullopt, std::nullopt},
+     {0, PriceGrade::R, std::nullopt, Currency::Coins},
      {{"RC", {40, 50}}},
      {40, 1, false}},
     {"lowest_level_is_one",
      "Weapon61",
-     {std::numeric_limits<std::int32_t>::min(), 5, std::nullopt, 0},
+     {std::numeric_limits<std::int32_t>::min(), PriceGrade::M, std::nullopt, Currency::Coins},
      {{"MC", {40, 50}}},
      {40, 1, false}},
     {"highest_level_is_65",
      "Weapon61",
-     {std::numeric_limits<std::int32_t>::max(), 3, std::nullopt, std::nullopt},
+     {std::numeric_limits<std::int32_t>::max(), PriceGrade::E, std::nullopt, Currency::Coins},
      {{"EC", {40, 50}}},
      {50, 65, false}},
-    {"other_grades_use_r", "Weapon61", {1, 6, std::nullopt, 2}, {{"RC", {25}}, {"EC", {1000}}}, {25, 1, false}},
-    {"gems_list_missing", "Weapon61", {1, std::nullopt, std::nullopt, 1}, {{"RC", {25}}}, {500, 1, false}},
+    {"other_grades_use_r", "Weapon61", {1, PriceGrade::R, std::nullopt, Currency::Coins}, {{"RC", {25}}, {"EC", {1000}}}, {25, 1, false}},
+    {"gems_list_missing", "Weapon61", {1, PriceGrade::R, std::nullopt, Currency::Gems}, {{"RC", {25}}}, {500, 1, false}},
     {"empty_list", "Weapon61", {}, {{"RC", {}}}, {500, 1, false}},
     {"no_economy_entry", "Weapon7", {}, {{"RC", {25}}}, {500, 1, false}},
     {"economy_keyed_by_number_only", "61", {}, {{"RC", {25}}}, {25, 1, false}},
@@ -183,12 +217,12 @@ const PriceCase price_cases[] = {
     {"huge_price_saturates", "Weapon61", {}, {{"RC", {1e30f}}}, {max_price, 1, false}},
     {"infinite_price_saturates",
      "Weapon61",
-     {1, std::nullopt, 10.0f, std::nullopt},
+     {1, PriceGrade::R, 10.0f, Currency::Coins},
      {{"RC", {3e38f}}},
      {max_price, 1, false}},
     {"infinity_times_zero_is_five",
      "Weapon61",
-     {1, std::nullopt, 0.0f, std::nullopt},
+     {1, PriceGrade::R, 0.0f, Currency::Coins},
      {{"RC", {std::numeric_limits<float>::infinity()}}},
      {5, 1, false}},
 };

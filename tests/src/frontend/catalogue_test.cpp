@@ -25,7 +25,7 @@ Item shotgun() {
     item.ammoInClip = 8;
     item.speedModifier = 1.0f;
     item.dpses = {12.5f, 20.0f};
-    item.isShotGun = 1;
+    item.isShotGun = true;
     item.countShots = 6;
     item.InShopEffects = {7, -3};
     return item;
@@ -118,7 +118,7 @@ TEST(Skins, ATextInsteadOfAListRejectsTheFile) {
 TEST(ApplyBalance, FillsPriceAndShopStats) {
     balance::Balance table;
     table.prices["LG"] = {10, 20};
-    table.economy["61"] = balance::Economy{70, 4, std::nullopt, 1};
+    table.economy["61"] = balance::Economy{70, balance::PriceGrade::L, std::nullopt, balance::Currency::Gems};
     table.shop["61"] = balance::ShopStats{12.0f, std::nullopt, 3.5f};
 
     Item sniper;

@@ -153,8 +153,8 @@ TEST(BlendWeights2d, CoincidingPositionsHaveNoBandAndANaNPointFallsBackToTheFirs
 TEST(EvalBlendTree, CartesianAndPolarNodesReadTheirTwoParameters) {
     const Params params{{"dx", 0.5f}, {"dy", 0.0f}};
     const std::vector<glm::vec2> positions{{0, 0}, {1, 0}, {0, 1}};
-    EXPECT_THAT(leaf_weights(blend_2d("freeform_cartesian", "dx", "dy", positions, {}), params), near({0.5f, 0.5f, 0}));
-    EXPECT_THAT(leaf_weights(blend_2d("freeform_directional", "dx", "dy", positions, {}), params), near({0.5f, 0.5f, 0}));
+    EXPECT_THAT(leaf_weights(blend_2d(BlendKind::Cartesian, "dx", "dy", positions, {}), params), near({0.5f, 0.5f, 0}));
+    EXPECT_THAT(leaf_weights(blend_2d(BlendKind::Polar, "dx", "dy", positions, {}), params), near({0.5f, 0.5f, 0}));
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ TEST(ReadAnimLibrary, ReadsTheControllerAndTheClips) {
     EXPECT_EQ(walk.speed_param, "Pace");
     EXPECT_FALSE(walk.loop);
     ASSERT_EQ(walk.tree.size(), 3u);
-    EXPECT_EQ(walk.tree[0].blend, "1d");
+    EXPECT_EQ(walk.tree[0].blend, BlendKind::OneD);
     EXPECT_EQ(walk.tree[0].x, "Speed");
     EXPECT_EQ(walk.tree[0].children, (std::vector<std::size_t>{1, 2}));
     EXPECT_EQ(walk.tree[0].thresholds, (std::vector<float>{0.0f, 2.5f}));
@@ -68,7 +68,7 @@ TEST(ReadAnimLibrary, ReadsTheControllerAndTheClips) {
     EXPECT_FLOAT_EQ(back.exit_time, 0.9f);
     EXPECT_TRUE(back.has_exit_time);
     EXPECT_FALSE(back.can_self);
-    EXPECT_EQ(back.conditions.at(0).mode, "less");
+    EXPECT_EQ(back.conditions.at(0).mode, ConditionMode::Less);
 
     ASSERT_EQ(library->clips.size(), 1u);
     const Clip& clip = library->clips.at("walk");
@@ -133,7 +133,7 @@ TEST(ReadAnimLibrary, RecordsMayBeArraysOfTheirFieldsInOrder) {
     EXPECT_TRUE(idle.tree[0].children.empty());
     EXPECT_FALSE(idle.tree[1].clip.has_value());
     EXPECT_EQ(idle.tree[2].clip, "x");
-    EXPECT_EQ(idle.tree[2].blend, "1d");
+    EXPECT_EQ(idle.tree[2].blend, BlendKind::OneD);
 }
 
 TEST(ReadAnimLibrary, TransitionsDefaultCanSelfAndConditionsDefaultParamAndMode) {
@@ -145,9 +145,48 @@ TEST(ReadAnimLibrary, TransitionsDefaultCanSelfAndConditionsDefaultParamAndMode)
     EXPECT_FALSE(state.transitions[0].to.has_value());
     const Condition& only_threshold = state.transitions[0].conditions.at(0);
     EXPECT_FALSE(only_threshold.param.has_value());
-    EXPECT_FALSE(only_threshold.mode.has_value());
+    EXPECT_EQ(only_threshold.mode, ConditionMode::Always);
     EXPECT_FLOAT_EQ(only_threshold.threshold, 2.0f);
     EXPECT_FALSE(state.transitions[1].can_self);
+}
+
+// A state whose one node holds the `blend` member and whose one condition the `mode` member.
+std::string coded_state(std::string_view blend, std::string_view mode) {
+    return R"({"name": "Idle", "speed": 1, "loop": true, "tree": [{)" + std::string(blend) +
+           R"(}], "transitions": [{"duration": 0, "offset": 0, "exit_time": 0, "has_exit_time": false,
+           "conditions": [{"param": "P", )" + std::string(mode) + R"("threshold": 0}]}]})";
+}
+
+std::pair<Node, Condition> read_codes(std::string_view blend, std::string_view mode) {
+    const State state = read_state(coded_state(blend, mode));
+    if (state.tree.empty() || state.transitions.empty() || state.transitions[0].conditions.empty()) return {};
+    return {state.tree[0], state.transitions[0].conditions[0]};
+}
+
+TEST(ReadAnimLibrary, ConditionModesAreReadAsNamesAndAnyOtherTextAlwaysHolds) {
+    const std::pair<const char*, ConditionMode> cases[] = {
+        {R"("mode": "if",)", ConditionMode::If},           {R"("mode": "if_not",)", ConditionMode::IfNot},
+        {R"("mode": "greater",)", ConditionMode::Greater}, {R"("mode": "less",)", ConditionMode::Less},
+        {R"("mode": "equals",)", ConditionMode::Equals},   {R"("mode": "not_equal",)", ConditionMode::NotEqual},
+        {R"("mode": "If",)", ConditionMode::Always},       {R"("mode": "",)", ConditionMode::Always},
+        {R"("mode": null,)", ConditionMode::Always},       {"", ConditionMode::Always},
+    };
+    for (const auto& [mode, named] : cases) EXPECT_EQ(read_codes("", mode).second.mode, named) << mode;
+}
+
+TEST(ReadAnimLibrary, BlendsAreReadAsNamesAndAnyOtherTextIsPolar) {
+    const std::pair<const char*, BlendKind> cases[] = {
+        {R"("blend": "1d")", BlendKind::OneD},          {R"("blend": "freeform_cartesian")", BlendKind::Cartesian},
+        {R"("blend": "freeform_directional")", BlendKind::Polar}, {R"("blend": "1D")", BlendKind::Polar},
+        {R"("blend": null)", BlendKind::Direct},        {"", BlendKind::Direct},
+    };
+    for (const auto& [blend, named] : cases) EXPECT_EQ(read_codes(blend, "").first.blend, named) << blend;
+}
+
+TEST(ReadAnimLibrary, AModeOrBlendThatIsNoTextFailsTheController) {
+    for (const auto& [blend, mode] : {std::pair{"", R"("mode": 1,)"}, std::pair{R"("blend": 2)", ""}}) {
+        EXPECT_FALSE(read_anim_library(file("", controller(kLayer, coded_state(blend, mode)))).ok()) << blend << mode;
+    }
 }
 
 TEST(ReadAnimLibrary, ASpeedParamGivenAsNullOrLeftOutIsNone) {

@@ -25,17 +25,17 @@ inline Node parent(std::vector<std::size_t> children) {
 
 inline Node blend_1d(std::optional<std::string> param, std::vector<float> thresholds, std::vector<std::size_t> children) {
     Node node;
-    node.blend = "1d";
+    node.blend = BlendKind::OneD;
     node.x = std::move(param);
     node.thresholds = std::move(thresholds);
     node.children = std::move(children);
     return node;
 }
 
-inline Node blend_2d(std::string kind, std::string x, std::string y, std::vector<glm::vec2> positions,
+inline Node blend_2d(BlendKind kind, std::string x, std::string y, std::vector<glm::vec2> positions,
                      std::vector<std::size_t> children) {
     Node node;
-    node.blend = std::move(kind);
+    node.blend = kind;
     node.x = std::move(x);
     node.y = std::move(y);
     node.positions = std::move(positions);
@@ -69,10 +69,10 @@ inline Transition to(std::string target, std::vector<Condition> conditions = {})
     return transition;
 }
 
-inline Condition condition(std::optional<std::string> param, std::optional<std::string> mode, float threshold = 0.0f) {
+inline Condition condition(std::optional<std::string> param, ConditionMode mode, float threshold = 0.0f) {
     Condition made;
     made.param = std::move(param);
-    made.mode = std::move(mode);
+    made.mode = mode;
     made.threshold = threshold;
     return made;
 }

@@ -121,8 +121,8 @@ TEST(StepAnimator, CanSelfDecidesWhetherAnAnyStateTransitionRestartsTheCurrentSt
 }
 
 TEST(StepAnimator, TakingATransitionConsumesTheTriggersOfItsConditions) {
-    const Transition hit = to("Hit", {condition("TakeDamage", "if")});
-    const Transition fast = to("Run", {condition("Speed", "greater", 1.0f)});
+    const Transition hit = to("Hit", {condition("TakeDamage", ConditionMode::If)});
+    const Transition fast = to("Run", {condition("Speed", ConditionMode::Greater, 1.0f)});
     const AnimLibrary library = one_layer(machine("Idle", {state("Idle", {fast}), state("Hit"), state("Run")}, {hit}));
 
     Animator animator;
@@ -135,7 +135,7 @@ TEST(StepAnimator, TakingATransitionConsumesTheTriggersOfItsConditions) {
     EXPECT_EQ(animator.layers[0].current, 1u);
     EXPECT_EQ(animator.triggers, (Triggers{"Other"}));
 
-    // Any condition's parameter name is removed, also one tested by "greater".
+    // Any condition's parameter name is removed, also one tested by ConditionMode::Greater.
     Animator runner;
     runner.params["Speed"] = 2.0f;
     runner.triggers = {"Speed"};
@@ -145,7 +145,7 @@ TEST(StepAnimator, TakingATransitionConsumesTheTriggersOfItsConditions) {
 }
 
 TEST(StepAnimator, ATargetThatNamesNoStateLeadsToTheDefault) {
-    Transition lost = to("Missing", {condition("Go", "if")});
+    Transition lost = to("Missing", {condition("Go", ConditionMode::If)});
     Transition unnamed = lost;
     unnamed.to.reset();
     for (const Transition& transition : {lost, unnamed}) {
@@ -159,10 +159,10 @@ TEST(StepAnimator, ATargetThatNamesNoStateLeadsToTheDefault) {
 }
 
 TEST(StepAnimator, ACrossFadeAdvancesBothStatesAndEndsAfterItsDuration) {
-    Transition fade = to("B", {condition("Go", "if")});
+    Transition fade = to("B", {condition("Go", ConditionMode::If)});
     fade.duration = 0.25f;
     fade.offset = 0.5f;
-    Transition back = to("A", {condition("Back", "if")});
+    Transition back = to("A", {condition("Back", ConditionMode::If)});
     const AnimLibrary library =
         one_layer(machine("A", {state("A", {fade}), state("B", {back}, "two")}), {{"two", clip(2.0f)}});
 
@@ -192,7 +192,7 @@ TEST(StepAnimator, ACrossFadeAdvancesBothStatesAndEndsAfterItsDuration) {
 }
 
 TEST(StepAnimator, AZeroDurationTransitionEndsItsFadeOnTheSameFrame) {
-    const AnimLibrary library = one_layer(machine("A", {state("A", {to("B", {condition("Go", "if")})}), state("B")}));
+    const AnimLibrary library = one_layer(machine("A", {state("A", {to("B", {condition("Go", ConditionMode::If)})}), state("B")}));
     Animator animator;
     animator.params["Go"] = 1.0f;
     step_animator(animator, library, 0.1f);
@@ -213,7 +213,7 @@ TEST(StepAnimator, ASpeedParameterNeverWrittenFreezesTheState) {
 }
 
 struct ConditionCase {
-    const char* mode;
+    ConditionMode mode;
     float value;  // NaN: the parameter is never written
     bool trigger;
     float threshold;
@@ -221,7 +221,7 @@ struct ConditionCase {
 };
 
 void PrintTo(const ConditionCase& c, std::ostream* out) {
-    *out << c.mode << " value " << c.value << (c.trigger ? " triggered" : "") << " threshold " << c.threshold;
+    *out << "mode " << static_cast<int>(c.mode) << " value " << c.value << (c.trigger ? " triggered" : "") << " threshold " << c.threshold;
 }
 
 class Conditions : public testing::TestWithParam<ConditionCase> {};
@@ -238,41 +238,42 @@ TEST_P(Conditions, HoldAsTheirModeSays) {
 constexpr float kUnset = std::numeric_limits<float>::quiet_NaN();
 
 INSTANTIATE_TEST_SUITE_P(Cases, Conditions,
-                         testing::Values(ConditionCase{"if", kUnset, true, 0, true},
-                                         ConditionCase{"if", 0.5f, false, 0, true},
-                                         ConditionCase{"if", 0.0f, false, 0, false},
-                                         ConditionCase{"if", kUnset, false, 0, false},
-                                         ConditionCase{"if_not", 0.0f, false, 0, true},
-                                         ConditionCase{"if_not", kUnset, false, 0, true},
-                                         ConditionCase{"if_not", 0.0f, true, 0, false},
-                                         ConditionCase{"if_not", 3.0f, false, 0, false},
-                                         ConditionCase{"greater", 1.5f, false, 1.0f, true},
-                                         ConditionCase{"greater", 1.0f, false, 1.0f, false},
-                                         ConditionCase{"less", 0.5f, false, 1.0f, true},
-                                         ConditionCase{"less", kUnset, false, -1.0f, false},
-                                         ConditionCase{"equals", 1.00005f, false, 1.0f, true},
-                                         ConditionCase{"equals", 1.0002f, false, 1.0f, false},
-                                         ConditionCase{"not_equal", 1.0002f, false, 1.0f, true},
-                                         ConditionCase{"not_equal", 1.00005f, false, 1.0f, false},
-                                         ConditionCase{"whatever", 0.0f, false, 5.0f, true}));
+                         testing::Values(ConditionCase{ConditionMode::If, kUnset, true, 0, true},
+                                         ConditionCase{ConditionMode::If, 0.5f, false, 0, true},
+                                         ConditionCase{ConditionMode::If, 0.0f, false, 0, false},
+                                         ConditionCase{ConditionMode::If, kUnset, false, 0, false},
+                                         ConditionCase{ConditionMode::IfNot, 0.0f, false, 0, true},
+                                         ConditionCase{ConditionMode::IfNot, kUnset, false, 0, true},
+                                         ConditionCase{ConditionMode::IfNot, 0.0f, true, 0, false},
+                                         ConditionCase{ConditionMode::IfNot, 3.0f, false, 0, false},
+                                         ConditionCase{ConditionMode::Greater, 1.5f, false, 1.0f, true},
+                                         ConditionCase{ConditionMode::Greater, 1.0f, false, 1.0f, false},
+                                         ConditionCase{ConditionMode::Less, 0.5f, false, 1.0f, true},
+                                         ConditionCase{ConditionMode::Less, kUnset, false, -1.0f, false},
+                                         ConditionCase{ConditionMode::Equals, 1.00005f, false, 1.0f, true},
+                                         ConditionCase{ConditionMode::Equals, 1.0002f, false, 1.0f, false},
+                                         ConditionCase{ConditionMode::NotEqual, 1.0002f, false, 1.0f, true},
+                                         ConditionCase{ConditionMode::NotEqual, 1.00005f, false, 1.0f, false},
+                                         ConditionCase{ConditionMode::Always, 0.0f, false, 5.0f, true}));
 
 TEST(ConditionsMet, NaNValuesFailComparisonsButSatisfyIf) {
     Animator animator;
     animator.params["P"] = std::numeric_limits<float>::quiet_NaN();
-    for (const char* mode : {"greater", "less", "equals", "not_equal", "if_not"}) {
+    for (const ConditionMode mode :
+         {ConditionMode::Greater, ConditionMode::Less, ConditionMode::Equals, ConditionMode::NotEqual, ConditionMode::IfNot}) {
         const Condition tested = condition("P", mode);
-        EXPECT_FALSE(conditions_met(animator, std::span(&tested, 1))) << mode;
+        EXPECT_FALSE(conditions_met(animator, std::span(&tested, 1))) << static_cast<int>(mode);
     }
-    const Condition tested = condition("P", "if");
+    const Condition tested = condition("P", ConditionMode::If);
     EXPECT_TRUE(conditions_met(animator, std::span(&tested, 1)));
 }
 
 TEST(ConditionsMet, AConditionWithoutParamOrModeHoldsAndAllMustHold) {
     const Animator animator;
     EXPECT_TRUE(conditions_met(animator, std::vector<Condition>{}));
-    EXPECT_TRUE(conditions_met(animator, std::vector<Condition>{condition({}, {}, 3.0f)}));
-    EXPECT_TRUE(conditions_met(animator, std::vector<Condition>{condition({}, "if", 3.0f)}));
-    EXPECT_FALSE(conditions_met(animator, std::vector<Condition>{Condition{}, condition("P", "if")}));
+    EXPECT_TRUE(conditions_met(animator, std::vector<Condition>{condition({}, ConditionMode::Always, 3.0f)}));
+    EXPECT_TRUE(conditions_met(animator, std::vector<Condition>{condition({}, ConditionMode::If, 3.0f)}));
+    EXPECT_FALSE(conditions_met(animator, std::vector<Condition>{Condition{}, condition("P", ConditionMode::If)}));
 }
 
 TEST(StateDuration, IsTheWeightedMeanOfTheClipLengths) {

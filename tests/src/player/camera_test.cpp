@@ -123,6 +123,21 @@ TEST_F(CameraSystems, MouseLookTurnsOnlyWhileTheWindowGrabsTheCursorAndAlwaysHan
     }
 }
 
+TEST_F(CameraSystems, MouseLookLeavesTheCameraAloneWhileThereIsNoPlayer) {
+    world.insert_resource(window::MouseMotion{100, 0});
+    world.insert_resource(window::CursorOptions{window::CursorGrabMode::Locked, true});
+    world.insert(cam, PlayerCamera{10, 0.01f});
+    world.insert(cam, ecs::Transform{glm::vec3(0), yaw_pitch_rotation(0.5f, 0)});
+    world.despawn(body);
+    run(mouse_look);
+    EXPECT_NEAR(split_yaw_pitch(cam_transform().rotation).yaw, 0.5f, 1e-5f);
+
+    body = world.spawn(ecs::Transform{}, player::Player{});
+    run(mouse_look);
+    EXPECT_NEAR(split_yaw_pitch(cam_transform().rotation).yaw, -0.5f, 1e-5f);
+    EXPECT_NEAR(world.component<player::Player>(body).yaw, -0.5f, 1e-5f);
+}
+
 TEST_F(CameraSystems, FollowPutsTheCameraAtTheEyes) {
     run(camera_follow);
     EXPECT_EQ(cam_transform().translation, glm::vec3(1, 2.7f, 3));

@@ -21,9 +21,9 @@ std::string probes_json(std::string_view resolution) {
     return "{\"resolution\": " + std::string(resolution) + ", \"min\": [0, 0, 0], \"max\": [10, 4, 10]}";
 }
 
-map::LightDef light(std::uint32_t type, std::uint32_t baked = 0) {
+map::LightDef light(map::LightType type, map::BakeMode baked = map::BakeMode::Other) {
     map::LightDef def;
-    def.name = "light " + std::to_string(type);
+    def.name = "light " + std::to_string(static_cast<int>(type));
     def.type = type;
     def.color = {1, 1, 1};
     def.intensity = 1.0f;
@@ -133,7 +133,7 @@ TEST_F(LightingTest, NoProbesSwitchSkipsAValidGridEvenWhenEmpty) {
 
 struct AmbientCase {
     const char* name;
-    std::optional<std::int32_t> mode;
+    map::AmbientMode mode;
     std::optional<float> intensity;
     float brightness;
 };
@@ -154,23 +154,31 @@ TEST_P(AmbientTest, BrightnessFollowsModeThenIntensity) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AmbientTest,
-                         ::testing::Values(AmbientCase{"mode_3_wins", 3, 0.5f, 1.0f}, AmbientCase{"mode_0_takes_intensity", 0, 0.5f, 0.5f},
-                                           AmbientCase{"nothing_given", std::nullopt, std::nullopt, 1.0f}),
+                         ::testing::Values(AmbientCase{"flat_wins", map::AmbientMode::Flat, 0.5f, 1.0f},
+                                           AmbientCase{"an_unknown_mode_wins", map::AmbientMode::Other, 0.5f, 1.0f},
+                                           AmbientCase{"skybox_takes_intensity", map::AmbientMode::Skybox, 0.5f, 0.5f},
+                                           AmbientCase{"nothing_given", map::RenderSettings{}.ambient_mode, std::nullopt, 1.0f}),
                          [](const ::testing::TestParamInfo<AmbientCase>& info_case) { return std::string(info_case.param.name); });
 
 TEST_F(LightingTest, LightsGetPhysicalUnitsAndOnlyTheFirstSunCastsShadows) {
     map::MapInfo info;
-    info.lights = {light(1, 2), light(1, 4), light(1), light(2), light(0), light(7)};
-    info.lights[4].spot_angle = 90.0f;
+    using Type = map::LightType;
+    using Bake = map::BakeMode;
+    info.lights = {light(Type::Directional, Bake::Baked), light(Type::Directional, Bake::Realtime),
+                   light(Type::Directional, Bake::Mixed), light(Type::Directional),
+                   light(Type::Point), light(Type::Spot), light(Type::Other)};
+    info.lights[5].spot_angle = 90.0f;
     world_.insert_resource(info);
     run_lights();
     std::vector<render::DirectionalLight> suns;
     for (auto [sun] : world_.query<const render::DirectionalLight&>()) suns.push_back(sun);
-    ASSERT_EQ(suns.size(), 2u);  // the baked-only one is skipped and keeps the shadow for the next
+    ASSERT_EQ(suns.size(), 3u);  // the baked-only one is skipped and keeps the shadow for the next
     EXPECT_TRUE(suns[0].shadows);
-    EXPECT_TRUE(suns[0].affects_lightmapped_diffuse);  // baked 4: mixed
-    EXPECT_FALSE(suns[1].shadows);
-    EXPECT_FALSE(suns[1].affects_lightmapped_diffuse);
+    EXPECT_TRUE(suns[0].affects_lightmapped_diffuse);  // only a realtime light
+    for (const std::size_t later : {1u, 2u}) {
+        EXPECT_FALSE(suns[later].shadows);
+        EXPECT_FALSE(suns[later].affects_lightmapped_diffuse);
+    }
     EXPECT_FLOAT_EQ(suns[0].lux, std::numbers::pi_v<float>);
     auto point = world_.query<const render::PointLight&, const ecs::Transform&>().single();
     ASSERT_TRUE(point);
@@ -186,7 +194,7 @@ TEST_F(LightingTest, LightsGetPhysicalUnitsAndOnlyTheFirstSunCastsShadows) {
 TEST_F(LightingTest, NoSunSwitchSpawnsNoLightsButKeepsAmbientAndProbes) {
     write_probes("[1, 1, 1]", 48);
     map::MapInfo info;
-    info.lights = {light(1), light(2)};
+    info.lights = {light(map::LightType::Directional), light(map::LightType::Point)};
     world_.insert_resource(info);
     EnvGuard off("TRWK_NOSUN", "1");
     run_lights();
@@ -199,7 +207,7 @@ TEST_F(LightingTest, NoSunSwitchSpawnsNoLightsButKeepsAmbientAndProbes) {
 TEST_F(LightingTest, FogGoesOnTheCameraWithItsColourAsClearColour) {
     map::MapInfo info;
     info.render.fog = true;
-    info.render.fog_mode = 1u;
+    info.render.fog_mode = map::FogMode::Linear;
     info.render.fog_color = glm::vec3(0.5f, 0.25f, 1.0f);
     world_.insert_resource(info);
     const ecs::Entity camera = world_.spawn(render::Camera{});
@@ -232,7 +240,8 @@ TEST_F(LightingTest, FogOffLeavesTheClearColourAndStillSetsExposure) {
 }
 
 TEST_F(LightingTest, FogModesPickTheirFalloff) {
-    for (const auto& [mode, kind] : {std::pair{2u, render::FogFalloffKind::Exponential}, std::pair{3u, render::FogFalloffKind::ExponentialSquared}}) {
+    for (const auto& [mode, kind] : {std::pair{map::FogMode::Exponential, render::FogFalloffKind::Exponential},
+                                     std::pair{map::FogMode::ExponentialSquared, render::FogFalloffKind::ExponentialSquared}}) {
         map::MapInfo info;
         info.render.fog = true;
         info.render.fog_mode = mode;

@@ -55,24 +55,68 @@ TEST(MapInfo, ReadsEveryFieldAsWritten) {
     EXPECT_EQ(info->markers[0], (Marker{"PlayerSpawnPoint", {1.0f, 2.0f, 3.5f}}));
     EXPECT_EQ(info->markers[1], (Marker{"EnemyCreationZone1", {4.0f, 5.0f, 6.0f}}));
     EXPECT_EQ(info->lightmap_scale, 2.0f);
-    EXPECT_EQ(info->render.ambient_mode, -1);
+    EXPECT_EQ(info->render.ambient_mode, AmbientMode::Other);
     EXPECT_EQ(info->render.ambient_sky, glm::vec3(0.1f, 0.2f, 0.3f));
     EXPECT_FALSE(info->render.ambient_intensity);
     EXPECT_TRUE(info->render.fog);
-    EXPECT_EQ(info->render.fog_mode, 3u);
+    EXPECT_EQ(info->render.fog_mode, FogMode::ExponentialSquared);
     EXPECT_EQ(info->render.fog_density, 0.02f);
     EXPECT_FALSE(info->render.fog_start);
     ASSERT_EQ(info->lights.size(), 2u);
     EXPECT_EQ(info->lights[0].position, glm::vec3(0.0f));
     EXPECT_EQ(info->lights[0].range, 0.0f);
     EXPECT_FALSE(info->lights[0].spot_angle);
-    EXPECT_EQ(info->lights[0].baked, 0u);
+    EXPECT_EQ(info->lights[0].type, LightType::Directional);
+    EXPECT_EQ(info->lights[0].baked, BakeMode::Other);
     EXPECT_EQ(info->lights[1].range, 5.0f);
     EXPECT_EQ(info->lights[1].spot_angle, 40.0f);
-    EXPECT_EQ(info->lights[1].baked, 4u);
+    EXPECT_EQ(info->lights[1].type, LightType::Point);
+    EXPECT_EQ(info->lights[1].baked, BakeMode::Realtime);
     ASSERT_TRUE(info->skybox);
     EXPECT_EQ(info->skybox->png, "sky.png");
     EXPECT_EQ(info->skybox->rotation, 0.0f);
+}
+
+// The exporter's codes, each as the reader names it; codes it does not list keep the file valid.
+struct CodeCase {
+    std::string code;
+    AmbientMode ambient;
+    FogMode fog;
+    LightType light;
+    BakeMode bake;
+};
+
+class MapInfoCodes : public testing::TestWithParam<CodeCase> {};
+
+TEST_P(MapInfoCodes, ReadAsNames) {
+    const std::string& code = GetParam().code;
+    const auto info = parse_map_info(R"({"render": {"ambient_mode": )" + code + R"(, "fog_mode": )" + code +
+                                     R"(}, "lights": [{"name": "L", "type": )" + code +
+                                     R"(, "color": [1, 1, 1], "intensity": 1, "direction": [0, -1, 0], "baked": )" + code + "}]}");
+    ASSERT_TRUE(info) << info.error();
+    EXPECT_EQ(info->render.ambient_mode, GetParam().ambient);
+    EXPECT_EQ(info->render.fog_mode, GetParam().fog);
+    EXPECT_EQ(info->lights.at(0).type, GetParam().light);
+    EXPECT_EQ(info->lights.at(0).baked, GetParam().bake);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryCode, MapInfoCodes,
+    testing::Values(CodeCase{"0", AmbientMode::Skybox, FogMode::Exponential, LightType::Spot, BakeMode::Other},
+                    CodeCase{"1", AmbientMode::Trilight, FogMode::Linear, LightType::Directional, BakeMode::Mixed},
+                    CodeCase{"2", AmbientMode::Other, FogMode::Exponential, LightType::Point, BakeMode::Baked},
+                    CodeCase{"3", AmbientMode::Flat, FogMode::ExponentialSquared, LightType::Other, BakeMode::Other},
+                    CodeCase{"4", AmbientMode::Custom, FogMode::Exponential, LightType::Other, BakeMode::Realtime},
+                    CodeCase{"5", AmbientMode::Other, FogMode::Exponential, LightType::Other, BakeMode::Other}),
+    [](const testing::TestParamInfo<CodeCase>& param) { return "code_" + param.param.code; });
+
+TEST(MapInfo, ModesLeftOutOrNullAreTheOnesOfAMapThatGivesNone) {
+    for (const char* text : {R"({"render": {}})", R"({"render": {"ambient_mode": null, "fog_mode": null}})"}) {
+        const auto info = parse_map_info(text);
+        ASSERT_TRUE(info) << info.error();
+        EXPECT_EQ(info->render.ambient_mode, AmbientMode::Skybox) << text;
+        EXPECT_EQ(info->render.fog_mode, FogMode::Exponential) << text;
+    }
 }
 
 TEST(MapInfo, MarkersOfTheSameNameAreAllKeptInFileOrder) {

@@ -64,29 +64,32 @@ TEST(BuildNavPolygons, RefusesIndicesOutOfRange) {
     EXPECT_EQ(link.error(), "polygon 0 links to polygon 1 of 1");
 }
 
-NavCollider box_record(std::string kind, std::optional<std::string> tag) {
+NavCollider box_record(NavColliderKind kind, std::optional<std::string> tag) {
     NavCollider record;
-    record.kind = std::move(kind);
+    record.kind = kind;
     record.tag = std::move(tag);
     record.world = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     return record;
 }
 
-TEST(IsTrampolineBox, ComparesKindAndTagExactly) {
+TEST(IsTrampolineBox, TakesBoxesWhoseTagIsExactlyTrampoline) {
     struct Case {
-        const char* kind;
+        NavColliderKind kind;
         std::optional<std::string> tag;
         bool expected;
     };
+    using enum NavColliderKind;
     const Case cases[] = {
-        {"box", "Trampoline", true},  {"Box", "Trampoline", false}, {"box", "trampoline", false},
-        {"box", std::nullopt, false}, {"sphere", "Trampoline", false},
+        {Box, "Trampoline", true},
+        {Other, "Trampoline", false},
+        {Box, "trampoline", false},
+        {Box, std::nullopt, false},
     };
-    for (const Case& c : cases) EXPECT_EQ(is_trampoline_box(box_record(c.kind, c.tag)), c.expected) << c.kind;
+    for (const Case& c : cases) EXPECT_EQ(is_trampoline_box(box_record(c.kind, c.tag)), c.expected) << c.tag.value_or("none");
 }
 
 TEST(TrampolineBox, TransformsTheCornersAsAffinePoints) {
-    NavCollider record = box_record("box", "Trampoline");
+    NavCollider record = box_record(NavColliderKind::Box, "Trampoline");
     // A quarter turn about y (local x goes to world -z), scaled by 2, moved to (10, 1, 5);
     // the fourth row is nonsense on purpose: it is ignored, nothing is divided.
     record.world = {0, 0, -2, 7, 0, 2, 0, 7, 2, 0, 0, 7, 10, 1, 5, 9};
@@ -98,7 +101,7 @@ TEST(TrampolineBox, TransformsTheCornersAsAffinePoints) {
 }
 
 TEST(TrampolineBox, WithoutSizeIsAUnitCube) {
-    NavCollider record = box_record("box", "Trampoline");
+    NavCollider record = box_record(NavColliderKind::Box, "Trampoline");
     record.world[12] = 3;
     const Box box = trampoline_box(record);
     EXPECT_EQ(box.min, glm::vec3(2.5f, -0.5f, -0.5f));

@@ -63,6 +63,7 @@ TEST(ParseTrampolineBoxes, AFileThatDoesNotParseHasNone) {
     const std::string texts[] = {
         std::string("[") + TRAMPOLINE + R"(, {"kind": "box", "tag": "Trampoline"}])",
         std::string("[") + TRAMPOLINE + R"(, {"kind": "box", "world": [1, 2, 3], "tag": "Trampoline"}])",
+        std::string("[") + TRAMPOLINE + R"(, {"kind": 1, "world": [1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1]}])",
         std::string("[") + TRAMPOLINE,
         TRAMPOLINE,
     };

@@ -1,5 +1,5 @@
 // Registration of the player and camera systems in the game scene.
-#include "engine/core/env.hpp"
+#include "shell/launch_options.hpp"
 #include "hud/cursor.hpp"
 #include "player/camera.hpp"
 #include "player/camera_entities.hpp"
@@ -23,7 +23,7 @@ void add_player_motion(ecs::World& world) {
 }
 
 void build_player(ecs::World& world) {
-    const bool fixed_view = core::env().text("TRWK_CAM").has_value();
+    const bool fixed_view = world.resource<launch::LaunchOptions>().camera.set;
     world.insert_resource(fixed_view ? camera::CameraMode::Fly : camera::CameraMode::Walk);
     camera::add_world_camera(world);
     scene::add_scene_systems(world, scene::Update,

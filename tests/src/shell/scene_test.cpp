@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/env.hpp"
+#include "shell/launch_options.hpp"
 #include "support/env_guard.hpp"
 #include "support/log_capture.hpp"
 
@@ -132,7 +133,7 @@ struct VariantCase {
     std::string hook;
 };
 
-TEST_F(SceneSwitch, EnvironmentMapAndTitlePerVariant) {
+TEST_F(SceneSwitch, EnvironmentOptionsMapAndTitlePerVariant) {
     const VariantCase cases[] = {
         {"game with mode", SceneRequest::Game{"arena", "tdm", false}, "tdm", std::nullopt, "arena",
          "Tarnwick (Quill) - arena", "game"},
@@ -147,6 +148,10 @@ TEST_F(SceneSwitch, EnvironmentMapAndTitlePerVariant) {
         SCOPED_TRACE(c.label);
         mode.set("old");
         nobots.set("1");
+        launch::LaunchOptions options;
+        options.mode = "old";
+        options.nobots = true;
+        world().insert_resource(options);
         world().insert_resource(scene::CurrentMap{"before"});
         window->cursor_visible = false;
         window->cursor_grabbed = true;
@@ -155,6 +160,8 @@ TEST_F(SceneSwitch, EnvironmentMapAndTitlePerVariant) {
         switch_to(c.request);
         EXPECT_EQ(env().text("TRWK_MODE"), c.mode);
         EXPECT_EQ(env().text("TRWK_NOBOTS"), c.nobots);
+        EXPECT_EQ(world().resource<launch::LaunchOptions>().mode, c.mode);
+        EXPECT_EQ(world().resource<launch::LaunchOptions>().nobots, c.nobots.has_value());
         EXPECT_EQ(world().resource<scene::CurrentMap>().name, c.map);
         ASSERT_FALSE(window->titles.empty());
         EXPECT_EQ(window->titles.back(), c.title);

@@ -1,5 +1,4 @@
 // The camera chain of the game scene and the start-up view.
-
 #include "engine/core/log.hpp"
 #include "player/camera.hpp"
 #include "player/player.hpp"

@@ -14,8 +14,8 @@ void jump_input(controls::ActionInput input, ecs::Query<Player&> players) {
     for (auto [p] : players) p->jump_request = true;
 }
 
-void player_move(controls::ActionInput input, ecs::Res<launch::LaunchOptions> options, ecs::Res<app::FixedTime> time, ecs::Option<ecs::Res<camera::CameraMode>> mode,
-                 ecs::Option<ecs::Res<PlayerState>> state, ecs::Res<physics::PhysicsWorld> physics,
+void player_move(controls::ActionInput input, ecs::Res<launch::LaunchOptions> options, ecs::Res<app::FixedTime> time,
+                 ecs::Option<ecs::Res<camera::CameraMode>> mode, ecs::Option<ecs::Res<PlayerState>> state, ecs::Res<physics::PhysicsWorld> physics,
                  ecs::Query<ecs::Entity, ecs::Transform&, Player&, const ecs::Children&> players,
                  ecs::Query<const physics::Collider&> colliders, ecs::Query<const map::Surface&> surfaces) {
     const float dt = static_cast<float>(time->timestep);

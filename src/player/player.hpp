@@ -54,6 +54,7 @@ inline constexpr float KILL_HEIGHT = -200.0f;
 // The first marker named like a player spawn (lifted 1 m), else the BonusCreationZone marker
 // nearest their mean (lifted 1 m), else (0, 5, 0).
 glm::vec3 spawn_position(std::span<const map::Marker> markers);
+
 // The player entity at the position, with its collider child; gives the player entity.
 quill::ecs::Entity spawn_player(quill::ecs::Commands& commands, glm::vec3 position);
 
@@ -68,7 +69,7 @@ void kill_plane(quill::ecs::Query<quill::ecs::Transform&, Player&, const quill::
                 quill::ecs::Option<quill::ecs::ResMut<PlayerState>> state);
 
 // With TRWK_TRACE: "player pos=[..] vel=[..] grounded=.." every half second of game time.
-void trace_player(quill::ecs::Res<launch::LaunchOptions> options, quill::ecs::Res<quill::app::GameTime> time, quill::ecs::Query<const quill::ecs::Transform&, const Player&> players,
-                  quill::ecs::Local<double> last);
+void trace_player(quill::ecs::Res<launch::LaunchOptions> options, quill::ecs::Res<quill::app::GameTime> time,
+                  quill::ecs::Query<const quill::ecs::Transform&, const Player&> players, quill::ecs::Local<double> last);
 
 }  // namespace player

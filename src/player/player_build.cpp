@@ -1,11 +1,11 @@
 // Registration of the player and camera systems in the game scene.
-#include "shell/launch_options.hpp"
 #include "hud/cursor.hpp"
 #include "player/camera.hpp"
 #include "player/camera_entities.hpp"
 #include "player/movement.hpp"
 #include "player/player.hpp"
 #include "player/player_build.hpp"
+#include "shell/launch_options.hpp"
 #include "shell/scene.hpp"
 #include "shell/screenshot.hpp"
 

@@ -45,7 +45,8 @@ void kill_plane(ecs::Query<ecs::Transform&, Player&, const ecs::Children&> playe
     }
 }
 
-void trace_player(ecs::Res<launch::LaunchOptions> options, ecs::Res<app::GameTime> time, ecs::Query<const ecs::Transform&, const Player&> players, ecs::Local<double> last) {
+void trace_player(ecs::Res<launch::LaunchOptions> options, ecs::Res<app::GameTime> time,
+                  ecs::Query<const ecs::Transform&, const Player&> players, ecs::Local<double> last) {
     if (!options->trace) return;
     if (time->elapsed - *last < 0.5) return;
     *last = time->elapsed;

@@ -153,8 +153,8 @@ std::optional<assets::Image> probe_image(const ProbeGrid& grid, std::vector<std:
     return image;
 }
 
-void setup_map_lights(ecs::Res<launch::LaunchOptions> options, ecs::Res<map::MapInfo> info, ecs::Res<paths::DataDir> data_dir, ecs::Res<scene::CurrentMap> map,
-                      ecs::ResMut<assets::Assets<assets::Image>> images, ecs::Commands commands) {
+void setup_map_lights(ecs::Res<launch::LaunchOptions> options, ecs::Res<map::MapInfo> info, ecs::Res<paths::DataDir> data_dir,
+                      ecs::Res<scene::CurrentMap> map, ecs::ResMut<assets::Assets<assets::Image>> images, ecs::Commands commands) {
     const bool probes = !options->no_probes && spawn_probes(data_dir->path, map->name, *images, commands);
     commands.insert_resource(HasProbes{probes});
     commands.insert_resource(ambient_light(info->render, probes));

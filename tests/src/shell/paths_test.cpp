@@ -65,7 +65,8 @@ TEST(DataRoot, ExporterBesideTheProgramWinsOverTheWorkingDirectory) {
     make_exporter(layout.root.path() / "exporter");
     EnvGuard given("TRWK_RE", std::nullopt);
     WorkingDirGuard cwd(layout.working_dir);
-    EXPECT_EQ(paths::find_data_root(launch::read_launch_options().exporter, layout.program_folder), layout.program_folder / "exporter");
+    EXPECT_EQ(paths::find_data_root(launch::read_launch_options().exporter, layout.program_folder),
+              layout.program_folder / "exporter");
 }
 
 TEST(DataRoot, FallsBackToTheWorkingDirectorysParent) {
@@ -100,7 +101,8 @@ TEST(DataDir, EmptyGivenTextStaysEmpty) {
 
 TEST(DataDir, InvalidTextCountsAsUnsetAndTheExportUnderTheRootIsUsed) {
     EnvGuard data("TRWK_DATA", "\xff\xfe");
-    EXPECT_EQ(paths::data_dir(launch::read_launch_options()), fs::absolute(paths::data_root(launch::read_launch_options()) / "private/export").string());
+    const auto options = launch::read_launch_options();
+    EXPECT_EQ(paths::data_dir(options), fs::absolute(paths::data_root(options) / "private/export").string());
 }
 
 }  // namespace

@@ -92,6 +92,7 @@ int main() {
     window::add_frame_drawer(app, [](ecs::World&) { glFinish(); });
 
     ecs::World& world = app.world();
+    world.insert_resource(launch::LaunchOptions{});
     world.insert_resource(paths::DataDir{data_dir});
     world.insert_resource(scene::CurrentMap{"arena"});
     world.insert_resource(map::read_map_info(data_dir, "arena").value_or(map::MapInfo{}));

@@ -10,7 +10,7 @@ using spdlog::info;
 using spdlog::trace;
 using spdlog::warn;
 
-// Sets the level from TRWK_LOG (trace, debug, info, warn, error; info by default) and a plain pattern.
-void init();
+// Sets the level (the program chooses it) and a plain pattern.
+void init(spdlog::level::level_enum level);
 
 }  // namespace quill::log

@@ -251,9 +251,11 @@ struct DebugDrawConfig {
 };
 void record_debug_lines(ecs::Res<DebugDrawConfig> config, ecs::Res<PhysicsWorld> world, ecs::ResMut<DebugLines> out);
 
-// Adds DebugLines, and DebugDrawConfig enabled when TRWK_PHYSDEBUG is set.
+// Adds DebugLines and the given DebugDrawConfig (off unless the program switches it on).
 struct PhysicsDebugPlugin : app::Plugin {
+    explicit PhysicsDebugPlugin(DebugDrawConfig draw_config = {}) : config(draw_config) {}
     void build(app::App& app) override;
+    DebugDrawConfig config;
 };
 
 }  // namespace quill::physics

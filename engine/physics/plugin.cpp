@@ -1,5 +1,4 @@
 // The physics systems in the engine's schedules.
-#include "engine/core/env.hpp"
 #include "engine/physics/physics.hpp"
 
 namespace quill::physics {
@@ -13,7 +12,7 @@ void PhysicsPlugin::build(app::App& app) {
 
 void PhysicsDebugPlugin::build(app::App& app) {
     app.insert_resource(DebugLines{});
-    app.insert_resource(DebugDrawConfig{core::env().present("TRWK_PHYSDEBUG")});
+    app.insert_resource(config);
     app.add_systems(app::PostUpdate, record_debug_lines);
 }
 

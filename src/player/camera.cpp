@@ -1,12 +1,9 @@
 // Camera rotations: yaw and pitch, mouse look and the fixed view of TRWK_CAM.
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/core/numbers.hpp"
-#include "engine/core/text.hpp"
 #include "player/camera.hpp"
 
 namespace camera {
@@ -57,17 +54,7 @@ ecs::Transform look_from(glm::vec3 eye, glm::vec3 target) {
     return transform;
 }
 
-std::optional<ecs::Transform> parse_fixed_camera(std::string_view text) {
-    std::vector<float> numbers;
-    for (std::size_t start = 0;;) {
-        const std::size_t comma = text.find(',', start);
-        auto number = core::parse_f32(core::trim(text.substr(start, comma - start)));
-        if (!number || !std::isfinite(*number)) return std::nullopt;
-        numbers.push_back(*number);
-        if (comma == std::string_view::npos) break;
-        start = comma + 1;
-    }
-    if (numbers.size() != 6) return std::nullopt;
+ecs::Transform fixed_view(const std::array<float, 6>& numbers) {
     return look_from(glm::vec3(numbers[0], numbers[1], numbers[2]), glm::vec3(numbers[3], numbers[4], numbers[5]));
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The first-person camera: mouse look, following the player's eyes in Walk, free flight in Fly.
-#include <optional>
+#include <array>
 #include <string_view>
 
 #include <glm/glm.hpp>
@@ -11,6 +11,7 @@
 #include "engine/ecs/transform.hpp"
 #include "engine/window/window.hpp"
 #include "player/action_input.hpp"
+#include "shell/launch_options.hpp"
 #include "shell/settings.hpp"
 
 namespace player {
@@ -47,9 +48,8 @@ struct YawPitch {
 YawPitch split_yaw_pitch(glm::quat rotation);
 // The rotation after a frame's mouse motion.
 glm::quat look(glm::quat rotation, float dx, float dy, float sensitivity, bool invert_y);
-// TRWK_CAM's "eye x, y, z, target x, y, z" (six finite numbers): the camera's transform looking
-// from eye to target.
-std::optional<quill::ecs::Transform> parse_fixed_camera(std::string_view text);
+// TRWK_CAM's "eye x, y, z, target x, y, z": the camera's transform looking from eye to target.
+quill::ecs::Transform fixed_view(const std::array<float, 6>& numbers);
 // The transform looking from eye toward target with +Y up (identity when they coincide).
 quill::ecs::Transform look_from(glm::vec3 eye, glm::vec3 target);
 
@@ -66,7 +66,8 @@ void fly_camera(controls::ActionInput input, quill::ecs::Res<quill::app::GameTim
 void camera_follow(quill::ecs::Query<quill::ecs::Transform&, quill::ecs::With<PlayerCamera>> cameras,
                    quill::ecs::Query<const quill::ecs::Transform&, quill::ecs::With<player::Player>> players);
 // TRWK_YAW and TRWK_PITCH (degrees) turn the camera at the start, unless TRWK_CAM fixes the view.
-void initial_view_from_env(quill::ecs::Query<quill::ecs::Transform&, quill::ecs::With<PlayerCamera>> cameras);
+void initial_view_from_env(quill::ecs::Res<launch::LaunchOptions> options,
+                           quill::ecs::Query<quill::ecs::Transform&, quill::ecs::With<PlayerCamera>> cameras);
 
 // Run conditions of the camera chain.
 bool camera_mode_is_walk(quill::ecs::Option<quill::ecs::Res<CameraMode>> mode);

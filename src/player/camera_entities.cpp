@@ -1,6 +1,5 @@
 #include "player/camera_entities.hpp"
 
-#include "engine/core/env.hpp"
 #include "engine/ecs/transform.hpp"
 #include "match/match_state.hpp"
 #include "player/camera.hpp"
@@ -16,11 +15,10 @@ render::PerspectiveProjection world_projection(float fov_degrees) {
     return render::PerspectiveProjection{fov_degrees * 0.017453292f, 1.0f, WORLD_NEAR, WORLD_FAR};
 }
 
-void fixed_camera_from_env(quill::ecs::Option<quill::ecs::Res<settings::Settings>> settings, quill::ecs::Commands commands) {
+void fixed_camera_from_env(quill::ecs::Res<launch::LaunchOptions> options,
+                           quill::ecs::Option<quill::ecs::Res<settings::Settings>> settings, quill::ecs::Commands commands) {
     const settings::Settings values = settings ? *settings : settings::Settings{};
-    Transform transform;
-    if (const auto text = quill::core::env().text("TRWK_CAM"))
-        if (const auto fixed = parse_fixed_camera(*text)) transform = *fixed;
+    const Transform transform = options->camera.numbers ? fixed_view(*options->camera.numbers) : Transform{};
     commands.spawn(render::Camera{}, world_projection(values.fov), render::Exposure{}, render::Tonemapping::None,
                    PlayerCamera{10.0f, look_sensitivity(values.sensitivity)}, transform, quill::ecs::Visibility::Inherited);
 }

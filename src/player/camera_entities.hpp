@@ -3,6 +3,7 @@
 // first-person view-model camera below it.
 #include "engine/ecs/ecs.hpp"
 #include "engine/render/render.hpp"
+#include "shell/launch_options.hpp"
 #include "shell/settings.hpp"
 
 namespace camera {
@@ -20,7 +21,8 @@ quill::render::PerspectiveProjection world_projection(float fov_degrees);
 
 // Startup: spawns the camera with PlayerCamera at TRWK_CAM's eye looking at its target (six
 // comma-separated numbers), else at the origin looking along -Z.
-void fixed_camera_from_env(quill::ecs::Option<quill::ecs::Res<settings::Settings>> settings, quill::ecs::Commands commands);
+void fixed_camera_from_env(quill::ecs::Res<launch::LaunchOptions> options,
+                           quill::ecs::Option<quill::ecs::Res<settings::Settings>> settings, quill::ecs::Commands commands);
 
 // Startup: fixed_camera_from_env in lighting::CameraSpawn (the map's lighting runs after it).
 void add_world_camera(quill::ecs::World& world);

@@ -1,9 +1,5 @@
 // The camera chain of the game scene and the start-up view.
-#include <cmath>
-
-#include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
-#include "engine/core/numbers.hpp"
 #include "player/camera.hpp"
 #include "player/player.hpp"
 
@@ -17,13 +13,6 @@ namespace {
 
 constexpr float DEGREES = 0.017453292f;
 constexpr float FAST_FLIGHT = 4.0f;
-
-float env_degrees(std::string_view name) {
-    const auto text = core::env().text(name);
-    if (!text) return 0.0f;
-    const float degrees = core::parse_f32(*text).value_or(0.0f);
-    return std::isfinite(degrees) ? degrees * DEGREES : 0.0f;
-}
 
 }  // namespace
 
@@ -76,9 +65,9 @@ void camera_follow(ecs::Query<ecs::Transform&, ecs::With<PlayerCamera>> cameras,
     for (auto [transform] : cameras) ecs::set_if_neq(transform, ecs::Transform{eyes, transform.read().rotation, transform.read().scale});
 }
 
-void initial_view_from_env(ecs::Query<ecs::Transform&, ecs::With<PlayerCamera>> cameras) {
-    if (core::env().text("TRWK_CAM")) return;
-    const glm::quat rotation = yaw_pitch_rotation(env_degrees("TRWK_YAW"), env_degrees("TRWK_PITCH"));
+void initial_view_from_env(ecs::Res<launch::LaunchOptions> options, ecs::Query<ecs::Transform&, ecs::With<PlayerCamera>> cameras) {
+    if (options->camera.set) return;
+    const glm::quat rotation = yaw_pitch_rotation(options->yaw_degrees * DEGREES, options->pitch_degrees * DEGREES);
     for (auto [transform] : cameras) transform->rotation = rotation;
 }
 

@@ -76,8 +76,8 @@ void move_player(const quill::physics::PhysicsWorld& world, const quill::physics
 void jump_input(controls::ActionInput input, quill::ecs::Query<Player&> players);
 
 // One fixed step of the player's move (nothing without a collider child).
-void player_move(controls::ActionInput input, quill::ecs::Res<quill::app::FixedTime> time,
-                 quill::ecs::Option<quill::ecs::Res<camera::CameraMode>> mode, quill::ecs::Option<quill::ecs::Res<PlayerState>> state,
+void player_move(controls::ActionInput input, quill::ecs::Res<launch::LaunchOptions> options,
+                 quill::ecs::Res<quill::app::FixedTime> time, quill::ecs::Option<quill::ecs::Res<camera::CameraMode>> mode, quill::ecs::Option<quill::ecs::Res<PlayerState>> state,
                  quill::ecs::Res<quill::physics::PhysicsWorld> physics,
                  quill::ecs::Query<quill::ecs::Entity, quill::ecs::Transform&, Player&, const quill::ecs::Children&> players,
                  quill::ecs::Query<const quill::physics::Collider&> colliders, quill::ecs::Query<const map::Surface&> surfaces);

@@ -1,7 +1,6 @@
 // The movement systems: the actions and clocks feeding one step of move_player.
 #include <cmath>
 
-#include "engine/core/env.hpp"
 #include "player/movement.hpp"
 #include "world/map_gravity.hpp"
 
@@ -15,12 +14,12 @@ void jump_input(controls::ActionInput input, ecs::Query<Player&> players) {
     for (auto [p] : players) p->jump_request = true;
 }
 
-void player_move(controls::ActionInput input, ecs::Res<app::FixedTime> time, ecs::Option<ecs::Res<camera::CameraMode>> mode,
-                 ecs::Option<ecs::Res<PlayerState>> state, ecs::Res<physics::PhysicsWorld> physics,
+void player_move(controls::ActionInput input, ecs::Res<launch::LaunchOptions> options, ecs::Res<app::FixedTime> time,
+                 ecs::Option<ecs::Res<camera::CameraMode>> mode, ecs::Option<ecs::Res<PlayerState>> state, ecs::Res<physics::PhysicsWorld> physics,
                  ecs::Query<ecs::Entity, ecs::Transform&, Player&, const ecs::Children&> players,
                  ecs::Query<const physics::Collider&> colliders, ecs::Query<const map::Surface&> surfaces) {
     const float dt = static_cast<float>(time->timestep);
-    const bool autowalk = core::env().text("TRWK_AUTOWALK").has_value();
+    const bool autowalk = options->autowalk;
     const bool jump_step = time->timestep > std::fmod(time->elapsed, 2.0);
     const bool dead = state && state->health <= 0.0f;
     const camera::CameraMode camera_mode = mode ? *mode : camera::CameraMode::Walk;

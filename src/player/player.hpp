@@ -13,6 +13,7 @@
 #include "engine/ecs/transform.hpp"
 #include "engine/physics/physics.hpp"
 #include "match/match_state.hpp"
+#include "shell/launch_options.hpp"
 #include "world/map.hpp"
 #include "world/map_collision.hpp"
 
@@ -42,14 +43,13 @@ inline constexpr float KILL_HEIGHT = -200.0f;
 // The first marker named like a player spawn (lifted 1 m), else the BonusCreationZone marker
 // nearest their mean (lifted 1 m), else (0, 5, 0).
 glm::vec3 spawn_position(std::span<const map::Marker> markers);
-// TRWK_SPAWN's "x, y, z" when it is exactly three finite decimal numbers.
-std::optional<glm::vec3> parse_spawn_override(std::string_view text);
 
 // The player entity at the position, with its collider child; gives the player entity.
 quill::ecs::Entity spawn_player(quill::ecs::Commands& commands, glm::vec3 position);
 
 // Spawns the player at the map's spawn (TRWK_SPAWN overrides it) and logs "player spawn at {}".
-void player_spawn(quill::ecs::Option<quill::ecs::Res<map::MapMarkers>> markers, quill::ecs::Commands commands);
+void player_spawn(quill::ecs::Res<launch::LaunchOptions> options, quill::ecs::Option<quill::ecs::Res<map::MapMarkers>> markers,
+                  quill::ecs::Commands commands);
 
 // Kills a living player on a dead trigger, a deadly surface or a fall below the map; puts a dead
 // one back at its spawn point.
@@ -58,7 +58,7 @@ void kill_plane(quill::ecs::Query<quill::ecs::Transform&, Player&, const quill::
                 quill::ecs::Option<quill::ecs::ResMut<PlayerState>> state);
 
 // With TRWK_TRACE: "player pos=[..] vel=[..] grounded=.." every half second of game time.
-void trace_player(quill::ecs::Res<quill::app::GameTime> time, quill::ecs::Query<const quill::ecs::Transform&, const Player&> players,
-                  quill::ecs::Local<double> last);
+void trace_player(quill::ecs::Res<launch::LaunchOptions> options, quill::ecs::Res<quill::app::GameTime> time,
+                  quill::ecs::Query<const quill::ecs::Transform&, const Player&> players, quill::ecs::Local<double> last);
 
 }  // namespace player

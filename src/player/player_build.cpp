@@ -1,11 +1,11 @@
 // Registration of the player and camera systems in the game scene.
-#include "engine/core/env.hpp"
 #include "hud/cursor.hpp"
 #include "player/camera.hpp"
 #include "player/camera_entities.hpp"
 #include "player/movement.hpp"
 #include "player/player.hpp"
 #include "player/player_build.hpp"
+#include "shell/launch_options.hpp"
 #include "shell/scene.hpp"
 #include "shell/scene_state.hpp"
 
@@ -23,7 +23,7 @@ void add_player_motion(ecs::World& world) {
 }
 
 void build_player(ecs::World& world) {
-    const bool fixed_view = core::env().text("TRWK_CAM").has_value();
+    const bool fixed_view = world.resource<launch::LaunchOptions>().camera.set;
     scene::insert_scene_resource(world, fixed_view ? camera::CameraMode::Fly : camera::CameraMode::Walk);
     camera::add_world_camera(world);
     scene::add_scene_systems(world, scene::Update,

@@ -1,7 +1,6 @@
 // The kill checks and the position trace.
 #include <string>
 
-#include "engine/core/env.hpp"
 #include "engine/core/glm_format.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/text.hpp"
@@ -46,8 +45,9 @@ void kill_plane(ecs::Query<ecs::Transform&, Player&, const ecs::Children&> playe
     }
 }
 
-void trace_player(ecs::Res<app::GameTime> time, ecs::Query<const ecs::Transform&, const Player&> players, ecs::Local<double> last) {
-    if (!core::env().text("TRWK_TRACE")) return;
+void trace_player(ecs::Res<launch::LaunchOptions> options, ecs::Res<app::GameTime> time,
+                  ecs::Query<const ecs::Transform&, const Player&> players, ecs::Local<double> last) {
+    if (!options->trace) return;
     if (time->elapsed - *last < 0.5) return;
     *last = time->elapsed;
     for (auto [transform, p] : players)

@@ -1,13 +1,10 @@
 // Where the player starts, and the player entity itself.
 #include <array>
-#include <cmath>
 #include <limits>
 #include <string>
 
-#include "engine/core/env.hpp"
 #include "engine/core/glm_format.hpp"
 #include "engine/core/log.hpp"
-#include "engine/core/numbers.hpp"
 #include "engine/core/text.hpp"
 #include "player/player.hpp"
 
@@ -58,24 +55,6 @@ glm::vec3 spawn_position(std::span<const map::Marker> markers) {
     return NO_SPAWN_POSITION;
 }
 
-std::optional<glm::vec3> parse_spawn_override(std::string_view text) {
-    std::vector<std::string_view> pieces;
-    for (std::size_t start = 0;;) {
-        const std::size_t comma = text.find(',', start);
-        pieces.push_back(text.substr(start, comma - start));
-        if (comma == std::string_view::npos) break;
-        start = comma + 1;
-    }
-    if (pieces.size() != 3) return std::nullopt;
-    glm::vec3 position(0.0f);
-    for (int i = 0; i < 3; ++i) {
-        auto number = core::parse_f32(core::trim(pieces[static_cast<std::size_t>(i)]));
-        if (!number || !std::isfinite(*number)) return std::nullopt;  // no NaN or infinity for the physics
-        position[i] = *number;
-    }
-    return position;
-}
-
 ecs::Entity spawn_player(ecs::Commands& commands, glm::vec3 position) {
     const ecs::Entity body = commands.spawn(ecs::Name{"player"}, Player{.spawn_point = position}, ecs::Transform{position},
                                             physics::RigidBody{physics::BodyKind::Kinematic}, physics::TransformInterpolation{});
@@ -87,11 +66,11 @@ ecs::Entity spawn_player(ecs::Commands& commands, glm::vec3 position) {
     return body;
 }
 
-void player_spawn(ecs::Option<ecs::Res<map::MapMarkers>> markers, ecs::Commands commands) {
+void player_spawn(ecs::Res<launch::LaunchOptions> options, ecs::Option<ecs::Res<map::MapMarkers>> markers, ecs::Commands commands) {
     const std::span<const map::Marker> list = markers ? std::span<const map::Marker>(markers->markers) : std::span<const map::Marker>();
     glm::vec3 position = spawn_position(list);
-    if (auto text = core::env().text("TRWK_SPAWN"))
-        if (auto given = parse_spawn_override(*text)) position = *given;
+    // The options take only finite numbers, so the physics never sees NaN or infinity.
+    if (const auto& given = options->spawn.numbers) position = glm::vec3((*given)[0], (*given)[1], (*given)[2]);
     log::info("player spawn at {}", position);
     spawn_player(commands, position);
 }

@@ -8,7 +8,6 @@
 #include "engine/anim/anim.hpp"
 #include "engine/app/app.hpp"
 #include "engine/assets/assets.hpp"
-#include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/panic.hpp"
 #include "engine/gltf/gltf.hpp"
@@ -21,6 +20,7 @@
 #include "setup/game_update.hpp"
 #include "shell/autoshot_input.hpp"
 #include "shell/crash_log.hpp"
+#include "shell/launch_options.hpp"
 #include "shell/paths.hpp"
 #include "shell/scene.hpp"
 #include "shell/settings.hpp"
@@ -36,20 +36,20 @@ using modules::Module;
 
 // The engine's standard facilities with the game's window and the data directory as asset root,
 // then the physics with its debug view (drawn only with TRWK_PHYSDEBUG).
-void add_engine_plugins(quill::app::App& app, const std::string& data_dir, bool autoshot) {
-    const auto& env = quill::core::env();
-    app.add_plugin(quill::window::WindowPlugin{startup::primary_window_settings(env.text("TRWK_RES"), autoshot)});
+void add_engine_plugins(quill::app::App& app, const std::string& data_dir, const launch::LaunchOptions& options) {
+    app.add_plugin(quill::window::WindowPlugin{startup::primary_window_settings(options.resolution, options.autoshot.has_value())});
     app.add_plugin(quill::assets::AssetsPlugin{data_dir});
     app.add_plugin(quill::gltf::gltf_plugin);
     app.add_plugin(quill::render::RenderPlugin{});
     app.add_plugin(quill::physics::PhysicsPlugin{});
-    app.add_plugin(quill::physics::PhysicsDebugPlugin{});
+    app.add_plugin(quill::physics::PhysicsDebugPlugin{quill::physics::DebugDrawConfig{options.physics_debug}});
 }
 
-// The data directory and settings.json (as read at start), each module's own, then the scene
-// machinery's.
-void insert_resources(quill::app::App& app, const std::string& data_dir, const settings::Settings& settings) {
-    app.insert_resource(paths::DataDir{data_dir}).insert_resource(settings);
+// The launch options, the data directory and settings.json (as read at start), each module's own,
+// then the scene machinery's.
+void insert_resources(quill::app::App& app, const launch::LaunchOptions& options, const std::string& data_dir,
+                      const settings::Settings& settings) {
+    app.insert_resource(options).insert_resource(paths::DataDir{data_dir}).insert_resource(settings);
     call_each(&Module::add_resources, app);
     app.insert_resource(scene::CurrentMap{"lobby"}).insert_resource(scene_hooks());
 }
@@ -63,27 +63,27 @@ void add_systems_outside_scenes(quill::app::App& app) {
 }  // namespace program
 
 int main(int argc, char** argv) {
-    quill::log::init();
+    const auto options = launch::read_launch_options();
+    quill::log::init(options.log_level);
     quill::core::install_terminate_handler();
     startup::install_crash_log_hook();
     user_files::remove_stale_temporaries();
     // Read once: a broken file is reported and kept aside once.
-    const settings::Settings loaded_settings = settings::load_settings();
+    const settings::Settings loaded_settings = settings::load_settings(options.gfx);
     sound::SFX_VOLUME = sound::sfx_volume_from(loaded_settings);
-    const std::string data_dir = paths::data_dir();
+    const std::string data_dir = paths::data_dir(options);
 
     const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
-    const auto env = startup::read_start_env();
     scene::request_scene(startup::choose_start_request(
-        args, env, [&] { return !mode_select::list_maps(data_dir).empty(); },
+        args, options, [&] { return !mode_select::list_maps(data_dir).empty(); },
         [] { return setup::check_game_update().has_value(); }));
 
     quill::app::App app;
-    if (env.autoshot)
+    if (options.autoshot)
         app.insert_resource(quill::app::UpdatePolicy{quill::app::UpdateMode::Continuous, quill::app::UpdateMode::Continuous});
     // The app's default error handler is the warning one: "{kind} {name} failed: {error}".
-    program::add_engine_plugins(app, data_dir, env.autoshot);
-    program::insert_resources(app, data_dir, loaded_settings);
+    program::add_engine_plugins(app, data_dir, options);
+    program::insert_resources(app, options, data_dir, loaded_settings);
     program::call_each(&modules::Module::add_messages, app);
     app.add_plugin(scene::ScenesPlugin{});
     // After the scene drivers, so clips that the scene's Update starts pose the bodies that frame.

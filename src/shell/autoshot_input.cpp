@@ -1,10 +1,8 @@
 #include "shell/autoshot_input.hpp"
 
-#include "engine/core/env.hpp"
-
 namespace startup {
 
-bool autoshot_enabled() { return quill::core::env().text("TRWK_AUTOSHOT").has_value(); }
+bool autoshot_enabled(quill::ecs::Res<launch::LaunchOptions> options) { return options->autoshot.has_value(); }
 
 void clear_input_for_autoshot(quill::ecs::ResMut<quill::window::KeyboardInput> keys,
                               quill::ecs::ResMut<quill::window::MouseButtonInput> buttons,

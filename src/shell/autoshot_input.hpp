@@ -1,11 +1,12 @@
 #pragma once
 // Automatic-screenshot runs must not see the real keyboard and mouse.
 #include "engine/window/window.hpp"
+#include "shell/launch_options.hpp"
 
 namespace startup {
 
 // Run condition: TRWK_AUTOSHOT is set (to any text), asked each frame.
-bool autoshot_enabled();
+bool autoshot_enabled(quill::ecs::Res<launch::LaunchOptions> options);
 
 // Empties held, just pressed and just released of keys and mouse buttons and zeroes the frame's
 // mouse motion and wheel.

@@ -31,31 +31,31 @@ fs::path config_dir() {
     return fs::path(".") / CONFIG_FOLDER_NAME;
 }
 
-fs::path find_data_root(const std::optional<fs::path>& executable_folder) {
-    if (auto given = quill::core::env().bytes("TRWK_RE")) return fs::path(*given);
+fs::path find_data_root(const std::optional<fs::path>& exporter_override, const std::optional<fs::path>& executable_folder) {
+    if (exporter_override) return *exporter_override;
     if (executable_folder && holds_exporter(*executable_folder / "exporter"))
         return absolute_or_given(*executable_folder / "exporter");
     return absolute_or_given(fs::path("..") / "exporter");
 }
 
-const fs::path& data_root() {
-    static const fs::path root = [] {
+const fs::path& data_root(const launch::LaunchOptions& options) {
+    static const fs::path root = [&] {
         std::optional<fs::path> folder;
         if (auto executable = quill::core::platform::executable_path(); executable && executable->has_parent_path())
             folder = executable->parent_path();
-        fs::path found = find_data_root(folder);
+        fs::path found = find_data_root(options.exporter, folder);
         quill::log::info("data root: {}", found.string());
         return found;
     }();
     return root;
 }
 
-std::string data_dir() {
+std::string data_dir(const launch::LaunchOptions& options) {
     std::string text;
-    if (auto given = quill::core::env().text("TRWK_DATA"))
-        text = *given;
+    if (options.data)
+        text = *options.data;
     else
-        text = quill::core::decode_utf8_lossy((data_root() / EXPORT_FOLDER).string());
+        text = quill::core::decode_utf8_lossy((data_root(options) / EXPORT_FOLDER).string());
     if (text.empty()) return text;
     return absolute_or_given(fs::path(text)).string();
 }

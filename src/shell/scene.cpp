@@ -8,6 +8,7 @@
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
 #include "engine/ecs/transform.hpp"
+#include "shell/launch_options.hpp"
 #include "shell/scene_state.hpp"
 #include "shell/screenshot.hpp"
 
@@ -60,25 +61,34 @@ void unpause_game_clock(World& world) {
     if (auto* time = world.get_resource_mut<quill::app::GameTime>()) time->paused = false;
 }
 
-// The environment and CurrentMap the new scene reads; returns the window title.
-std::string apply_request(World& world, const SceneRequest& request) {
+// TRWK_MODE and TRWK_NOBOTS in the environment (child processes inherit them) and in the launch
+// options, which the scene systems read.
+void set_match_kind(World& world, const std::optional<std::string>& mode, bool nobots) {
     auto& env = quill::core::env();
+    if (mode)
+        env.set("TRWK_MODE", *mode);
+    else
+        env.remove("TRWK_MODE");
+    if (nobots)
+        env.set("TRWK_NOBOTS", "1");
+    else
+        env.remove("TRWK_NOBOTS");
+    if (auto* options = world.get_resource_mut<launch::LaunchOptions>()) {
+        options->mode = mode;
+        options->nobots = nobots;
+    }
+}
+
+// The match kind and CurrentMap the new scene reads; returns the window title.
+std::string apply_request(World& world, const SceneRequest& request) {
     return std::visit(Overloaded{
                           [&](const SceneRequest::Game& game) {
-                              if (game.mode)
-                                  env.set("TRWK_MODE", *game.mode);
-                              else
-                                  env.remove("TRWK_MODE");
-                              if (game.sandbox)
-                                  env.set("TRWK_NOBOTS", "1");
-                              else
-                                  env.remove("TRWK_NOBOTS");
+                              set_match_kind(world, game.mode, game.sandbox);
                               world.insert_resource(CurrentMap{game.map});
                               return fmt::format("{} - {}", base_title, game.map);
                           },
                           [&](const SceneRequest::Menu&) {
-                              env.remove("TRWK_MODE");
-                              env.remove("TRWK_NOBOTS");
+                              set_match_kind(world, std::nullopt, false);
                               return std::string(base_title);
                           },
                           [&](const SceneRequest::Setup&) { return fmt::format("{} - import", base_title); },

@@ -2,12 +2,9 @@
 
 #include <fmt/format.h>
 
-#include <cmath>
 #include <system_error>
 
-#include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
-#include "engine/core/numbers.hpp"
 #include "shell/scene.hpp"
 
 namespace screenshot {
@@ -39,18 +36,10 @@ std::filesystem::path next_key_shot_path(const std::filesystem::path& folder, st
     }
 }
 
-std::optional<AutoShotConfig> read_auto_shot_config() {
-    const auto& env = quill::core::env();
-    auto path = env.text("TRWK_AUTOSHOT");
-    if (!path) return std::nullopt;
-    AutoShotConfig config{*path, std::nullopt, DEFAULT_SHOT_FRAME};
-    if (const auto text = env.text("TRWK_AUTOSHOT_TIME")) {
-        // A time that never comes (inf, nan) would keep the run alive for ever: frame mode instead.
-        if (const auto seconds = quill::core::parse_f32(*text); seconds && std::isfinite(*seconds)) config.time = seconds;
-    }
-    if (const auto text = env.text("TRWK_AUTOSHOT_FRAME"))
-        config.frame = quill::core::parse_u32(*text).value_or(DEFAULT_SHOT_FRAME);
-    return config;
+std::optional<AutoShotConfig> auto_shot_config(const launch::LaunchOptions& options) {
+    if (!options.autoshot) return std::nullopt;
+    // The options refuse a time that never comes (inf, nan), which would keep the run alive for ever.
+    return AutoShotConfig{*options.autoshot, options.autoshot_time, options.autoshot_frame};
 }
 
 AutoShotStep auto_shot_step(const AutoShotConfig& config, AutoShotState& state, std::uint32_t frame, float elapsed) {
@@ -80,10 +69,10 @@ void save_screenshot_on_key(Res<quill::window::KeyboardInput> keys, Option<ResMu
     take_shot(screenshots, path);
 }
 
-void auto_screenshot(Res<quill::app::FrameCount> frames, Res<quill::app::RealTime> time,
+void auto_screenshot(Res<launch::LaunchOptions> options, Res<quill::app::FrameCount> frames, Res<quill::app::RealTime> time,
                      Option<ResMut<quill::window::Screenshots>> screenshots, ResMut<AutoShotOutcome> outcome,
                      MessageWriter<quill::app::AppExit> exits, Local<AutoShotState> state) {
-    const auto config = read_auto_shot_config();
+    const auto config = auto_shot_config(*options);
     if (!config) return;
     switch (auto_shot_step(*config, *state, frames->value, static_cast<float>(time->elapsed))) {
         case AutoShotStep::Wait: return;

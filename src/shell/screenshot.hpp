@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "engine/window/window.hpp"
+#include "shell/launch_options.hpp"
 
 namespace screenshot {
 
@@ -21,7 +22,6 @@ using quill::ecs::ResMut;
 inline constexpr std::string_view KEY_SHOT_FOLDER = "screenshots";
 // Frames between the automatic shot and the exit.
 inline constexpr std::uint32_t EXIT_DELAY_FRAMES = 60;
-inline constexpr std::uint32_t DEFAULT_SHOT_FRAME = 300;
 
 // folder/shot-{n}.png with the first n from counter on whose file does not exist yet; the counter
 // moves past it, so earlier shots of this or another run are never overwritten.
@@ -30,10 +30,10 @@ std::filesystem::path next_key_shot_path(const std::filesystem::path& folder, st
 struct AutoShotConfig {
     std::string path;           // TRWK_AUTOSHOT
     std::optional<float> time;  // TRWK_AUTOSHOT_TIME in seconds, when it parses as a finite number
-    std::uint32_t frame = DEFAULT_SHOT_FRAME;  // TRWK_AUTOSHOT_FRAME, else 300
+    std::uint32_t frame = launch::DEFAULT_SHOT_FRAME;  // TRWK_AUTOSHOT_FRAME, else 300
 };
 // None when TRWK_AUTOSHOT is not set to valid text.
-std::optional<AutoShotConfig> read_auto_shot_config();
+std::optional<AutoShotConfig> auto_shot_config(const launch::LaunchOptions& options);
 
 // Per system, so it starts fresh with every scene.
 struct AutoShotState {
@@ -54,7 +54,7 @@ int auto_shot_exit_code(const AutoShotOutcome& outcome);
 
 void save_screenshot_on_key(Res<quill::window::KeyboardInput> keys, Option<ResMut<quill::window::Screenshots>> screenshots,
                             Local<std::uint32_t> counter);
-void auto_screenshot(Res<quill::app::FrameCount> frames, Res<quill::app::RealTime> time,
+void auto_screenshot(Res<launch::LaunchOptions> options, Res<quill::app::FrameCount> frames, Res<quill::app::RealTime> time,
                      Option<ResMut<quill::window::Screenshots>> screenshots, ResMut<AutoShotOutcome> outcome,
                      MessageWriter<quill::app::AppExit> exits, Local<AutoShotState> state);
 

@@ -1,6 +1,5 @@
 #include "shell/settings.hpp"
 
-#include "engine/core/env.hpp"
 #include "shell/user_files.hpp"
 
 namespace settings {
@@ -22,9 +21,9 @@ void apply_gfx_override(std::string_view gfx, Settings& settings) {
     }
 }
 
-Settings load_settings() {
+Settings load_settings(const std::optional<std::string>& gfx) {
     Settings settings = user_files::load<Settings>(SETTINGS_FILE).value_or(Settings{});
-    if (auto gfx = quill::core::env().text("TRWK_GFX")) apply_gfx_override(*gfx, settings);
+    if (gfx) apply_gfx_override(*gfx, settings);
     return settings;
 }
 

@@ -2,6 +2,8 @@
 // The player's audio, view and graphics choices, mirrored in settings.json.
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -38,8 +40,8 @@ inline constexpr std::string_view SETTINGS_FILE = "settings.json";
 // "off" forces them all off with MSAA; any other value changes nothing.
 void apply_gfx_override(std::string_view gfx, Settings& settings);
 
-// settings.json (all defaults when it is missing or invalid), then TRWK_GFX. Never fails.
-Settings load_settings();
+// settings.json (all defaults when it is missing or invalid), then the TRWK_GFX switch. Never fails.
+Settings load_settings(const std::optional<std::string>& gfx);
 
 // Writes settings.json whole; a failure logs "could not save settings to {}: {}" and play goes on.
 void save_settings(const Settings& settings);

@@ -1,6 +1,5 @@
 #include "world/lighting.hpp"
 
-#include "engine/core/env.hpp"
 #include "engine/core/files.hpp"
 #include "engine/core/glm_format.hpp"
 #include "engine/core/log.hpp"
@@ -23,8 +22,6 @@ constexpr render::RenderLayers MAP_LAYERS = render::RenderLayers::layer(0).with(
 glm::vec3 linear(glm::vec3 srgb) {
     return {assets::srgb_to_linear(srgb.r), assets::srgb_to_linear(srgb.g), assets::srgb_to_linear(srgb.b)};
 }
-
-bool env_set(std::string_view name) { return quill::core::env().text(name).has_value(); }
 
 std::optional<ProbeGrid> read_grid(const std::filesystem::path& folder) {
     auto grid = quill::json::read_file<ProbeGrid>(folder / "probes.json");
@@ -158,12 +155,12 @@ std::optional<assets::Image> probe_image(const ProbeGrid& grid, std::vector<std:
     return image;
 }
 
-void setup_map_lights(ecs::Res<map::MapInfo> info, ecs::Res<paths::DataDir> data_dir, ecs::Res<scene::CurrentMap> map,
-                      ecs::ResMut<assets::Assets<assets::Image>> images, ecs::Commands commands) {
-    const bool probes = !env_set("TRWK_NOPROBES") && spawn_probes(data_dir->path, map->name, *images, commands);
+void setup_map_lights(ecs::Res<launch::LaunchOptions> options, ecs::Res<map::MapInfo> info, ecs::Res<paths::DataDir> data_dir,
+                      ecs::Res<scene::CurrentMap> map, ecs::ResMut<assets::Assets<assets::Image>> images, ecs::Commands commands) {
+    const bool probes = !options->no_probes && spawn_probes(data_dir->path, map->name, *images, commands);
     scene::insert_scene_resource(commands, HasProbes{probes});
     scene::insert_scene_resource(commands, ambient_light(info->render, probes));
-    if (env_set("TRWK_NOSUN")) return;
+    if (options->no_sun) return;
     bool shadow_left = true;
     for (const map::LightDef& def : info->lights) {
         if (def.baked == map::BakeMode::Baked) continue;

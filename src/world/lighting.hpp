@@ -12,6 +12,7 @@
 #include "engine/json/json.hpp"
 #include "engine/render/render.hpp"
 #include "engine/window/window.hpp"
+#include "shell/launch_options.hpp"
 #include "shell/paths.hpp"
 #include "shell/scene.hpp"
 #include "world/map.hpp"
@@ -44,8 +45,10 @@ inline constexpr std::uint32_t MAX_PROBE_TEXTURE_SIZE = 2048;
 // all count as a wrong size.
 std::optional<quill::assets::Image> probe_image(const ProbeGrid& grid, std::vector<std::uint8_t> bytes);
 
-// Startup: probes, HasProbes, the ambient light and the lights.
-void setup_map_lights(quill::ecs::Res<map::MapInfo> info, quill::ecs::Res<paths::DataDir> data_dir,
+// Startup: probes (not with TRWK_NOPROBES), HasProbes, the ambient light and the lights (not with
+// TRWK_NOSUN).
+void setup_map_lights(quill::ecs::Res<launch::LaunchOptions> options, quill::ecs::Res<map::MapInfo> info,
+                      quill::ecs::Res<paths::DataDir> data_dir,
                       quill::ecs::Res<scene::CurrentMap> map, quill::ecs::ResMut<quill::assets::Assets<quill::assets::Image>> images,
                       quill::ecs::Commands commands);
 

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "engine/app/app.hpp"
 #include "physics_fixture.hpp"
 
@@ -60,17 +58,12 @@ TEST_F(InterpolationTest, AWriteOutsideTheFixedStepsTeleports) {
 
 TEST(PhysicsDebug, LinesAreRecordedOnlyWhenSwitchedOn) {
     for (const bool on : {false, true}) {
-        if (on)
-            setenv("TRWK_PHYSDEBUG", "1", 1);
-        else
-            unsetenv("TRWK_PHYSDEBUG");
         App app = App::headless();
-        app.add_plugin(PhysicsPlugin{}).add_plugin(PhysicsDebugPlugin{});
+        app.add_plugin(PhysicsPlugin{}).add_plugin(PhysicsDebugPlugin{DebugDrawConfig{on}});
         app.world().spawn(Transform{}, Collider{Box{}});
         app.update(1.0 / 60.0);
         EXPECT_EQ(app.world().resource<DebugLines>().lines.empty(), !on);
     }
-    unsetenv("TRWK_PHYSDEBUG");
 }
 
 }  // namespace physics_test

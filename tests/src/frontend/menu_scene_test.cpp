@@ -5,9 +5,9 @@
 #include <array>
 
 #include "engine/app/app.hpp"
+#include "shell/launch_options.hpp"
 #include "shell/scene.hpp"
 #include "shell/screenshot.hpp"
-#include "support/env_guard.hpp"
 #include "world/lighting.hpp"
 #include "world/map.hpp"
 
@@ -23,9 +23,11 @@ Schedule* schedule(World& world, const quill::ecs::ScheduleLabel& label) {
 }
 
 TEST(MenuScene, SetsTheLobbyResources) {
-    const support::EnvGuard lobby{"TRWK_LOBBY", "lobby_night"};
     auto app = quill::app::App::headless();
     World& world = app.world();
+    launch::LaunchOptions options;
+    options.lobby = "lobby_night";
+    world.insert_resource(options);
     world.insert_resource(map::MapInfo{{map::Marker{"A", {}}}, 1.0f, {}, {}, {}});
     setup_menu_scene(world);
     const auto& clear = world.resource<quill::window::ClearColor>();
@@ -39,6 +41,7 @@ TEST(MenuScene, SetsTheLobbyResources) {
 TEST(MenuScene, RegistersTheMapLightingAndTheScreenshotGroup) {
     auto app = quill::app::App::headless();
     World& world = app.world();
+    world.insert_resource(launch::LaunchOptions{});
     world.insert_resource(scene::SceneHooks{{}, setup_menu_scene, {}});
     scene::request_scene(scene::SceneRequest::Menu{});
     scene::switch_scene(world);
@@ -53,9 +56,11 @@ TEST(MenuScene, RegistersTheMapLightingAndTheScreenshotGroup) {
 
 // What the lobby inserts for itself is gone when the next scene starts; CurrentMap stays.
 TEST(MenuScene, ItsMapInfoGoesWithTheLobby) {
-    const support::EnvGuard lobby{"TRWK_LOBBY", "lobby_night"};
     auto app = quill::app::App::headless();
     World& world = app.world();
+    launch::LaunchOptions options;
+    options.lobby = "lobby_night";
+    world.insert_resource(options);
     world.insert_resource(scene::SceneHooks{{}, setup_menu_scene, {}});
     scene::request_scene(scene::SceneRequest::Menu{});
     scene::switch_scene(world);

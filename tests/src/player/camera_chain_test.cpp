@@ -9,7 +9,6 @@
 #include "player/player_build.hpp"
 #include "shell/scene.hpp"
 #include "shell/settings.hpp"
-#include "support/env_guard.hpp"
 
 namespace camera_chain_test {
 
@@ -18,12 +17,12 @@ using window::CursorGrabMode;
 using window::CursorOptions;
 
 struct CameraChain : ::testing::Test {
-    support::EnvGuard fixed_view{"TRWK_CAM", std::nullopt};
     app::App app = app::App::headless();
     ecs::World& world = app.world();
     ecs::Entity cam;
 
     CameraChain() {
+        world.insert_resource(launch::LaunchOptions{});
         player::build_player(world);
         world.insert_resource(window::KeyboardInput{});
         world.insert_resource(controls::Controls{});
@@ -51,6 +50,18 @@ TEST_F(CameraChain, MotionBeforeTheClickIsIgnoredAndTheClickingFrameAlreadyTurns
     frame(true, {100, 0});
     EXPECT_EQ(world.resource<CursorOptions>(), (CursorOptions{CursorGrabMode::Locked, false}));
     EXPECT_NEAR(camera_yaw(), -1.0f, 1e-5f);
+}
+
+TEST(BuildPlayer, AFixedViewStartsInFlyModeEvenWhenItDoesNotRead) {
+    for (const bool fixed : {false, true}) {
+        app::App headless = app::App::headless();
+        ecs::World& world = headless.world();
+        launch::LaunchOptions options;
+        options.camera.set = fixed;  // no numbers: the value was malformed
+        world.insert_resource(options);
+        player::build_player(world);
+        EXPECT_EQ(world.resource<camera::CameraMode>(), fixed ? camera::CameraMode::Fly : camera::CameraMode::Walk);
+    }
 }
 
 }  // namespace camera_chain_test

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <array>
 #include <optional>
 
 #include <glm/gtc/constants.hpp>
@@ -41,35 +41,31 @@ TEST(Camera, MouseLookClampsThePitchAndHonoursInvertY) {
     EXPECT_NEAR(split_yaw_pitch(right).yaw, -1.0f, 1e-5f);
 }
 
-TEST(Camera, FixedViewParsesSixNumbersAndLooksAtTheTarget) {
-    const auto view = parse_fixed_camera("0, 10, 0, 0, 0, -10");
-    ASSERT_TRUE(view);
-    EXPECT_EQ(view->translation, glm::vec3(0, 10, 0));
-    const glm::vec3 f = forward_of(view->rotation);
+TEST(Camera, FixedViewStandsAtTheEyeAndLooksAtTheTarget) {
+    const auto view = fixed_view({0, 10, 0, 0, 0, -10});
+    EXPECT_EQ(view.translation, glm::vec3(0, 10, 0));
+    const glm::vec3 f = forward_of(view.rotation);
     EXPECT_NEAR(f.y, -std::sqrt(0.5f), 1e-5f);
     EXPECT_NEAR(f.z, -std::sqrt(0.5f), 1e-5f);
-    for (const char* bad : {"1,2,3,4,5", "1,2,3,4,5,6,7", "a,b,c,d,e,f"}) EXPECT_FALSE(parse_fixed_camera(bad)) << bad;
-    EXPECT_EQ(parse_fixed_camera("1,1,1,1,1,1")->rotation, glm::quat(1, 0, 0, 0));
+    EXPECT_EQ(fixed_view({1, 1, 1, 1, 1, 1}).rotation, glm::quat(1, 0, 0, 0));
 }
 
 bool is_unit(glm::quat q) { return std::abs(glm::length(q) - 1.0f) < 1e-4f; }
 
 TEST(Camera, FixedViewStraightDownOrUpIsAProperRotation) {
     struct Case {
-        const char* text;
+        std::array<float, 6> numbers;
         float forward_y;
     };
-    for (const Case c : {Case{"0, 10, 0, 0, 0, 0", -1.0f}, Case{"2, 0, 2, 2, 5, 2", 1.0f}, Case{"0, 10, 0, 0.0001, 0, 0", -1.0f}}) {
-        const auto view = parse_fixed_camera(c.text);
-        ASSERT_TRUE(view) << c.text;
-        ASSERT_TRUE(is_unit(view->rotation)) << c.text;
-        EXPECT_NEAR(forward_of(view->rotation).y, c.forward_y, 1e-4f) << c.text;
-        EXPECT_NEAR((view->rotation * glm::vec3(1, 0, 0)).y, 0.0f, 1e-4f) << c.text;  // no roll
+    const Case cases[] = {{{0, 10, 0, 0, 0, 0}, -1.0f}, {{2, 0, 2, 2, 5, 2}, 1.0f}, {{0, 10, 0, 0.0001f, 0, 0}, -1.0f}};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        const Case& c = cases[i];
+        const auto view = fixed_view(c.numbers);
+        ASSERT_TRUE(is_unit(view.rotation));
+        EXPECT_NEAR(forward_of(view.rotation).y, c.forward_y, 1e-4f);
+        EXPECT_NEAR((view.rotation * glm::vec3(1, 0, 0)).y, 0.0f, 1e-4f);  // no roll
     }
-}
-
-TEST(Camera, FixedViewRefusesNumbersThatAreNotFinite) {
-    for (const char* bad : {"inf,0,0,0,0,0", "0,0,0,nan,0,0", "0,1e39,0,0,0,0"}) EXPECT_FALSE(parse_fixed_camera(bad)) << bad;
 }
 
 struct CameraSystems : ::testing::Test {
@@ -77,27 +73,25 @@ struct CameraSystems : ::testing::Test {
     ecs::Entity cam = world.spawn(ecs::Transform{}, PlayerCamera{});
     ecs::Entity body = world.spawn(ecs::Transform::from_xyz(1, 2, 3), player::Player{});
 
+    CameraSystems() { world.insert_resource(launch::LaunchOptions{}); }
+    launch::LaunchOptions& options() { return world.resource_mut<launch::LaunchOptions>(); }
     void run(auto system) { ecs::make_system(system)->run(world, "system"); }
     const ecs::Transform& cam_transform() const { return world.component<ecs::Transform>(cam); }
 };
 
-TEST_F(CameraSystems, InitialViewFromTheEnvironmentInDegrees) {
-    setenv("TRWK_YAW", "90", 1);
-    setenv("TRWK_PITCH", "-30", 1);
+TEST_F(CameraSystems, InitialViewFromTheOptionsInDegrees) {
+    options().yaw_degrees = 90;
+    options().pitch_degrees = -30;
     run(initial_view_from_env);
-    unsetenv("TRWK_YAW");
-    unsetenv("TRWK_PITCH");
     const glm::vec3 f = forward_of(cam_transform().rotation);
     EXPECT_NEAR(f.x, -std::cos(glm::radians(30.0f)), 1e-5f);
     EXPECT_NEAR(f.y, -0.5f, 1e-5f);
 }
 
-TEST_F(CameraSystems, InitialViewTakesAnAngleThatIsNotFiniteAsZero) {
-    setenv("TRWK_YAW", "inf", 1);
-    setenv("TRWK_PITCH", "nan", 1);
+TEST_F(CameraSystems, AFixedViewKeepsTheStartingAngles) {
+    options().yaw_degrees = 90;
+    options().camera.set = true;
     run(initial_view_from_env);
-    unsetenv("TRWK_YAW");
-    unsetenv("TRWK_PITCH");
     EXPECT_EQ(cam_transform().rotation, glm::quat(1, 0, 0, 0));
 }
 

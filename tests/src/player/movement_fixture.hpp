@@ -22,7 +22,10 @@ struct MovementWorld {
     ecs::Entity player;
     ecs::Entity collider;
 
-    MovementWorld() { world.insert_resource(physics::PhysicsWorld{}); }
+    MovementWorld() {
+        world.insert_resource(physics::PhysicsWorld{});
+        world.insert_resource(launch::LaunchOptions{});
+    }
 
     ecs::Entity solid(physics::Shape shape, glm::vec3 at, glm::quat rotation = glm::quat(1, 0, 0, 0)) {
         const auto body = world.spawn(ecs::Transform{at, rotation}, physics::RigidBody{});

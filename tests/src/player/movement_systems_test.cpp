@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "engine/window/window.hpp"
 #include "movement_fixture.hpp"
 #include "support/log_capture.hpp"
@@ -53,10 +51,9 @@ TEST_F(MovementSystems, DeadOrFlyingPlayersDoNotWalk) {
 }
 
 TEST_F(MovementSystems, AutowalkWalksForwardAndJumpsOnTheTwoSecondSteps) {
-    setenv("TRWK_AUTOWALK", "1", 1);
+    world.resource_mut<launch::LaunchOptions>().autowalk = true;
     world.insert_resource(app::FixedTime{1.0 / 64.0, 4.0 + 1.0 / 128.0, 0});
     run_step();
-    unsetenv("TRWK_AUTOWALK");
     EXPECT_NEAR(state().velocity.z, -7.0f, 1e-5f);
     EXPECT_EQ(state().velocity.y, player::JUMP_SPEED);
 }
@@ -66,10 +63,10 @@ TEST_F(MovementSystems, TraceWritesTheBracketedLineEveryHalfSecond) {
     world.insert_resource(app::GameTime{0.1, 0.6, false});
     world.insert(player, ecs::Transform{glm::vec3(1, 2.004f, -3)});
     auto trace = ecs::make_system(player::trace_player);
-    setenv("TRWK_TRACE", "1", 1);
+    trace->run(world, "system");  // no trace without the switch
+    world.resource_mut<launch::LaunchOptions>().trace = true;
     trace->run(world, "system");
     trace->run(world, "system");  // the same time: no second line
-    unsetenv("TRWK_TRACE");
     const auto lines = log.lines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], "info player pos=[1.00, 2.00, -3.00] vel=[0.00, -2.00, 0.00] grounded=true");

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <array>
 
 #include "movement_fixture.hpp"
 
@@ -25,12 +25,6 @@ TEST(SpawnPosition, MarkersPickTheSpawnAndTheFallbacksApply) {
         {"no markers", {}, {0, 5, 0}},
     };
     for (const auto& c : cases) EXPECT_EQ(player::spawn_position(c.markers), c.expected) << c.what;
-}
-
-TEST(SpawnPosition, TheOverrideNeedsExactlyThreeNumbers) {
-    EXPECT_EQ(player::parse_spawn_override(" 1 , 2 ,3 "), glm::vec3(1, 2, 3));
-    for (const char* bad : {"1,2", "1,2,3,4", "1,,3", "a,b,c", "", "nan,0,0", "0,inf,0", "0,0,-1e39"})
-        EXPECT_FALSE(player::parse_spawn_override(bad)) << bad;
 }
 
 struct KillTest : ::testing::Test, MovementWorld {
@@ -103,9 +97,8 @@ TEST_F(KillTest, ADeadlyTouchIsClearedAndKillsAndWithoutStateOnlyMovesBack) {
 TEST_F(KillTest, SpawnLogsThePositionAndHonoursTheOverride) {
     world.insert_resource(map::MapMarkers{{{"PlayerSpawn", {1, 0, 0}}}});
     auto spawn_system = ecs::make_system(player::player_spawn);
-    setenv("TRWK_SPAWN", "4.5, -2, 8", 1);
+    world.resource_mut<launch::LaunchOptions>().spawn.numbers = std::array{4.5f, -2.0f, 8.0f};
     spawn_system->run(world, "system");
-    unsetenv("TRWK_SPAWN");
     world.apply_commands();
     auto players = world.query<const Player&, const ecs::Transform&>();
     ASSERT_EQ(players.count(), 1u);

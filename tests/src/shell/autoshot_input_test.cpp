@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "shell/autoshot_input.hpp"
-#include "support/env_guard.hpp"
 
 namespace startup {
 namespace {
@@ -10,7 +9,10 @@ namespace window = quill::window;
 
 struct InputApp {
     quill::app::App app = quill::app::App::headless();
-    InputApp() {
+    explicit InputApp(std::optional<std::string> autoshot) {
+        launch::LaunchOptions options;
+        options.autoshot = std::move(autoshot);
+        app.insert_resource(options);
         app.add_plugin(window::InputPlugin{});
         add_autoshot_input_clearing(app);
     }
@@ -26,8 +28,7 @@ const std::vector<window::InputEvent> busy_frame{
     window::MotionEvent{5, 5}, window::WheelEvent{0, 2}};
 
 TEST(AutoshotInput, ClearsAllRealInputWhileAutoshotIsSet) {
-    support::EnvGuard shot("TRWK_AUTOSHOT", "a.png");
-    InputApp input;
+    InputApp input("a.png");
     input.frame(busy_frame);
     const auto& world = input.app.world();
     EXPECT_TRUE(world.resource<window::KeyboardInput>().held.empty());
@@ -40,8 +41,7 @@ TEST(AutoshotInput, ClearsAllRealInputWhileAutoshotIsSet) {
 }
 
 TEST(AutoshotInput, LeavesInputAloneWithoutAutoshot) {
-    support::EnvGuard shot("TRWK_AUTOSHOT", std::nullopt);
-    InputApp input;
+    InputApp input(std::nullopt);
     input.frame(busy_frame);
     const auto& world = input.app.world();
     EXPECT_TRUE(window::is_held(world.resource<window::KeyboardInput>(), window::KeyCode::KeyW));
@@ -49,13 +49,13 @@ TEST(AutoshotInput, LeavesInputAloneWithoutAutoshot) {
     EXPECT_FLOAT_EQ(world.resource<window::MouseMotion>().dx, 5);
 }
 
-TEST(AutoshotInput, EnabledFollowsTheVariableEachTime) {
-    {
-        support::EnvGuard shot("TRWK_AUTOSHOT", "");
-        EXPECT_TRUE(autoshot_enabled());
-    }
-    support::EnvGuard shot("TRWK_AUTOSHOT", std::nullopt);
-    EXPECT_FALSE(autoshot_enabled());
+TEST(AutoshotInput, EnabledIsAskedEveryFrame) {
+    InputApp input("");
+    input.frame(busy_frame);
+    EXPECT_TRUE(input.app.world().resource<window::KeyboardInput>().held.empty());
+    input.app.world().resource_mut<launch::LaunchOptions>().autoshot = std::nullopt;
+    input.frame(busy_frame);
+    EXPECT_TRUE(window::is_held(input.app.world().resource<window::KeyboardInput>(), window::KeyCode::KeyW));
 }
 
 }  // namespace

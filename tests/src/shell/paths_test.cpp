@@ -56,7 +56,7 @@ TEST(DataRoot, GivenRootIsTakenUnchanged) {
     RootLayout layout;
     make_exporter(layout.program_folder / "exporter");
     EnvGuard given("TRWK_RE", "relative/exporter");
-    EXPECT_EQ(paths::find_data_root(layout.program_folder), fs::path("relative/exporter"));
+    EXPECT_EQ(paths::find_data_root(launch::read_launch_options().exporter, layout.program_folder), fs::path("relative/exporter"));
 }
 
 TEST(DataRoot, ExporterBesideTheProgramWinsOverTheWorkingDirectory) {
@@ -65,7 +65,8 @@ TEST(DataRoot, ExporterBesideTheProgramWinsOverTheWorkingDirectory) {
     make_exporter(layout.root.path() / "exporter");
     EnvGuard given("TRWK_RE", std::nullopt);
     WorkingDirGuard cwd(layout.working_dir);
-    EXPECT_EQ(paths::find_data_root(layout.program_folder), layout.program_folder / "exporter");
+    EXPECT_EQ(paths::find_data_root(launch::read_launch_options().exporter, layout.program_folder),
+              layout.program_folder / "exporter");
 }
 
 TEST(DataRoot, FallsBackToTheWorkingDirectorysParent) {
@@ -74,7 +75,7 @@ TEST(DataRoot, FallsBackToTheWorkingDirectorysParent) {
     fs::create_directories(layout.program_folder / "exporter");  // no entry script: not an exporter
     EnvGuard given("TRWK_RE", std::nullopt);
     WorkingDirGuard cwd(layout.working_dir);
-    const fs::path found = paths::find_data_root(layout.program_folder);
+    const fs::path found = paths::find_data_root(launch::read_launch_options().exporter, layout.program_folder);
     EXPECT_TRUE(found.is_absolute());
     EXPECT_TRUE(fs::equivalent(found, layout.root.path() / "exporter"));
 }
@@ -83,24 +84,25 @@ TEST(DataRoot, WithoutAnyExporterItIsTheAbsoluteParentExporter) {
     RootLayout layout;
     EnvGuard given("TRWK_RE", std::nullopt);
     WorkingDirGuard cwd(layout.working_dir);
-    EXPECT_EQ(paths::find_data_root(std::nullopt), fs::current_path() / ".." / "exporter");
+    EXPECT_EQ(paths::find_data_root(launch::read_launch_options().exporter, std::nullopt), fs::current_path() / ".." / "exporter");
 }
 
 TEST(DataDir, GivenTextIsMadeAbsolute) {
     TempFolder folder;
     WorkingDirGuard cwd(folder.path());
     EnvGuard data("TRWK_DATA", "export");
-    EXPECT_EQ(paths::data_dir(), (fs::current_path() / "export").string());
+    EXPECT_EQ(paths::data_dir(launch::read_launch_options()), (fs::current_path() / "export").string());
 }
 
 TEST(DataDir, EmptyGivenTextStaysEmpty) {
     EnvGuard data("TRWK_DATA", "");
-    EXPECT_EQ(paths::data_dir(), "");
+    EXPECT_EQ(paths::data_dir(launch::read_launch_options()), "");
 }
 
 TEST(DataDir, InvalidTextCountsAsUnsetAndTheExportUnderTheRootIsUsed) {
     EnvGuard data("TRWK_DATA", "\xff\xfe");
-    EXPECT_EQ(paths::data_dir(), fs::absolute(paths::data_root() / "private/export").string());
+    const auto options = launch::read_launch_options();
+    EXPECT_EQ(paths::data_dir(options), fs::absolute(paths::data_root(options) / "private/export").string());
 }
 
 }  // namespace

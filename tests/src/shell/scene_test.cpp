@@ -9,6 +9,7 @@
 
 #include "engine/core/env.hpp"
 #include "engine/window/window.hpp"
+#include "shell/launch_options.hpp"
 #include "shell/scene_state.hpp"
 #include "shell/screenshot.hpp"
 #include "support/env_guard.hpp"
@@ -64,6 +65,7 @@ protected:
     SceneSwitch() : app(App::headless()) {
         (void)scene::take_scene_request();
         app.insert_resource(scene::CurrentMap{})
+            .insert_resource(launch::LaunchOptions{})
             .insert_resource(scene::SceneHooks{build_setup, build_lobby, build_match})
             .init_resource<Built>()
             .add_plugin(quill::window::InputPlugin{})  // for the screenshot group every scene gets
@@ -138,7 +140,7 @@ struct VariantCase {
     std::string hook;
 };
 
-TEST_F(SceneSwitch, EnvironmentMapAndTitlePerVariant) {
+TEST_F(SceneSwitch, EnvironmentOptionsMapAndTitlePerVariant) {
     const VariantCase cases[] = {
         {"game with mode", SceneRequest::Game{"arena", "tdm", false}, "tdm", std::nullopt, "arena",
          "Tarnwick (Quill) - arena", "game"},
@@ -153,6 +155,10 @@ TEST_F(SceneSwitch, EnvironmentMapAndTitlePerVariant) {
         SCOPED_TRACE(c.label);
         mode.set("old");
         nobots.set("1");
+        launch::LaunchOptions options;
+        options.mode = "old";
+        options.nobots = true;
+        world().insert_resource(options);
         world().insert_resource(scene::CurrentMap{"before"});
         window->cursor_visible = false;
         window->cursor_grabbed = true;
@@ -161,6 +167,8 @@ TEST_F(SceneSwitch, EnvironmentMapAndTitlePerVariant) {
         switch_to(c.request);
         EXPECT_EQ(env().text("TRWK_MODE"), c.mode);
         EXPECT_EQ(env().text("TRWK_NOBOTS"), c.nobots);
+        EXPECT_EQ(world().resource<launch::LaunchOptions>().mode, c.mode);
+        EXPECT_EQ(world().resource<launch::LaunchOptions>().nobots, c.nobots.has_value());
         EXPECT_EQ(world().resource<scene::CurrentMap>().name, c.map);
         ASSERT_FALSE(window->titles.empty());
         EXPECT_EQ(window->titles.back(), c.title);

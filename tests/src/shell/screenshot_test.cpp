@@ -87,7 +87,7 @@ TEST(AutoShotConfigTest, ReadsTheVariables) {
     support::EnvGuard shot("TRWK_AUTOSHOT", "out/a.png");
     support::EnvGuard time("TRWK_AUTOSHOT_TIME", "1.5e0");
     support::EnvGuard frame("TRWK_AUTOSHOT_FRAME", "+12");
-    const auto config = read_auto_shot_config();
+    const auto config = auto_shot_config(launch::read_launch_options());
     ASSERT_TRUE(config);
     EXPECT_EQ(config->path, "out/a.png");
     EXPECT_EQ(config->time, 1.5f);
@@ -99,16 +99,16 @@ TEST(AutoShotConfigTest, FallsBackToFrameThreeHundred) {
     for (const char* bad_time : {"soon", "", "2.5s", "nan", "inf"}) {
         support::EnvGuard time("TRWK_AUTOSHOT_TIME", bad_time);
         support::EnvGuard frame("TRWK_AUTOSHOT_FRAME", "-5");
-        const auto config = read_auto_shot_config();
+        const auto config = auto_shot_config(launch::read_launch_options());
         ASSERT_TRUE(config);
         EXPECT_EQ(config->time, std::nullopt) << bad_time;
-        EXPECT_EQ(config->frame, DEFAULT_SHOT_FRAME);
+        EXPECT_EQ(config->frame, launch::DEFAULT_SHOT_FRAME);
     }
 }
 
 TEST(AutoShotConfigTest, NoneWithoutTrwkAutoshot) {
     support::EnvGuard shot("TRWK_AUTOSHOT", std::nullopt);
-    EXPECT_EQ(read_auto_shot_config(), std::nullopt);
+    EXPECT_EQ(auto_shot_config(launch::read_launch_options()), std::nullopt);
 }
 
 // The screenshot group in a headless app's import scene; with a window stand-in that saves (or fails)
@@ -116,6 +116,7 @@ TEST(AutoShotConfigTest, NoneWithoutTrwkAutoshot) {
 struct ShotApp {
     quill::app::App app = quill::app::App::headless();
     explicit ShotApp(std::optional<CaptureStatus> window_result) {
+        app.insert_resource(launch::read_launch_options());
         app.add_plugin(quill::window::InputPlugin{}).add_plugin(scene::ScenesPlugin{});
         if (window_result) {
             app.init_resource<quill::window::Screenshots>();

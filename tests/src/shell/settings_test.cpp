@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/launch_options.hpp"
+
 #include "support/case_name.hpp"
 #include "support/env_guard.hpp"
 #include "support/log_capture.hpp"
@@ -30,9 +32,8 @@ class SettingsRead : public testing::TestWithParam<ReadCase> {};
 
 TEST_P(SettingsRead, GivesTheFileOrAllDefaults) {
     UserFolder user;
-    EnvGuard gfx("TRWK_GFX", std::nullopt);
     user.write("settings.json", GetParam().file);
-    EXPECT_EQ(settings::load_settings(), GetParam().expected);
+    EXPECT_EQ(settings::load_settings(std::nullopt), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -62,8 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Settings, MissingFileGivesDefaults) {
     UserFolder user;
-    EnvGuard gfx("TRWK_GFX", std::nullopt);
-    EXPECT_EQ(settings::load_settings(), Settings{});
+    EXPECT_EQ(settings::load_settings(std::nullopt), Settings{});
 }
 
 struct GfxCase {
@@ -81,7 +81,7 @@ TEST_P(GfxOverride, ForcesTheGraphicsSwitches) {
                R"({"bloom": false, "motion_blur": true, "chromatic_aberration": false, "ambient_occlusion": false,)"
                R"( "anti_aliasing": "Taa"})");
     EnvGuard gfx("TRWK_GFX", GetParam().gfx);
-    EXPECT_EQ(settings::load_settings(), GetParam().expected);
+    EXPECT_EQ(settings::load_settings(launch::read_launch_options().gfx), GetParam().expected);
 }
 
 Settings from_file() {
@@ -140,7 +140,6 @@ TEST(Settings, WrittenFormIsExact) {
 
 TEST(Settings, SaveThenLoadRoundTrips) {
     UserFolder user;
-    EnvGuard gfx("TRWK_GFX", std::nullopt);
     Settings s;
     s.music = 0.1f;
     s.sfx = 0.3f;
@@ -151,14 +150,13 @@ TEST(Settings, SaveThenLoadRoundTrips) {
     s.anti_aliasing = AntiAliasing::Off;
     s.fps_limit = 4294967295u;
     settings::save_settings(s);
-    EXPECT_EQ(settings::load_settings(), s);
+    EXPECT_EQ(settings::load_settings(std::nullopt), s);
 }
 
 TEST(Settings, CorruptFileIsKeptAsBadUntilTheFirstSave) {
     UserFolder user;
-    EnvGuard gfx("TRWK_GFX", std::nullopt);
     user.write("settings.json", R"({"fov": "wide"})");
-    EXPECT_EQ(settings::load_settings(), Settings{});
+    EXPECT_EQ(settings::load_settings(std::nullopt), Settings{});
     EXPECT_EQ(user.read("settings.json.bad"), R"({"fov": "wide"})");
     settings::save_settings(Settings{});
     EXPECT_EQ(user.read("settings.json"), quill::json::write(Settings{}));

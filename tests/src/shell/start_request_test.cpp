@@ -5,7 +5,6 @@
 
 #include "shell/start_request.hpp"
 #include "support/case_name.hpp"
-#include "support/env_guard.hpp"
 
 namespace startup {
 namespace {
@@ -15,7 +14,7 @@ using Request = scene::SceneRequest;
 struct StartCase {
     std::string name;
     std::vector<std::string> args;
-    StartEnv env;
+    launch::LaunchOptions options;
     bool maps;
     bool changed;
     Request expected;
@@ -30,15 +29,24 @@ TEST_P(StartRequest, ChoosesTheFirstScene) {
     bool asked_maps = false;
     bool asked_update = false;
     const auto request = choose_start_request(
-        c.args, c.env, [&] { return asked_maps = true, c.maps; }, [&] { return asked_update = true, c.changed; });
+        c.args, c.options, [&] { return asked_maps = true, c.maps; }, [&] { return asked_update = true, c.changed; });
     EXPECT_EQ(request, c.expected) << scene::debug(request);
     EXPECT_EQ(asked_maps, c.asks_maps);
     EXPECT_EQ(asked_update, c.asks_update);
 }
 
-const StartEnv plain{};
-const StartEnv autoshot{std::nullopt, false, true};
-const StartEnv teamfight_nobots{"teamfight", true, false};
+launch::LaunchOptions with(void (*change)(launch::LaunchOptions&)) {
+    launch::LaunchOptions options;
+    change(options);
+    return options;
+}
+
+const launch::LaunchOptions plain{};
+const launch::LaunchOptions autoshot = with([](launch::LaunchOptions& o) { o.autoshot = "shot.png"; });
+const launch::LaunchOptions teamfight_nobots = with([](launch::LaunchOptions& o) {
+    o.mode = "teamfight";
+    o.nobots = true;
+});
 
 INSTANTIATE_TEST_SUITE_P(
     Table, StartRequest,
@@ -56,26 +64,6 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"ChangedGameGivesSetup", {}, plain, true, true, Request::Setup{}, true, true},
         StartCase{"AutoshotSkipsTheUpdateCheck", {}, autoshot, true, true, Request::Menu{}, true, false}),
     support::CaseName{});
-
-TEST(StartEnvTest, ReadsTheVariablesAsText) {
-    support::EnvGuard mode("TRWK_MODE", "arena");
-    support::EnvGuard nobots("TRWK_NOBOTS", "0");
-    support::EnvGuard shot("TRWK_AUTOSHOT", std::nullopt);
-    const auto env = read_start_env();
-    EXPECT_EQ(env.mode, "arena");
-    EXPECT_TRUE(env.nobots);  // any text counts, "0" too
-    EXPECT_FALSE(env.autoshot);
-}
-
-TEST(StartEnvTest, InvalidTextCountsAsUnset) {
-    support::EnvGuard mode("TRWK_MODE", "\xff");
-    support::EnvGuard nobots("TRWK_NOBOTS", "\xfe");
-    support::EnvGuard shot("TRWK_AUTOSHOT", "\xc3");
-    const auto env = read_start_env();
-    EXPECT_EQ(env.mode, std::nullopt);
-    EXPECT_FALSE(env.nobots);
-    EXPECT_FALSE(env.autoshot);
-}
 
 }  // namespace
 }  // namespace startup

@@ -80,7 +80,7 @@ TEST_P(SpecialUserFile, IsKeptAsideAndGivesTheDefaults) {
     UserFolder user;
     support::make_special_file(user.file("settings.json"), GetParam().kind);
     support::LogCapture log;
-    EXPECT_EQ(settings::load_settings(), settings::Settings{});
+    EXPECT_EQ(settings::load_settings(std::nullopt), settings::Settings{});
     const auto path = user.file("settings.json").string();
     EXPECT_EQ(log.lines(), std::vector<std::string>{"warning kept unreadable " + path + " as " + path + ".bad"});
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(user.file("settings.json"))));

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/ecs/transform.hpp"
-#include "support/env_guard.hpp"
 #include "support/log_capture.hpp"
 #include "support/temp_folder.hpp"
 #include "world/lighting.hpp"
@@ -15,7 +14,6 @@ namespace {
 namespace ecs = quill::ecs;
 namespace render = quill::render;
 namespace assets = quill::assets;
-using support::EnvGuard;
 
 std::string probes_json(std::string_view resolution) {
     return "{\"resolution\": " + std::string(resolution) + ", \"min\": [0, 0, 0], \"max\": [10, 4, 10]}";
@@ -36,6 +34,7 @@ map::LightDef light(map::LightType type, map::BakeMode baked = map::BakeMode::Ot
 class LightingTest : public ::testing::Test {
 protected:
     LightingTest() {
+        world_.insert_resource(launch::LaunchOptions{});
         world_.insert_resource(map::MapInfo{});
         world_.insert_resource(paths::DataDir{data_.path()});
         world_.insert_resource(scene::CurrentMap{"arena"});
@@ -58,8 +57,6 @@ protected:
 
     support::TempFolder data_;
     ecs::World world_;
-    EnvGuard no_probes_{"TRWK_NOPROBES", std::nullopt};
-    EnvGuard no_sun_{"TRWK_NOSUN", std::nullopt};
 };
 
 TEST_F(LightingTest, ValidGridSpawnsTheVolumeAtTheGridsCentre) {
@@ -123,9 +120,9 @@ TEST_F(LightingTest, MissingOrBrokenFilesGiveNoProbesQuietly) {
     EXPECT_EQ(log.text(), "");
 }
 
-TEST_F(LightingTest, NoProbesSwitchSkipsAValidGridEvenWhenEmpty) {
+TEST_F(LightingTest, NoProbesSwitchSkipsAValidGrid) {
     write_probes("[1, 1, 1]", 48);
-    EnvGuard off("TRWK_NOPROBES", "");
+    world_.resource_mut<launch::LaunchOptions>().no_probes = true;
     run_lights();
     EXPECT_FALSE(has_probes());
     EXPECT_EQ(volumes(), 0u);
@@ -196,7 +193,7 @@ TEST_F(LightingTest, NoSunSwitchSpawnsNoLightsButKeepsAmbientAndProbes) {
     map::MapInfo info;
     info.lights = {light(map::LightType::Directional), light(map::LightType::Point)};
     world_.insert_resource(info);
-    EnvGuard off("TRWK_NOSUN", "1");
+    world_.resource_mut<launch::LaunchOptions>().no_sun = true;
     run_lights();
     EXPECT_EQ(world_.query<const render::DirectionalLight&>().count(), 0u);
     EXPECT_EQ(world_.query<const render::PointLight&>().count(), 0u);

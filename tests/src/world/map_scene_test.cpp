@@ -38,6 +38,7 @@ struct GameScene {
     GameScene(const std::filesystem::path& data_dir, const std::string& map) {
         app.add_plugin(quill::assets::AssetsPlugin{data_dir, 2});
         app.add_plugin(quill::gltf::gltf_plugin);
+        app.insert_resource(launch::LaunchOptions{});
         app.insert_resource(paths::DataDir{data_dir});
         app.insert_resource(scene::SceneHooks{{}, {}, add_map_systems});
         app.add_plugin(scene::ScenesPlugin{});

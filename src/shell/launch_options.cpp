@@ -1,0 +1,144 @@
+#include "shell/launch_options.hpp"
+
+#include <cmath>
+
+#include "engine/core/env.hpp"
+#include "engine/core/numbers.hpp"
+#include "engine/core/text.hpp"
+
+namespace launch {
+namespace {
+
+using Options = LaunchOptions;
+
+// "Set" for every row but TRWK_RE means set to valid UTF-8 text; anything else counts as unset.
+constexpr LaunchOption TABLE[] = {
+    {"TRWK_DATA", &Options::data, "unset", "The export tree to play from, instead of the exporter's private/export.",
+     "Not valid text: unset."},
+    {"TRWK_RE", &Options::exporter, "unset", "The exporter's folder, taken as given.", "Any bytes count."},
+    {"TRWK_RES", &Options::resolution, "unset",
+     "Window size as WxH (1920x1080: borderless on the second monitor); any value hides the decorations.",
+     "Not WxH: 1280x720."},
+    {"TRWK_PHYSDEBUG", &Options::physics_debug, "unset", "Set: draw the physics colliders.", "Not valid text: unset."},
+    {"TRWK_GFX", &Options::gfx, "unset", "on or off: force the post effects on (with SMAA) or off (with MSAA).",
+     "Other text: settings.json decides."},
+    {"TRWK_AUTOSHOT", &Options::autoshot, "unset",
+     "Save one screenshot to this path, then quit; real input is ignored.", "Not valid text: unset."},
+    {"TRWK_AUTOSHOT_TIME", &Options::autoshot_time, "unset", "Take the automatic shot after this many seconds.",
+     "Not a finite number: by frame."},
+    {"TRWK_AUTOSHOT_FRAME", &Options::autoshot_frame, "300", "Take the automatic shot in this frame.",
+     "Not digits: 300."},
+    {"TRWK_MODE", &Options::mode, "unset", "The mode of a match started from the command line; every scene switch rewrites it.",
+     "Not valid text: unset."},
+    {"TRWK_NOBOTS", &Options::nobots, "unset",
+     "Set (also to 0): a match from the command line has no enemies; every scene switch rewrites it.",
+     "Not valid text: unset."},
+    {"TRWK_LOBBY", &Options::lobby, "lobby", "The map the lobby shows.", "Not valid text: lobby."},
+    {"TRWK_NOPROBES", &Options::no_probes, "unset", "Set: no light probes.", "Not valid text: unset."},
+    {"TRWK_NOSUN", &Options::no_sun, "unset", "Set: no map lights.", "Not valid text: unset."},
+    {"TRWK_SPAWN", &Options::spawn, "unset", "The player's spawn as x, y, z.", "Not three numbers: the map's spawn."},
+    {"TRWK_TRACE", &Options::trace, "unset", "Set: log the player's position every half second.",
+     "Not valid text: unset."},
+    {"TRWK_CAM", &Options::camera, "unset", "Fly camera at eye x, y, z looking at target x, y, z.",
+     "Not six numbers: fly camera at the origin."},
+    {"TRWK_YAW", &Options::yaw_degrees, "0", "The camera's starting yaw in degrees.", "Not a finite number: 0."},
+    {"TRWK_PITCH", &Options::pitch_degrees, "0", "The camera's starting pitch in degrees.", "Not a finite number: 0."},
+    {"TRWK_AUTOWALK", &Options::autowalk, "unset", "Set: the player walks forward and jumps every two seconds.",
+     "Not valid text: unset."},
+    {"TRWK_LOG", &Options::log_level, "info", "Log level: trace, debug, info, warn, error, critical or off.",
+     "Other text: info."},
+};
+
+std::optional<std::string_view> valid_text(const std::optional<std::string>& bytes) {
+    if (!bytes || !quill::core::is_valid_utf8(*bytes)) return std::nullopt;
+    return std::string_view(*bytes);
+}
+
+std::optional<float> finite(std::optional<float> number) {
+    if (!number || !std::isfinite(*number)) return std::nullopt;
+    return number;
+}
+
+void read_value(const std::optional<std::string>& bytes, bool& out) { out = valid_text(bytes).has_value(); }
+
+void read_value(const std::optional<std::string>& bytes, std::optional<std::string>& out) {
+    if (const auto text = valid_text(bytes)) out = std::string(*text);
+}
+
+void read_value(const std::optional<std::string>& bytes, std::string& out) {
+    if (const auto text = valid_text(bytes)) out = std::string(*text);
+}
+
+void read_value(const std::optional<std::string>& bytes, std::optional<std::filesystem::path>& out) {
+    if (bytes) out = std::filesystem::path(*bytes);
+}
+
+void read_value(const std::optional<std::string>& bytes, std::uint32_t& out) {
+    if (const auto text = valid_text(bytes))
+        if (const auto number = quill::core::parse_u32(*text)) out = *number;
+}
+
+void read_value(const std::optional<std::string>& bytes, float& out) {
+    if (const auto text = valid_text(bytes))
+        if (const auto number = finite(quill::core::parse_f32(*text))) out = *number;
+}
+
+void read_value(const std::optional<std::string>& bytes, std::optional<float>& out) {
+    if (const auto text = valid_text(bytes)) out = finite(quill::core::parse_f32(*text));
+}
+
+template <std::size_t N>
+std::optional<std::array<float, N>> number_list(std::string_view text) {
+    std::array<float, N> numbers{};
+    std::size_t count = 0;
+    for (std::size_t start = 0;;) {
+        const std::size_t comma = text.find(',', start);
+        const auto number = finite(quill::core::parse_f32(quill::core::trim(text.substr(start, comma - start))));
+        if (!number || count == N) return std::nullopt;
+        numbers[count++] = *number;
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
+    }
+    if (count != N) return std::nullopt;
+    return numbers;
+}
+
+template <std::size_t N>
+void read_value(const std::optional<std::string>& bytes, NumberList<N>& out) {
+    const auto text = valid_text(bytes);
+    if (!text) return;
+    out.set = true;
+    out.numbers = number_list<N>(*text);
+}
+
+void read_value(const std::optional<std::string>& bytes, spdlog::level::level_enum& out) {
+    struct Word {
+        std::string_view text;
+        spdlog::level::level_enum level;
+    };
+    constexpr Word words[] = {{"trace", spdlog::level::trace}, {"debug", spdlog::level::debug},
+                              {"info", spdlog::level::info},   {"warn", spdlog::level::warn},
+                              {"warning", spdlog::level::warn}, {"error", spdlog::level::err},
+                              {"err", spdlog::level::err},     {"critical", spdlog::level::critical},
+                              {"off", spdlog::level::off}};
+    const auto text = valid_text(bytes);
+    if (!text) return;
+    for (const Word& word : words)
+        if (word.text == *text) out = word.level;
+}
+
+}  // namespace
+
+std::span<const LaunchOption> launch_option_table() { return TABLE; }
+
+LaunchOptions read_launch_options() {
+    LaunchOptions options;
+    const auto& env = quill::core::env();
+    for (const LaunchOption& row : TABLE) {
+        const auto bytes = env.bytes(row.name);
+        std::visit([&](auto field) { read_value(bytes, options.*field); }, row.field);
+    }
+    return options;
+}
+
+}  // namespace launch

@@ -1,0 +1,75 @@
+#pragma once
+// Every TRWK_ environment variable the game reads, as one table, parsed once at start-up into
+// the LaunchOptions resource; systems read the resource, never the environment.
+// A new variable is a field here and a row of the table in launch_options.cpp (the README's
+// "Launch options" section lists the rows; a test keeps the two alike).
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include <spdlog/common.h>
+
+namespace launch {
+
+// Comma-separated finite numbers: `set` whenever the variable holds valid text, `numbers` only
+// when there are exactly N of them.
+template <std::size_t N>
+struct NumberList {
+    bool set = false;
+    std::optional<std::array<float, N>> numbers;
+    bool operator==(const NumberList&) const = default;
+};
+
+inline constexpr std::uint32_t DEFAULT_SHOT_FRAME = 300;
+
+struct LaunchOptions {
+    std::optional<std::string> data;                  // TRWK_DATA
+    std::optional<std::filesystem::path> exporter;    // TRWK_RE
+    std::optional<std::string> resolution;            // TRWK_RES
+    bool physics_debug = false;                       // TRWK_PHYSDEBUG
+    std::optional<std::string> gfx;                   // TRWK_GFX
+    std::optional<std::string> autoshot;              // TRWK_AUTOSHOT
+    std::optional<float> autoshot_time;               // TRWK_AUTOSHOT_TIME
+    std::uint32_t autoshot_frame = DEFAULT_SHOT_FRAME;  // TRWK_AUTOSHOT_FRAME
+    std::optional<std::string> mode;                  // TRWK_MODE, mirrored at every scene switch
+    bool nobots = false;                              // TRWK_NOBOTS, mirrored at every scene switch
+    std::string lobby = "lobby";                      // TRWK_LOBBY
+    bool no_probes = false;                           // TRWK_NOPROBES
+    bool no_sun = false;                              // TRWK_NOSUN
+    NumberList<3> spawn;                              // TRWK_SPAWN
+    bool trace = false;                               // TRWK_TRACE
+    NumberList<6> camera;                             // TRWK_CAM
+    float yaw_degrees = 0.0f;                         // TRWK_YAW
+    float pitch_degrees = 0.0f;                       // TRWK_PITCH
+    bool autowalk = false;                            // TRWK_AUTOWALK
+    spdlog::level::level_enum log_level = spdlog::level::info;  // TRWK_LOG
+
+    bool operator==(const LaunchOptions&) const = default;
+};
+
+// The field a row fills; its type decides how the value is read.
+using Field = std::variant<bool LaunchOptions::*, std::optional<std::string> LaunchOptions::*, std::string LaunchOptions::*,
+                           std::optional<std::filesystem::path> LaunchOptions::*, std::uint32_t LaunchOptions::*,
+                           float LaunchOptions::*, std::optional<float> LaunchOptions::*, NumberList<3> LaunchOptions::*,
+                           NumberList<6> LaunchOptions::*, spdlog::level::level_enum LaunchOptions::*>;
+
+struct LaunchOption {
+    std::string_view name;
+    Field field;
+    std::string_view default_value;  // as the README shows it
+    std::string_view meaning;        // one line for the README
+    std::string_view bad_value;      // what a value that does not read gives
+};
+
+std::span<const LaunchOption> launch_option_table();
+
+// Every row read from the process environment. Never fails: a bad value gives what its row says.
+LaunchOptions read_launch_options();
+
+}  // namespace launch

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <limits>
 
+#include <unistd.h>
+
 namespace bench {
 
 namespace {
@@ -17,6 +19,9 @@ std::string run_key(const benchmark::BenchmarkReporter::Run& run) {
 
 }  // namespace
 
+// Colours only on a terminal: elsewhere the table would leave escape codes in logs.
+MedianReporter::MedianReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+
 void MedianReporter::ReportRuns(const std::vector<Run>& runs) {
     for (const Run& run : runs) {
         if (run.error_occurred) {
@@ -25,7 +30,11 @@ void MedianReporter::ReportRuns(const std::vector<Run>& runs) {
         }
         if (run.aggregate_name == "median") medians_[run_key(run)] = run;
     }
-    ConsoleReporter::ReportRuns(runs);
+    // Only the medians go to the table: means, deviations and single repetitions are noise here.
+    std::vector<Run> shown;
+    for (const Run& run : runs)
+        if (run.aggregate_name == "median" || run.error_occurred) shown.push_back(run);
+    ConsoleReporter::ReportRuns(shown.empty() ? runs : shown);
 }
 
 double MedianReporter::time(const std::string& name, benchmark::TimeUnit unit) const {

@@ -9,10 +9,11 @@
 
 namespace bench {
 
-// The console table as usual, plus each benchmark's median aggregate kept by name
+// The console table of the medians, each benchmark's median aggregate also kept by name
 // ("function" or "function/args").
 class MedianReporter : public benchmark::ConsoleReporter {
 public:
+    MedianReporter();
     void ReportRuns(const std::vector<Run>& runs) override;
     // Median real time per iteration in `unit`; NaN when the benchmark did not run.
     double time(const std::string& name, benchmark::TimeUnit unit) const;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/ecs/hierarchy.hpp"
@@ -105,7 +106,8 @@ void BM_PlayerMoveStep(benchmark::State& state) {
     world.despawn(player);
     // Every step starts from the same state, so every run must end in the same place.
     char end[96];
-    std::snprintf(end, sizeof end, "%a %a %a", t.translation.x, t.translation.y, t.translation.z);
+    std::snprintf(end, sizeof end, "%.9g %.9g %.9g", static_cast<double>(t.translation.x), static_cast<double>(t.translation.y),
+                  static_cast<double>(t.translation.z));
     bench::work_ledger().record_alone("player_move step", end);
 }
 BENCHMARK(BM_PlayerMoveStep)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);

@@ -1,12 +1,15 @@
 // Load time of a generated map (about 50 MB of glTF buffers and 100 PNG textures of 1024 x 1024):
 // read, parse, decode and instance in a fresh app, beside the floor of just reading the same
-// files in the same run. Goal: within 3x of the read floor, the PNGs decoded across the workers.
+// files in the same run, the two taking turns. Goal: within 3x of the read floor, the PNGs decoded
+// across the workers. Both sides must have taken in the same files.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -14,6 +17,10 @@
 
 #include "engine/core/files.hpp"
 #include "engine/gltf/gltf.hpp"
+#include "engine/json/json.hpp"
+#include "support/goal_line.hpp"
+#include "support/medians.hpp"
+#include "support/work_ledger.hpp"
 
 namespace {
 
@@ -122,19 +129,52 @@ void write_map() {
     std::ofstream(folder / "done") << "1";
 }
 
-std::vector<std::filesystem::path> map_files() {
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(data_dir / "maps/bench"))
-        if (entry.path().filename() != "done") files.push_back(entry.path());
-    return files;
+constexpr const char* goal_name = "load of a 50 MB map with 100 1024x1024 PNGs";
+
+// "file <path under the data folder>: <bytes>" per file, sorted, for the same-work check.
+std::string file_lines(std::vector<std::pair<std::string, std::uintmax_t>> files) {
+    std::sort(files.begin(), files.end());
+    std::string text = std::to_string(files.size()) + " files\n";
+    for (const auto& [path, bytes] : files) text += "file " + path + ": " + std::to_string(bytes) + " bytes\n";
+    return text;
 }
 
+// The floor: every file of the map read into memory, nothing else.
 double read_all_seconds() {
     const auto start = std::chrono::steady_clock::now();
-    std::size_t bytes = 0;
-    for (const auto& file : map_files()) bytes += quill::core::read_file(file).value_or({}).size();
-    benchmark::DoNotOptimize(bytes);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::vector<std::pair<std::string, std::uintmax_t>> read;
+    for (const auto& entry : std::filesystem::directory_iterator(data_dir / "maps/bench")) {
+        if (entry.path().filename() == "done") continue;
+        const auto bytes = quill::core::read_file(entry.path()).value_or({});
+        read.emplace_back(std::filesystem::relative(entry.path(), data_dir).generic_string(), bytes.size());
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    bench::work_ledger().record(goal_name, "floor", file_lines(std::move(read)));
+    return seconds;
+}
+
+// The files the load took in: the glTF, the buffers its JSON names and every texture that
+// arrived decoded in the image store.
+std::string loaded_files(const quill::ecs::World& world, const assets::Handle<gltf::Gltf>& map) {
+    const auto& server = world.resource<assets::AssetServer>();
+    const auto size_of = [](const std::string& path) {
+        std::error_code error;
+        const auto bytes = std::filesystem::file_size(data_dir / path, error);
+        return error ? 0 : bytes;
+    };
+    std::vector<std::pair<std::string, std::uintmax_t>> files{{map_path, size_of(map_path)}};
+    const std::string folder = std::filesystem::path(map_path).parent_path().generic_string() + "/";
+    if (const auto json = quill::json::parse_file(data_dir / map_path); json && json->find("buffers"))
+        for (const auto& buffer : json->find("buffers")->items)
+            if (const auto* uri = buffer.find("uri")) files.emplace_back(folder + uri->text, size_of(folder + uri->text));
+    const auto& images = world.resource<assets::Assets<assets::Image>>();
+    if (const gltf::Gltf* loaded = world.resource<assets::Assets<gltf::Gltf>>().get(map))
+        for (const auto& handle : loaded->images) {
+            const assets::Image* image = images.get(handle);
+            const auto path = server.path_of(handle.id().value);
+            if (image && !image->data.empty() && path) files.emplace_back(*path, size_of(*path));
+        }
+    return file_lines(std::move(files));
 }
 
 // Everything a map load does, in a fresh app: the scene is spawned and every texture stored.
@@ -144,7 +184,8 @@ double load_map_seconds() {
     app.add_plugin(assets::AssetsPlugin(data_dir));
     app.add_plugin(gltf::gltf_plugin);
     auto& world = app.world();
-    const auto root = world.spawn(gltf::SceneRoot{world.resource<assets::AssetServer>().load<gltf::Gltf>(map_path), 0});
+    const auto map = world.resource<assets::AssetServer>().load<gltf::Gltf>(map_path);
+    const auto root = world.spawn(gltf::SceneRoot{map, 0});
     for (;;) {
         app.update(1.0 / 60.0);
         const auto& server = world.resource<assets::AssetServer>();
@@ -154,9 +195,9 @@ double load_map_seconds() {
         }
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
-    const auto& images = world.resource<assets::Assets<assets::Image>>();
-    if (images.size() != texture_count) std::abort();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    bench::work_ledger().record(goal_name, "ours", loaded_files(world, map));
+    return seconds;
 }
 
 void read_floor(benchmark::State& state) {
@@ -166,14 +207,23 @@ void read_floor(benchmark::State& state) {
 
 void load_map(benchmark::State& state) {
     write_map();
-    double floor = read_all_seconds();
-    for (int i = 0; i < 2; ++i) floor = std::min(floor, read_all_seconds());
     for (auto _ : state) state.SetIterationTime(load_map_seconds());
-    state.counters["read_floor_ms"] = floor * 1000.0;
 }
 
 }  // namespace
 
-BENCHMARK(read_floor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(load_map)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK_MAIN();
+BENCHMARK(read_floor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(load_map)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9)->ReportAggregatesOnly(true);
+
+int main(int argc, char** argv) {
+    bench::MedianReporter reporter;
+    bench::run_interleaved(argc, argv, reporter);
+    const bool figures = bench::print_goal_line({.name = goal_name,
+                                                 .unit = "ms",
+                                                 .ours = reporter.time("load_map", benchmark::kMillisecond),
+                                                 .floor_name = "reading the map's files",
+                                                 .floor = reporter.time("read_floor", benchmark::kMillisecond),
+                                                 .target = bench::Target::RatioAtMost,
+                                                 .limit = 3.0});
+    return bench::finish(reporter, figures);
+}

@@ -1,13 +1,17 @@
 // Query iteration against the same update on a plain vector, and spawn/despawn throughput.
-// Goal: the two-component query reaches at least a third of the plain loop's entities per ms.
+// Goal: the two-component query reaches at least a third of the plain loop's entities per ms; the
+// sides take turns, and afterwards every entity on both must have moved once per iteration.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "engine/ecs/ecs.hpp"
+#include "support/goal_line.hpp"
+#include "support/medians.hpp"
+#include "support/work_ledger.hpp"
 
 namespace {
 
@@ -23,8 +27,26 @@ struct Velocity {
     float x = 1, y = 2, z = 3;
 };
 
+constexpr const char* goal_name = "two-component query over 100,000 entities";
+
 void count_entities(benchmark::State& state) {
     state.counters["entities_per_s"] = benchmark::Counter(entity_count, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void step(Position& p, const Velocity& v) {
+    p.x += v.x * dt;
+    p.y += v.y * dt;
+    p.z += v.z * dt;
+}
+
+// Every entity starts alike, so after n iterations each must sit where n steps put one.
+std::string moved_once_per_iteration(const std::vector<Position>& positions, benchmark::IterationCount iterations) {
+    Position expected;
+    for (benchmark::IterationCount i = 0; i < iterations; ++i) step(expected, Velocity{});
+    const auto moved = std::count_if(positions.begin(), positions.end(), [&](const Position& p) {
+        return p.x == expected.x && p.y == expected.y && p.z == expected.z;
+    });
+    return std::to_string(positions.size()) + " entities, " + std::to_string(moved) + " moved once per iteration";
 }
 
 void BM_PlainVector(benchmark::State& state) {
@@ -34,32 +56,29 @@ void BM_PlainVector(benchmark::State& state) {
     };
     std::vector<Body> bodies(entity_count);
     for (auto _ : state) {
-        for (auto& body : bodies) {
-            body.position.x += body.velocity.x * dt;
-            body.position.y += body.velocity.y * dt;
-            body.position.z += body.velocity.z * dt;
-        }
+        for (auto& body : bodies) step(body.position, body.velocity);
         benchmark::ClobberMemory();
     }
     count_entities(state);
+    std::vector<Position> positions;
+    for (const auto& body : bodies) positions.push_back(body.position);
+    bench::work_ledger().record(goal_name, "floor", moved_once_per_iteration(positions, state.iterations()));
 }
-BENCHMARK(BM_PlainVector)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PlainVector)->Repetitions(9)->ReportAggregatesOnly(true);
 
 void BM_Query(benchmark::State& state) {
     World world;
     for (int i = 0; i < entity_count; ++i) world.spawn(Position{}, Velocity{});
     for (auto _ : state) {
-        for (auto [position, velocity] : world.query<Position&, const Velocity&>()) {
-            Position& p = *position;
-            p.x += velocity.x * dt;
-            p.y += velocity.y * dt;
-            p.z += velocity.z * dt;
-        }
+        for (auto [position, velocity] : world.query<Position&, const Velocity&>()) step(*position, velocity);
         benchmark::ClobberMemory();
     }
     count_entities(state);
+    std::vector<Position> positions;
+    for (auto [position] : world.query<const Position&>()) positions.push_back(position);
+    bench::work_ledger().record(goal_name, "ours", moved_once_per_iteration(positions, state.iterations()));
 }
-BENCHMARK(BM_Query)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Query)->Repetitions(9)->ReportAggregatesOnly(true);
 
 void BM_SpawnDespawn(benchmark::State& state) {
     World world;
@@ -71,35 +90,26 @@ void BM_SpawnDespawn(benchmark::State& state) {
         spawned.clear();
     }
     count_entities(state);
+    std::size_t left = 0;
+    for ([[maybe_unused]] auto [position] : world.query<const Position&>()) ++left;
+    bench::work_ledger().record_alone("spawn+despawn", std::to_string(left) + " entities left after each round");
 }
-BENCHMARK(BM_SpawnDespawn)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SpawnDespawn)->Repetitions(9)->ReportAggregatesOnly(true);
 
-// Keeps each benchmark's median entities per millisecond (the machine may be busy) so the
-// summary can compare them.
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs) {
-            if (run.aggregate_name != "median") continue;
-            auto found = run.counters.find("entities_per_s");
-            if (found != run.counters.end()) rates[run.run_name.function_name] = found->second / 1000.0;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> rates;
-};
+double per_ms(const bench::MedianReporter& reporter, const char* name) { return reporter.counter(name, "entities_per_s") / 1000.0; }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double plain = reporter.rates["BM_PlainVector"];
-    const double query = reporter.rates["BM_Query"];
-    if (plain > 0 && query > 0)
-        std::printf("medians: query %.0f entities/ms, plain vector %.0f entities/ms: ratio %.2f (goal >= 0.33); spawn+despawn %.0f entities/ms\n",
-                    query, plain, query / plain, reporter.rates["BM_SpawnDespawn"]);
-    benchmark::Shutdown();
-    return 0;
+    bench::MedianReporter reporter;
+    bench::run_interleaved(argc, argv, reporter);
+    const bool figures = bench::print_goal_line({.name = goal_name,
+                                                 .unit = "entities/ms",
+                                                 .ours = per_ms(reporter, "BM_Query"),
+                                                 .floor_name = "the same update on a plain std::vector",
+                                                 .floor = per_ms(reporter, "BM_PlainVector"),
+                                                 .target = bench::Target::RatioAtLeast,
+                                                 .limit = 1.0 / 3.0});
+    std::printf("spawn+despawn (no goal, no floor): %.0f entities/ms median\n", per_ms(reporter, "BM_SpawnDespawn"));
+    return bench::finish(reporter, figures);
 }

@@ -1,21 +1,27 @@
 // Times the whole halftile process on a 4096 x 4096 texture of random valid blocks,
-// beside the I/O floor: reading the same input and writing an output of the same size.
-// The decoder alone, in this process over an already touched buffer, shows how much of
-// the difference is decoding and how much is the fresh memory the tool has to take.
+// beside the I/O floor: reading the same input and writing an output of the same size, the
+// runs taking turns. Both move the same bytes, and the tool's texels must be the decoder's.
 
 #include "halftile/bc6h.hpp"
 
-#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
+#include <benchmark/benchmark.h>
+
 #include <unistd.h>
+
+#include "support/goal_line.hpp"
+#include "support/medians.hpp"
+#include "support/work_ledger.hpp"
 
 namespace {
 
@@ -25,7 +31,6 @@ using Clock = std::chrono::steady_clock;
 constexpr std::size_t side = 4096;
 constexpr std::size_t block_count = (side / 4) * (side / 4);
 constexpr std::size_t output_bytes = side * side * 3 * sizeof(float);
-constexpr int runs = 7;
 
 // The mode codes of the 14 valid modes; the rest of each block is random.
 constexpr std::array<std::uint8_t, 14> mode_codes = {0x00, 0x01, 0x02, 0x06, 0x0A, 0x0E, 0x12,
@@ -68,79 +73,123 @@ void decode_all(const std::vector<std::uint8_t>& blocks, bc6h::Variant variant, 
                            texels.data() + (i / blocks_wide) * 4 * row_pitch + (i % blocks_wide) * 12, row_pitch);
 }
 
+// FNV-1a over 64-bit words: tells two 192 MB outputs apart without keeping both.
+std::uint64_t fingerprint(std::span<const std::uint8_t> bytes) {
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        hash = (hash ^ word) * 0x100000001b3ull;
+    }
+    for (; i < bytes.size(); ++i) hash = (hash ^ bytes[i]) * 0x100000001b3ull;
+    return hash;
+}
+
+struct Workspace {
+    fs::path dir = fs::temp_directory_path() / ("bench_halftile_" + std::to_string(::getpid()));
+    fs::path input = dir / "in.bc6h";
+    fs::path output = dir / "out.f32";
+    std::vector<std::uint8_t> blocks = random_texture();
+    std::vector<float> decoded = std::vector<float>(output_bytes / sizeof(float));
+};
+
+Workspace& workspace() {
+    static Workspace w;
+    return w;
+}
+
 struct VariantRun {
     const char* argument;
     bc6h::Variant variant;
+    const char* goal;
 };
 
-constexpr std::array<VariantRun, 2> variants = {{{"", bc6h::Variant::Unsigned}, {" signed", bc6h::Variant::Signed}}};
+constexpr std::array<VariantRun, 2> variants = {{{"", bc6h::Variant::Unsigned, "halftile on 4096x4096, unsigned"},
+                                                 {" signed", bc6h::Variant::Signed, "halftile on 4096x4096, signed"}}};
 
-struct Timer {
-    std::array<double, runs> times{};
-    double median() const {
-        auto sorted = times;
-        std::sort(sorted.begin(), sorted.end());
-        return sorted[runs / 2];
-    }
-};
-
-template <class Work>
-bool time_once(Timer& timer, int run, Work work) {
-    const auto start = Clock::now();
-    const bool ok = work();
-    timer.times[static_cast<std::size_t>(run)] = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    return ok;
+std::string io_lines(std::uintmax_t read, std::uintmax_t written) {
+    return "read " + std::to_string(read) + " bytes\nwrote " + std::to_string(written) + " bytes";
 }
+
+std::string texel_line(std::span<const std::uint8_t> bytes) {
+    return std::to_string(bytes.size()) + " bytes of texels, fingerprint " + std::to_string(fingerprint(bytes));
+}
+
+double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// The floor: read the same input and write an output of the same size.
+void io_floor(benchmark::State& state) {
+    Workspace& w = workspace();
+    std::vector<std::uint8_t> read_back;
+    const std::vector<std::uint8_t> output_buffer(output_bytes, 0x3C);
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        if (!read_file(w.input, read_back) || !write_file(w.output, output_buffer.data(), output_buffer.size()))
+            state.SkipWithError("the floor's read or write failed");
+        state.SetIterationTime(seconds_since(start));
+    }
+    for (const VariantRun& v : variants) bench::work_ledger().record(v.goal, "floor", io_lines(read_back.size(), fs::file_size(w.output)));
+}
+BENCHMARK(io_floor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7)->ReportAggregatesOnly(true);
+
+// The whole process, from the shell to the written file.
+void halftile_process(benchmark::State& state) {
+    Workspace& w = workspace();
+    const VariantRun& v = variants[static_cast<std::size_t>(state.range(0))];
+    const std::string command =
+        std::string("'") + HALFTILE_EXE + "' '" + w.input.string() + "' '" + w.output.string() + "' 4096 4096" + v.argument;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        if (std::system(command.c_str()) != 0) state.SkipWithError("halftile failed");
+        state.SetIterationTime(seconds_since(start));
+    }
+    std::vector<std::uint8_t> written;
+    read_file(w.output, written);
+    bench::work_ledger().record(v.goal, "ours", io_lines(fs::file_size(w.input), written.size()));
+    bench::work_ledger().record(std::string(v.goal) + " texels", "halftile", texel_line(written));
+}
+BENCHMARK(halftile_process)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7)->ReportAggregatesOnly(true);
+
+// Not a floor: the decoder alone, in this process over an already touched buffer, shows how much
+// of the tool's time is decoding and how much is the fresh memory it has to take.
+void decoder_in_process(benchmark::State& state) {
+    Workspace& w = workspace();
+    const VariantRun& v = variants[static_cast<std::size_t>(state.range(0))];
+    for (auto _ : state) {
+        decode_all(w.blocks, v.variant, w.decoded);
+        benchmark::DoNotOptimize(w.decoded.data());
+    }
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(w.decoded.data());
+    bench::work_ledger().record(std::string(v.goal) + " texels", "in-process decoder", texel_line({bytes, output_bytes}));
+}
+BENCHMARK(decoder_in_process)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7)->ReportAggregatesOnly(true);
 
 }  // namespace
 
-int main() {
-    const fs::path dir = fs::temp_directory_path() / ("bench_halftile_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    const fs::path input = dir / "in.bc6h";
-    const fs::path output = dir / "out.f32";
-    const std::vector<std::uint8_t> blocks = random_texture();
-    if (!write_file(input, blocks.data(), blocks.size())) {
-        std::fprintf(stderr, "cannot write %s\n", input.c_str());
+int main(int argc, char** argv) {
+    Workspace& w = workspace();
+    fs::create_directories(w.dir);
+    if (!write_file(w.input, w.blocks.data(), w.blocks.size())) {
+        std::fprintf(stderr, "cannot write %s\n", w.input.c_str());
         return 1;
     }
-
-    // The runs alternate, so that the floor and the tool see the same load on the machine.
-    std::vector<std::uint8_t> read_back;
-    std::vector<std::uint8_t> output_buffer(output_bytes, 0x3C);
-    std::vector<float> decoded(output_bytes / sizeof(float));
-    Timer floor;
-    std::array<Timer, 2> tool;
-    std::array<Timer, 2> decoder;
-    int failures = 0;
-    for (int run = 0; run < runs; ++run) {
-        failures += !time_once(floor, run, [&] {
-            return read_file(input, read_back) && write_file(output, output_buffer.data(), output_buffer.size());
-        });
-        for (std::size_t v = 0; v < variants.size(); ++v) {
-            const std::string command = std::string("'") + HALFTILE_EXE + "' '" + input.string() + "' '" +
-                                        output.string() + "' 4096 4096" + variants[v].argument;
-            failures += !time_once(tool[v], run, [&] {
-                return std::system(command.c_str()) == 0 && fs::file_size(output) == output_bytes;
-            });
-            time_once(decoder[v], run, [&] {
-                decode_all(blocks, variants[v].variant, decoded);
-                return true;
-            });
-        }
-    }
-    if (failures != 0) std::fprintf(stderr, "%d runs failed\n", failures);
-
-    const double floor_ms = floor.median();
+    bench::MedianReporter reporter;
+    bench::run_interleaved(argc, argv, reporter);
+    fs::remove_all(w.dir);
+    const double floor_ms = reporter.time("io_floor", benchmark::kMillisecond);
+    bool figures = true;
     for (std::size_t v = 0; v < variants.size(); ++v) {
-        const double tool_ms = tool[v].median();
-        const double megatexels_per_s = static_cast<double>(side * side) / (tool_ms * 1e3);
-        const double added_ms = tool_ms - floor_ms;
-        std::printf("halftile 4096x4096%-7s %7.1f ms %6.1f Mtexel/s | I/O floor %6.1f ms | adds %6.1f ms "
-                    "(goal: no more than the floor, %s) | decoder alone %6.1f ms\n",
-                    variants[v].argument, tool_ms, megatexels_per_s, floor_ms, added_ms, added_ms <= floor_ms ? "met" : "missed",
-                    decoder[v].median());
+        const std::string arg = "/" + std::to_string(v);
+        // "Adds no more than the floor": the whole run within twice the I/O floor.
+        figures &= bench::print_goal_line({.name = variants[v].goal,
+                                           .unit = "ms",
+                                           .ours = reporter.time("halftile_process" + arg, benchmark::kMillisecond),
+                                           .floor_name = "reading the input and writing as many bytes",
+                                           .floor = floor_ms,
+                                           .target = bench::Target::RatioAtMost,
+                                           .limit = 2.0});
+        std::printf("  decoder alone in this process (not a floor): %.1f ms median\n", reporter.time("decoder_in_process" + arg, benchmark::kMillisecond));
     }
-    fs::remove_all(dir);
-    return failures == 0 ? 0 : 1;
+    return bench::finish(reporter, figures);
 }

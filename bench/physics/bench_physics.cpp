@@ -1,17 +1,21 @@
 // The cost of one fixed step of the player's move on the demo arena, and of 1,000 ray casts
-// against it beside Bullet's own rayTest for the same rays (the floor).
+// against it beside Bullet's own rayTest for the same rays (the floor), the sides taking turns;
+// every ray must hit the same collider at the same distance on both.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/ecs/hierarchy.hpp"
 #include "engine/physics/bullet_world.hpp"
 #include "player/movement.hpp"
+#include "support/goal_line.hpp"
+#include "support/medians.hpp"
+#include "support/work_ledger.hpp"
 #include "tests/support/arena_collision.hpp"
 
 namespace {
@@ -23,26 +27,60 @@ arena::ArenaCollision& the_arena() {
     return loaded;
 }
 
+constexpr float ray_length = 30.0f;
+
+// A ray as both sides cast it: the end is the one cast_ray computes from the direction.
 struct Ray {
     glm::vec3 from;
+    glm::vec3 direction;
     glm::vec3 to;
 };
 
-// Rays from above and inside the arena toward the floor and the walls, the same every run.
+// Rays from above and inside the arena toward the floor and the walls, the same every run. Only
+// rays that start in open air: there a solid ray, a hollow one and Bullet's own hit the same.
 const std::vector<Ray>& rays() {
     static const std::vector<Ray> list = [] {
+        const auto& physics = the_arena().physics();
         std::mt19937 random(7);
         std::uniform_real_distribution<float> across(-11.0f, 11.0f), height(0.5f, 6.0f), spread(-1.0f, 1.0f);
         std::vector<Ray> out;
-        for (int i = 0; i < 1000; ++i) {
+        while (out.size() < 1000) {
             const glm::vec3 from(across(random), height(random), across(random));
-            const glm::vec3 dir = glm::normalize(glm::vec3(spread(random), -1.0f, spread(random)));
-            out.push_back(Ray{from, from + dir * 30.0f});
+            const glm::vec3 direction = glm::normalize(glm::vec3(spread(random), -1.0f, spread(random)));
+            const auto inside = physics::cast_ray(physics, from, direction, ray_length, physics::RayKind::Solid, physics::QueryFilter{1});
+            if (inside && inside->distance == 0.0f) continue;
+            out.push_back(Ray{from, direction, from + glm::normalize(direction) * ray_length});
         }
         return out;
     }();
     return list;
 }
+
+// One line per ray: the collider hit and the distance, exactly.
+struct RayOutcome {
+    bool hit = false;
+    ecs::Entity entity;
+    float distance = 0;
+};
+
+std::string outcome_text(const std::vector<RayOutcome>& outcomes) {
+    std::string text;
+    int hits = 0;
+    for (std::size_t i = 0; i < outcomes.size(); ++i) {
+        const RayOutcome& o = outcomes[i];
+        char line[96];
+        if (o.hit)
+            std::snprintf(line, sizeof line, "ray %zu: entity %u/%u at %.9g\n", i, o.entity.index, o.entity.generation, static_cast<double>(o.distance));
+        else
+            std::snprintf(line, sizeof line, "ray %zu: no hit\n", i);
+        text += line;
+        hits += o.hit;
+    }
+    return std::to_string(outcomes.size()) + " rays, " + std::to_string(hits) + " hits\n" + text;
+}
+
+constexpr const char* hollow_goal = "1000 hollow ray queries on the demo arena";
+constexpr const char* solid_goal = "1000 solid ray queries on the demo arena";
 
 void BM_PlayerMoveStep(benchmark::State& state) {
     auto& arena = the_arena();
@@ -57,75 +95,83 @@ void BM_PlayerMoveStep(benchmark::State& state) {
     auto surfaces = world.query<const map::Surface&>();
     player::Player start;
     start.grounded = true;
+    ecs::Transform t;
     for (auto _ : state) {
         player::Player p = start;
-        ecs::Transform t{glm::vec3(0, 1.01f, 6)};
+        t = ecs::Transform{glm::vec3(0, 1.01f, 6)};
         player::move_player(arena.physics(), filter, surfaces, player::MoveIntent{1, 1, true}, 1.0f / 64.0f, 9.81f, p, t);
         benchmark::DoNotOptimize(t);
     }
     world.despawn(collider);
     world.despawn(player);
+    // Every step starts from the same state, so every run must end in the same place.
+    char end[96];
+    std::snprintf(end, sizeof end, "%.9g %.9g %.9g", static_cast<double>(t.translation.x), static_cast<double>(t.translation.y),
+                  static_cast<double>(t.translation.z));
+    bench::work_ledger().record_alone("player_move step", end);
 }
-BENCHMARK(BM_PlayerMoveStep)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PlayerMoveStep)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 void BM_RayQuery1000(benchmark::State& state) {
     const auto& physics = the_arena().physics();
-    const auto kind = state.range(0) == 0 ? physics::RayKind::Hollow : physics::RayKind::Solid;
-    int hits = 0;
+    const bool hollow = state.range(0) == 0;
+    const auto kind = hollow ? physics::RayKind::Hollow : physics::RayKind::Solid;
+    std::vector<RayOutcome> outcomes(rays().size());
     for (auto _ : state) {
-        for (const Ray& ray : rays()) {
-            const auto hit = physics::cast_ray(physics, ray.from, ray.to - ray.from, 30.0f, kind, physics::QueryFilter{1});
-            hits += hit.has_value();
+        for (std::size_t i = 0; i < rays().size(); ++i) {
+            const Ray& ray = rays()[i];
+            const auto hit = physics::cast_ray(physics, ray.from, ray.direction, ray_length, kind, physics::QueryFilter{1});
+            outcomes[i] = hit ? RayOutcome{true, hit->entity, hit->distance} : RayOutcome{};
         }
+        benchmark::DoNotOptimize(outcomes.data());
     }
-    benchmark::DoNotOptimize(hits);
+    bench::work_ledger().record(hollow ? hollow_goal : solid_goal, "ours", outcome_text(outcomes));
 }
-BENCHMARK(BM_RayQuery1000)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RayQuery1000)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
+// The floor: Bullet's rayTest with its own closest-hit callback, accepting what our filter
+// accepts (membership against mask 1, whatever a collider's own filter says).
 void BM_BulletRawRayTest1000(benchmark::State& state) {
-    const auto& bullet = the_arena().physics().bullet().world;
-    int hits = 0;
+    const auto& bullet = the_arena().physics().bullet();
+    std::vector<RayOutcome> outcomes(rays().size());
     for (auto _ : state) {
-        for (const Ray& ray : rays()) {
+        for (std::size_t i = 0; i < rays().size(); ++i) {
+            const Ray& ray = rays()[i];
             btCollisionWorld::ClosestRayResultCallback callback(physics::to_bt(ray.from), physics::to_bt(ray.to));
+            callback.m_collisionFilterGroup = -1;
             callback.m_collisionFilterMask = 1;
-            bullet.rayTest(callback.m_rayFromWorld, callback.m_rayToWorld, callback);
-            hits += callback.hasHit();
+            bullet.world.rayTest(callback.m_rayFromWorld, callback.m_rayToWorld, callback);
+            outcomes[i] = callback.hasHit()
+                              ? RayOutcome{true, bullet.record(callback.m_collisionObject)->entity, callback.m_closestHitFraction * ray_length}
+                              : RayOutcome{};
         }
+        benchmark::DoNotOptimize(outcomes.data());
     }
-    benchmark::DoNotOptimize(hits);
+    const std::string text = outcome_text(outcomes);
+    bench::work_ledger().record(hollow_goal, "floor", text);
+    bench::work_ledger().record(solid_goal, "floor", text);
 }
-BENCHMARK(BM_BulletRawRayTest1000)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-
-// Keeps each benchmark's median time so the summary can compare the query with the raw call.
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs)
-            if (run.aggregate_name == "median") medians[run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args)] =
-                    run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> medians;
-};
+BENCHMARK(BM_BulletRawRayTest1000)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
     if (!the_arena().ready()) {
         std::fprintf(stderr, "the demo arena did not load from %s\n", arena::demo_export().string().c_str());
         return 1;
     }
-    SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double raw = reporter.medians["BM_BulletRawRayTest1000"];
-    const double hollow = reporter.medians["BM_RayQuery1000/0"];
-    const double solid = reporter.medians["BM_RayQuery1000/1"];
-    if (raw > 0)
-        std::printf("medians: 1000 rays: hollow query %.1f us, solid query %.1f us, raw rayTest %.1f us: ratios %.2fx and %.2fx (goal <= 1.3x); "
-                    "player_move step %.2f us\n",
-                    hollow, solid, raw, hollow / raw, solid / raw, reporter.medians["BM_PlayerMoveStep"]);
-    benchmark::Shutdown();
-    return 0;
+    bench::MedianReporter reporter;
+    bench::run_interleaved(argc, argv, reporter);
+    const double floor = reporter.time("BM_BulletRawRayTest1000", benchmark::kMicrosecond);
+    bool figures = true;
+    for (const auto& [name, run] : {std::pair{hollow_goal, "BM_RayQuery1000/0"}, std::pair{solid_goal, "BM_RayQuery1000/1"}})
+        figures &= bench::print_goal_line({.name = name,
+                                           .unit = "us",
+                                           .ours = reporter.time(run, benchmark::kMicrosecond),
+                                           .floor_name = "Bullet rayTest + ClosestRayResultCallback",
+                                           .floor = floor,
+                                           .target = bench::Target::RatioAtMost,
+                                           .limit = 1.3});
+    std::printf("player_move step (no goal, no floor): %.2f us median\n", reporter.time("BM_PlayerMoveStep", benchmark::kMicrosecond));
+    return bench::finish(reporter, figures);
 }

@@ -1,5 +1,6 @@
 // The frame-time harness: the demo arena at 1280 x 720 for 300 frames from a fixed camera, beside
-// the floor of a bare one-light Lambert program drawing the same triangles at the same size.
+// the floor of a bare one-light Lambert program drawing the same triangles at the same size; the
+// two take turns in rounds, and every game frame must draw as many triangles as the floor's.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -7,6 +8,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <numeric>
+#include <set>
+#include <string>
 #include <vector>
 
 #include <epoxy/gl.h>
@@ -18,6 +21,8 @@
 #include "engine/render/render.hpp"
 #include "engine/window/window.hpp"
 #include "lambert_floor.hpp"
+#include "support/goal_line.hpp"
+#include "support/work_ledger.hpp"
 #include "player/camera.hpp"
 #include "player/camera_entities.hpp"
 #include "world/lighting.hpp"
@@ -28,7 +33,9 @@ namespace {
 using namespace quill;
 using Clock = std::chrono::steady_clock;
 
-constexpr int WIDTH = 1280, HEIGHT = 720, WARMUP = 60, FRAMES = 300;
+constexpr int WIDTH = 1280, HEIGHT = 720, WARMUP = 60, ROUNDS = 5, FRAMES_PER_ROUND = 60;
+constexpr int FRAMES = ROUNDS * FRAMES_PER_ROUND;
+constexpr const char* goal_name = "arena frame at 1280x720, median";
 const glm::vec3 EYE{0.0f, 6.0f, 14.0f}, TARGET{0.0f, 1.0f, 0.0f};
 
 struct Figures {
@@ -71,6 +78,31 @@ bench::WorldTriangles world_triangles(ecs::World& world) {
     return out;
 }
 
+struct GameTimes {
+    std::vector<double> frames, ours, submit;
+    std::set<std::uint64_t> triangles;  // every count a timed frame drew
+};
+
+void time_game_frames(app::App& app, const Clock::time_point& schedules_done, int frames, GameTimes& out) {
+    const ecs::World& world = app.world();
+    for (int frame = 0; frame < frames; ++frame) {
+        const auto start = Clock::now();
+        app.update(1.0 / 60.0);
+        const auto end = Clock::now();
+        const auto& stats = world.resource<render::FrameStats>();
+        out.frames.push_back(std::chrono::duration<double>(end - start).count());
+        out.ours.push_back(std::chrono::duration<double>(schedules_done - start).count() + stats.extract_seconds);
+        out.submit.push_back(stats.submit_seconds);
+        out.triangles.insert(stats.triangles);
+    }
+}
+
+std::string frame_work(std::size_t frames, const std::set<std::uint64_t>& triangles) {
+    std::string text = std::to_string(frames) + " frames at " + std::to_string(WIDTH) + "x" + std::to_string(HEIGHT) + "\ntriangles per frame:";
+    for (const std::uint64_t count : triangles) text += " " + std::to_string(count);
+    return text;
+}
+
 }  // namespace
 
 int main() {
@@ -110,41 +142,47 @@ int main() {
     }
     for (int frame = 0; frame < WARMUP; ++frame) app.update(1.0 / 60.0);  // textures and shaders settle
 
-    std::vector<double> frames, ours, submit;
-    for (int frame = 0; frame < FRAMES; ++frame) {
-        const auto start = Clock::now();
-        app.update(1.0 / 60.0);
-        const auto end = Clock::now();
-        const auto& stats = world.resource<render::FrameStats>();
-        frames.push_back(std::chrono::duration<double>(end - start).count());
-        ours.push_back(std::chrono::duration<double>(schedules_done - start).count() + stats.extract_seconds);
-        submit.push_back(stats.submit_seconds);
-    }
-    const render::FrameStats stats = world.resource<render::FrameStats>();
-    const Figures game = summarise(frames);
-    const Figures cpu = summarise(ours);
-    const double game_rss = peak_rss_mb();
-
     const bench::WorldTriangles triangles = world_triangles(world);
     const float aspect = static_cast<float>(WIDTH) / static_cast<float>(HEIGHT);
     const glm::mat4 view_projection = render::projection_matrix(camera::world_projection(80.0f), aspect) *
                                       glm::inverse(camera::look_from(EYE, TARGET).matrix());
-    const Figures floor = summarise(bench::time_lambert_frames(triangles, view_projection, WIDTH, HEIGHT, WARMUP, FRAMES));
-    const double floor_rss = peak_rss_mb();
+    const bench::LambertFloor floor_program = bench::make_lambert_floor(triangles, view_projection);
+    bench::time_lambert_frames(floor_program, WIDTH, HEIGHT, WARMUP);
+
+    // The two sides take turns in rounds, so that both see the same load on the machine.
+    GameTimes game_times;
+    std::vector<double> floor_times;
+    for (int round = 0; round < ROUNDS; ++round) {
+        time_game_frames(app, schedules_done, FRAMES_PER_ROUND, game_times);
+        const auto times = bench::time_lambert_frames(floor_program, WIDTH, HEIGHT, FRAMES_PER_ROUND);
+        floor_times.insert(floor_times.end(), times.begin(), times.end());
+    }
+    const render::FrameStats stats = world.resource<render::FrameStats>();
+    const Figures game = summarise(game_times.frames);
+    const Figures cpu = summarise(game_times.ours);
+    const Figures floor = summarise(floor_times);
+    const std::size_t floor_triangles = triangles.positions.size() / 3;
+    bench::work_ledger().record(goal_name, "ours", frame_work(game_times.frames.size(), game_times.triangles));
+    bench::work_ledger().record(goal_name, "floor", frame_work(floor_times.size(), {floor_triangles}));
+    const double rss = peak_rss_mb();
 
     // Both sides: the same window, clear, glFinish and present, the same frame counts.
-    std::printf("arena %dx%d, %d frames after %d warm-up, fixed camera, window present included\n", WIDTH, HEIGHT, FRAMES, WARMUP);
+    std::printf("arena %dx%d, %d frames a side in %d alternating rounds after %d warm-up, fixed camera, window present included\n",
+                WIDTH, HEIGHT, FRAMES, ROUNDS, WARMUP);
+    const bool figures = bench::print_goal_line({.name = goal_name,
+                                                 .unit = "ms",
+                                                 .ours = game.median * 1e3,
+                                                 .floor_name = "bare one-light Lambert program",
+                                                 .floor = floor.median * 1e3,
+                                                 .target = bench::Target::RatioAtMost,
+                                                 .limit = 1.5});
     print_times("game frame", game);
     print_times("floor (Lambert)", floor);
-    std::printf("  ratio game/floor   mean %7.2fx      median %7.2fx      goal <= 1.50x  %s\n", game.mean / floor.mean,
-                game.median / floor.median, game.median <= 1.5 * floor.median ? "met" : "NOT met");
     std::printf("  CPU outside driver game mean %6.2f ms   p95 %6.2f ms (schedules + extraction)   floor 0 (no CPU work)\n",
                 cpu.mean * 1e3, cpu.p95 * 1e3);
-    std::printf("  GL submission      game mean %6.2f ms\n", summarise(submit).mean * 1e3);
+    std::printf("  GL submission      game mean %6.2f ms\n", summarise(game_times.submit).mean * 1e3);
     std::printf("  draw calls         game %u   floor 1\n", stats.draw_calls);
-    std::printf("  triangles          game %llu   floor %zu (game: last frame, shadow pass included when drawn)\n",
-                static_cast<unsigned long long>(stats.triangles), triangles.positions.size() / 3);
-    std::printf("  peak resident      game %.1f MB (goal < 400 MB %s)   after the floor %.1f MB\n", game_rss,
-                game_rss < 400.0 ? "met" : "NOT met", floor_rss);
-    return 0;
+    std::printf("goal peak resident below 400 MB (no floor; the Lambert program's buffers included): %.1f MB: %s\n", rss,
+                rss < 400.0 ? "met" : "NOT met");
+    return bench::work_ledger().all_same() && figures ? 0 : 1;
 }

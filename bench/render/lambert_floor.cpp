@@ -37,24 +37,30 @@ void main() {
 
 }  // namespace
 
-std::vector<double> time_lambert_frames(const WorldTriangles& triangles, const glm::mat4& view_projection, int width, int height,
-                                        int warmup, int frames) {
+LambertFloor make_lambert_floor(const WorldTriangles& triangles, const glm::mat4& view_projection) {
     auto program = gl::make_program(VERTEX, FRAGMENT);
     if (!program) {
         std::fprintf(stderr, "floor program: %s\n", program.error().c_str());
         std::exit(1);
     }
-    gl::Buffer positions = gl::make_buffer(std::as_bytes(std::span(triangles.positions)));
-    gl::Buffer normals = gl::make_buffer(std::as_bytes(std::span(triangles.normals)));
-    gl::VertexArray vao = gl::make_vertex_array();
-    glEnableVertexArrayAttrib(vao.id(), 0);
-    glVertexArrayVertexBuffer(vao.id(), 0, positions.id(), 0, sizeof(glm::vec3));
-    glVertexArrayAttribFormat(vao.id(), 0, 3, GL_FLOAT, GL_FALSE, 0);
-    glVertexArrayAttribBinding(vao.id(), 0, 0);
-    glEnableVertexArrayAttrib(vao.id(), 1);
-    glVertexArrayVertexBuffer(vao.id(), 1, normals.id(), 0, sizeof(glm::vec3));
-    glVertexArrayAttribFormat(vao.id(), 1, 3, GL_FLOAT, GL_FALSE, 0);
-    glVertexArrayAttribBinding(vao.id(), 1, 1);
+    LambertFloor floor{std::move(*program), gl::make_buffer(std::as_bytes(std::span(triangles.positions))),
+                       gl::make_buffer(std::as_bytes(std::span(triangles.normals))), gl::make_vertex_array(),
+                       static_cast<int>(triangles.positions.size())};
+    const GLuint vao = floor.vao.id();
+    glEnableVertexArrayAttrib(vao, 0);
+    glVertexArrayVertexBuffer(vao, 0, floor.positions.id(), 0, sizeof(glm::vec3));
+    glVertexArrayAttribFormat(vao, 0, 3, GL_FLOAT, GL_FALSE, 0);
+    glVertexArrayAttribBinding(vao, 0, 0);
+    glEnableVertexArrayAttrib(vao, 1);
+    glVertexArrayVertexBuffer(vao, 1, floor.normals.id(), 0, sizeof(glm::vec3));
+    glVertexArrayAttribFormat(vao, 1, 3, GL_FLOAT, GL_FALSE, 0);
+    glVertexArrayAttribBinding(vao, 1, 1);
+    glProgramUniformMatrix4fv(floor.program.id(), glGetUniformLocation(floor.program.id(), "u_view_projection"), 1, GL_FALSE,
+                              glm::value_ptr(view_projection));
+    return floor;
+}
+
+std::vector<double> time_lambert_frames(const LambertFloor& floor, int width, int height, int frames) {
     // The window's own framebuffer and present, as the game's frames use them.
     SDL_Window* window = SDL_GL_GetCurrentWindow();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -64,19 +70,17 @@ std::vector<double> time_lambert_frames(const WorldTriangles& triangles, const g
     glDepthMask(GL_TRUE);
     glEnable(GL_CULL_FACE);
     glDisable(GL_BLEND);
-    glUseProgram(program->id());
-    glProgramUniformMatrix4fv(program->id(), glGetUniformLocation(program->id(), "u_view_projection"), 1, GL_FALSE,
-                              glm::value_ptr(view_projection));
-    glBindVertexArray(vao.id());
+    glUseProgram(floor.program.id());
+    glBindVertexArray(floor.vao.id());
     std::vector<double> times;
-    for (int frame = 0; frame < warmup + frames; ++frame) {
+    for (int frame = 0; frame < frames; ++frame) {
         const auto start = std::chrono::steady_clock::now();
         glClearColor(0.5f, 0.6f, 0.7f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(triangles.positions.size()));
+        glDrawArrays(GL_TRIANGLES, 0, floor.vertex_count);
         glFinish();
         SDL_GL_SwapWindow(window);
-        if (frame >= warmup) times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     glBindVertexArray(0);
     glUseProgram(0);

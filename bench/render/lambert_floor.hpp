@@ -5,6 +5,8 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/render/gl_objects.hpp"
+
 namespace bench {
 
 struct WorldTriangles {
@@ -12,9 +14,21 @@ struct WorldTriangles {
     std::vector<glm::vec3> normals;
 };
 
-// Frame times in seconds of `frames` frames of width x height after `warmup` untimed ones, drawn
-// into the current window's framebuffer, each waited for with glFinish and presented.
-std::vector<double> time_lambert_frames(const WorldTriangles& triangles, const glm::mat4& view_projection, int width, int height,
-                                        int warmup, int frames);
+// The floor's GL objects, uploaded once.
+struct LambertFloor {
+    quill::render::gl::Program program;
+    quill::render::gl::Buffer positions;
+    quill::render::gl::Buffer normals;
+    quill::render::gl::VertexArray vao;
+    int vertex_count = 0;
+};
+
+// Exits with a message when the program does not build.
+LambertFloor make_lambert_floor(const WorldTriangles& triangles, const glm::mat4& view_projection);
+
+// Frame times in seconds of `frames` frames of width x height, drawn into the current window's
+// framebuffer, each waited for with glFinish and presented. Sets the GL state it needs on entry
+// and unbinds its objects on return, so the game's frames can take turns with it.
+std::vector<double> time_lambert_frames(const LambertFloor& floor, int width, int height, int frames);
 
 }  // namespace bench

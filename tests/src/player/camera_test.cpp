@@ -84,7 +84,7 @@ struct CameraSystems : ::testing::Test {
 TEST_F(CameraSystems, InitialViewFromTheEnvironmentInDegrees) {
     setenv("TRWK_YAW", "90", 1);
     setenv("TRWK_PITCH", "-30", 1);
-    run(initial_view_from_env);
+    run(ecs::sys<initial_view_from_env>);
     unsetenv("TRWK_YAW");
     unsetenv("TRWK_PITCH");
     const glm::vec3 f = forward_of(cam_transform().rotation);
@@ -95,7 +95,7 @@ TEST_F(CameraSystems, InitialViewFromTheEnvironmentInDegrees) {
 TEST_F(CameraSystems, InitialViewTakesAnAngleThatIsNotFiniteAsZero) {
     setenv("TRWK_YAW", "inf", 1);
     setenv("TRWK_PITCH", "nan", 1);
-    run(initial_view_from_env);
+    run(ecs::sys<initial_view_from_env>);
     unsetenv("TRWK_YAW");
     unsetenv("TRWK_PITCH");
     EXPECT_EQ(cam_transform().rotation, glm::quat(1, 0, 0, 0));
@@ -116,7 +116,7 @@ TEST_F(CameraSystems, MouseLookTurnsOnlyWhileTheWindowGrabsTheCursorAndAlwaysHan
         world.remove_resource<window::CursorOptions>();
         if (c.grab) world.insert_resource(window::CursorOptions{*c.grab, true});
         world.insert(cam, ecs::Transform{glm::vec3(0), yaw_pitch_rotation(0.5f, 0)});
-        run(mouse_look);
+        run(ecs::sys<mouse_look>);
         const float expected = c.turns ? -0.5f : 0.5f;
         EXPECT_NEAR(split_yaw_pitch(cam_transform().rotation).yaw, expected, 1e-5f) << static_cast<int>(c.grab.value_or(None));
         EXPECT_NEAR(world.component<player::Player>(body).yaw, expected, 1e-5f);
@@ -124,7 +124,7 @@ TEST_F(CameraSystems, MouseLookTurnsOnlyWhileTheWindowGrabsTheCursorAndAlwaysHan
 }
 
 TEST_F(CameraSystems, FollowPutsTheCameraAtTheEyes) {
-    run(camera_follow);
+    run(ecs::sys<camera_follow>);
     EXPECT_EQ(cam_transform().translation, glm::vec3(1, 2.7f, 3));
 }
 
@@ -137,7 +137,7 @@ TEST_F(CameraSystems, FlyMovesAlongTheViewAndShiftFliesFourTimesFaster) {
     world.insert_resource(keys);
     world.insert_resource(app::GameTime{0.5, 1.0, false});
     world.insert(cam, ecs::Transform{glm::vec3(0), yaw_pitch_rotation(0, -glm::quarter_pi<float>())});
-    run(fly_camera);
+    run(ecs::sys<fly_camera>);
     EXPECT_NEAR(glm::length(cam_transform().translation), 10.0f * 4.0f * 0.5f, 1e-4f);
     EXPECT_LT(cam_transform().translation.y, -1.0f);  // along the view, pitch included
 }
@@ -149,7 +149,7 @@ TEST_F(CameraSystems, TheFreeCameraKeySwitchesTheMode) {
     window::press(keys, window::KeyCode::KeyV);
     world.insert_resource(keys);
     world.insert_resource(CameraMode::Walk);
-    run(toggle_free_camera);
+    run(ecs::sys<toggle_free_camera>);
     EXPECT_EQ(world.resource<CameraMode>(), CameraMode::Fly);
 }
 

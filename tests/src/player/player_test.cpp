@@ -34,7 +34,7 @@ TEST(SpawnPosition, TheOverrideNeedsExactlyThreeNumbers) {
 }
 
 struct KillTest : ::testing::Test, MovementWorld {
-    std::unique_ptr<ecs::System> kill = ecs::make_system(player::kill_plane);
+    std::unique_ptr<ecs::System> kill = ecs::make_system(ecs::sys<player::kill_plane>);
     void run_kill() { kill->run(world, "system"); }
     float health() const { return world.resource<player::PlayerState>().health; }
 };
@@ -102,7 +102,7 @@ TEST_F(KillTest, ADeadlyTouchIsClearedAndKillsAndWithoutStateOnlyMovesBack) {
 
 TEST_F(KillTest, SpawnLogsThePositionAndHonoursTheOverride) {
     world.insert_resource(map::MapMarkers{{{"PlayerSpawn", {1, 0, 0}}}});
-    auto spawn_system = ecs::make_system(player::player_spawn);
+    auto spawn_system = ecs::make_system(ecs::sys<player::player_spawn>);
     setenv("TRWK_SPAWN", "4.5, -2, 8", 1);
     spawn_system->run(world, "system");
     unsetenv("TRWK_SPAWN");

@@ -55,9 +55,13 @@ void Schedule::absorb(Schedule&& other) {
         nodes_.push_back(std::move(node));
     }
     other.nodes_.clear();
-    for (const auto& gap : other.reported_)
-        if (std::find(reported_.begin(), reported_.end(), gap) == reported_.end()) reported_.push_back(gap);
+    add_reported_gaps(other.reported_);
     dirty_ = true;
+}
+
+void Schedule::add_reported_gaps(const std::vector<OrderGap>& gaps) {
+    for (const auto& gap : gaps)
+        if (std::find(reported_.begin(), reported_.end(), gap) == reported_.end()) reported_.push_back(gap);
 }
 
 void Schedule::resolve_order() {
@@ -111,7 +115,7 @@ void Schedule::resolve_order() {
 void Schedule::report_absent_targets() {
     for (const auto& absent : absent_) {
         const System& system = *nodes_[absent.node].system;
-        const ReportedGap gap{system.key(), absent.target.key};
+        const OrderGap gap{system.key(), absent.target.key};
         if (std::find(reported_.begin(), reported_.end(), gap) != reported_.end()) continue;
         reported_.push_back(gap);
         log::warn("schedule {}: system {} is ordered {} {} {}, which has no system in this schedule; the order has no effect",
@@ -145,9 +149,16 @@ std::vector<std::string> Schedule::ordered_names() {
     return names;
 }
 
+std::vector<ScheduleStore::Entry>::iterator ScheduleStore::find_entry(const ScheduleLabel& label) {
+    return std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.label == label; });
+}
+
 Schedule& ScheduleStore::get_or_create(const ScheduleLabel& label) {
     if (auto* found = get(label)) return *found;
-    entries_.push_back(Entry{label, std::make_unique<Schedule>(to_string(label))});
+    auto schedule = std::make_unique<Schedule>(to_string(label));
+    for (const auto& removed : removed_gaps_)
+        if (removed.label == label) schedule->add_reported_gaps(removed.gaps);
+    entries_.push_back(Entry{label, std::move(schedule)});
     return *entries_.back().schedule;
 }
 
@@ -162,11 +173,16 @@ bool ScheduleStore::contains(const ScheduleLabel& label) const {
 }
 
 bool ScheduleStore::remove(const ScheduleLabel& label) {
-    return std::erase_if(entries_, [&](const Entry& e) { return e.label == label; }) > 0;
+    auto found = find_entry(label);
+    if (found == entries_.end()) return false;
+    std::erase_if(removed_gaps_, [&](const RemovedGaps& r) { return r.label == label; });
+    removed_gaps_.push_back(RemovedGaps{label, found->schedule->reported_gaps()});
+    entries_.erase(found);
+    return true;
 }
 
 std::unique_ptr<Schedule> ScheduleStore::take(const ScheduleLabel& label) {
-    auto found = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.label == label; });
+    auto found = find_entry(label);
     if (found == entries_.end()) return nullptr;
     auto schedule = std::move(found->schedule);
     entries_.erase(found);

@@ -9,8 +9,8 @@
 //   .run_if(condition)     a system returning bool, evaluated each time the config would run
 // The order is resolved once per change: topological, registration order breaks ties. A target
 // with no system in the schedule has no effect; when the schedule runs it is reported once per
-// (system, target), so targets a later build step adds are fine. Commands queued by a system are
-// applied as soon as it returns.
+// (schedule, system, target), so targets a later build step adds are fine. Commands queued by a
+// system are applied as soon as it returns.
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -51,6 +51,13 @@ OrderTarget order_target(const T& target) {
     else
         return OrderTarget{system_key(target), "system", system_name(target)};
 }
+
+// A system's ordering target that was absent when its schedule ran.
+struct OrderGap {
+    SystemKey system = 0;
+    SystemKey target = 0;
+    friend bool operator==(const OrderGap&, const OrderGap&) = default;
+};
 
 class SystemConfigs {
 public:
@@ -149,6 +156,10 @@ public:
     std::size_t instances_of_key(SystemKey key) const;
     // The systems' names in run order.
     std::vector<std::string> ordered_names();
+    // The gaps reported so far; a schedule built anew under the same label takes them over, so
+    // a scene rebuild does not repeat its warnings.
+    const std::vector<OrderGap>& reported_gaps() const { return reported_; }
+    void add_reported_gaps(const std::vector<OrderGap>& gaps);
 
 private:
     struct Node {
@@ -171,11 +182,6 @@ private:
         std::string_view relation;  // "after" or "before"
         OrderTarget target;
     };
-    struct ReportedGap {
-        SystemKey system;
-        SystemKey target;
-        friend bool operator==(const ReportedGap&, const ReportedGap&) = default;
-    };
     // Appends the config's systems as nodes; returns the range of node indices it added.
     std::pair<std::size_t, std::size_t> flatten(SystemConfigs&& config, const Inherited& outer);
     void resolve_order();
@@ -185,7 +191,7 @@ private:
     std::vector<Node> nodes_;
     std::vector<std::size_t> order_;
     std::vector<AbsentTarget> absent_;  // found by the last resolve
-    std::vector<ReportedGap> reported_;
+    std::vector<OrderGap> reported_;
     bool dirty_ = false;
 };
 
@@ -206,7 +212,14 @@ private:
         ScheduleLabel label;
         std::unique_ptr<Schedule> schedule;
     };
+    struct RemovedGaps {
+        ScheduleLabel label;
+        std::vector<OrderGap> gaps;
+    };
+    std::vector<Entry>::iterator find_entry(const ScheduleLabel& label);
+
     std::vector<Entry> entries_;
+    std::vector<RemovedGaps> removed_gaps_;  // of schedules dropped with their systems
 };
 
 // Takes the schedule out of the world's ScheduleStore, runs it and puts it back (also when a

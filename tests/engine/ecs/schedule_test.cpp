@@ -211,6 +211,23 @@ TEST_F(ScheduleTest, LocalsLiveWithTheSystemObject) {
     EXPECT_EQ(steps(), (std::vector<std::string>{"1", "2", "1"}));
 }
 
+TEST(ScheduleStore, AScheduleBuiltAnewUnderTheSameLabelDoesNotRepeatAReport) {
+    World world;
+    world.insert_resource(Trace{});
+    world.insert_resource(ScheduleStore{});
+    constexpr ScheduleLabel scene{"test", "Scene"};
+    constexpr ScheduleLabel other{"test", "Other"};
+    support::LogCapture log;
+    for (const auto* label : {&scene, &scene, &other}) {
+        world.resource_mut<ScheduleStore>().get_or_create(*label).add(configure(sys<step_a>).after(Late{}));
+        run_schedule(world, *label);
+        world.resource_mut<ScheduleStore>().remove(*label);
+    }
+    const std::string gap = "system ecs_schedule_test::step_a is ordered after set ecs_schedule_test::Late, which has no "
+                            "system in this schedule; the order has no effect";
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"warning schedule test::Scene: " + gap, "warning schedule test::Other: " + gap}));
+}
+
 TEST(ScheduleStore, RunScheduleKeepsTheScheduleWhenASystemThrows) {
     World world;
     world.insert_resource(ScheduleStore{});

@@ -132,7 +132,7 @@ int main() {
     const ecs::Entity map_root = world.spawn(gltf::SceneRoot{map_file, 0}, ecs::Transform{}, ecs::Visibility::Inherited);
     world.spawn(render::Camera{}, camera::world_projection(80.0f), camera::look_from(EYE, TARGET), ecs::Visibility::Inherited);
     ecs::Schedule lighting_setup("lighting");
-    lighting_setup.add(ecs::group(lighting::setup_map_lights, lighting::setup_map_fog));
+    lighting_setup.add(ecs::group(ecs::sys<lighting::setup_map_lights>, ecs::sys<lighting::setup_map_fog>));
     lighting_setup.run(world);
 
     for (int frame = 0; frame < 600 && !world.has<gltf::SceneSpawned>(map_root); ++frame) app.update(1.0 / 60.0);

@@ -147,7 +147,7 @@ struct AnimationTarget {
 void advance_animation(ActiveAnimation& animation, float duration, float delta);
 
 // Update: players advance by the game clock, then targets get their blended pose.
-inline constexpr ecs::SystemSet AnimationSet{"Animation"};
+struct AnimationSet : ecs::SystemSet {};
 // A node whose clip failed to load (or has none) counts as a clip of no length; one still loading
 // waits.
 void advance_animations(ecs::Res<app::GameTime> time, ecs::Res<assets::AssetServer> server,

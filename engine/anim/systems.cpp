@@ -85,7 +85,7 @@ void animate_targets(ecs::Res<assets::Assets<AnimationGraph>> graphs, ecs::Res<a
 void anim_plugin(app::App& app) {
     assets::init_asset<AnimationClip>(app);
     assets::init_asset<AnimationGraph>(app);
-    app.add_systems(app::Update, ecs::chain(advance_animations, animate_targets).in_set(AnimationSet));
+    app.add_systems(app::Update, ecs::chain(ecs::sys<advance_animations>, ecs::sys<animate_targets>).in_set(AnimationSet{}));
 }
 
 }  // namespace quill::anim

@@ -56,7 +56,7 @@ App::App() : world_(std::make_unique<ecs::World>()), runner_(run_on_real_clock) 
     world_->insert_resource(FrameCount{});
     world_->insert_resource(UpdatePolicy{});
     add_message<AppExit>();
-    add_systems(PostUpdate, ecs::group(ecs::propagate_transforms, ecs::propagate_visibility).in_set(ecs::TransformPropagate));
+    add_systems(PostUpdate, ecs::group(ecs::sys<ecs::propagate_transforms>, ecs::sys<ecs::propagate_visibility>).in_set(ecs::TransformPropagate{}));
 }
 
 App::App(App&&) noexcept = default;

@@ -141,7 +141,7 @@ public:
     App& add_message() {
         if (world_->contains_resource<ecs::Messages<T>>()) return *this;
         world_->insert_resource(ecs::Messages<T>{});
-        return add_systems(First, update_messages<T>);
+        return add_systems(First, ecs::sys<update_messages<T>>);
     }
 
     // Replaces the handler of system, run-condition, command and observer errors (the default

@@ -44,7 +44,7 @@ struct SkinnedMesh {
 // ---- app wiring ---------------------------------------------------------------------------------
 
 // PreUpdate: the finished loads are stored first, then each store writes its events.
-inline constexpr ecs::SystemSet AssetUpdate{"AssetUpdate"};
+struct AssetUpdate : ecs::SystemSet {};
 
 // Stores the values of loads finished since the last frame (an exclusive system).
 void finish_asset_loads(ecs::World& world);
@@ -66,7 +66,7 @@ void init_asset(app::App& app) {
     const auto& store = world.init_resource<Assets<T>>();
     world.resource_mut<AssetServer>().register_asset(store);
     app.add_message<AssetEvent<T>>();
-    app.add_systems(app::PreUpdate, ecs::configure(update_assets<T>).in_set(AssetUpdate).after(finish_asset_loads));
+    app.add_systems(app::PreUpdate, ecs::configure(ecs::sys<update_assets<T>>).in_set(AssetUpdate{}).after(ecs::sys<finish_asset_loads>));
 }
 
 // The server on the data directory, the engine's asset types, and the PNG and sound loaders

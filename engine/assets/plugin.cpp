@@ -18,7 +18,7 @@ void AssetsPlugin::build(app::App& app) {
     auto& server = app.world().insert_resource(AssetServer(root, workers));
     server.register_loader<Image>({"png"}, load_png);
     server.register_loader<AudioClip>({"wav", "ogg", "flac"}, load_sound);
-    app.add_systems(app::PreUpdate, ecs::configure(finish_asset_loads).in_set(AssetUpdate));
+    app.add_systems(app::PreUpdate, ecs::configure(ecs::sys<finish_asset_loads>).in_set(AssetUpdate{}));
     init_asset<Image>(app);
     init_asset<Mesh>(app);
     init_asset<Material>(app);

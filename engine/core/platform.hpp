@@ -52,9 +52,6 @@ void append_to_file(const std::filesystem::path& path, std::string_view bytes);
 // frame whose return address is start (all frames when none is).
 std::vector<std::string> backtrace_frames(const void* start);
 
-// The demangled name of the function whose code holds address, from the program's dynamic
-// symbol table (executables link with -rdynamic); none for functions with internal linkage.
-std::optional<std::string> symbol_name(const void* address);
 // A mangled type name in source form; unchanged when it does not demangle.
 std::string demangle(const char* mangled);
 

@@ -8,6 +8,10 @@
 namespace quill::ecs {
 namespace {
 
+bool answers_to(const System& system, const std::vector<SystemKey>& sets, SystemKey key) {
+    return system.key() == key || std::find(sets.begin(), sets.end(), key) != sets.end();
+}
+
 template <class T>
 std::vector<T> joined(const std::vector<T>& a, const std::vector<T>& b) {
     std::vector<T> out = a;
@@ -25,11 +29,11 @@ void Schedule::add_configs(SystemConfigs config) {
 }
 
 std::pair<std::size_t, std::size_t> Schedule::flatten(SystemConfigs&& config, const Inherited& outer) {
-    const Inherited merged{joined(outer.after, config.after_), joined(outer.sets, config.sets_),
-                           joined(outer.conditions, config.conditions_)};
+    const Inherited merged{joined(outer.after, config.after_), joined(outer.before, config.before_),
+                           joined(outer.sets, config.sets_), joined(outer.conditions, config.conditions_)};
     const std::size_t first = nodes_.size();
     if (config.system_) {
-        nodes_.push_back(Node{std::move(config.system_), merged.conditions, merged.after, merged.sets, {}});
+        nodes_.push_back(Node{std::move(config.system_), merged.conditions, merged.after, merged.before, merged.sets, {}});
         return {first, first + 1};
     }
     std::pair<std::size_t, std::size_t> previous{first, first};
@@ -51,7 +55,13 @@ void Schedule::absorb(Schedule&& other) {
         nodes_.push_back(std::move(node));
     }
     other.nodes_.clear();
+    add_reported_gaps(other.reported_);
     dirty_ = true;
+}
+
+void Schedule::add_reported_gaps(const std::vector<OrderGap>& gaps) {
+    for (const auto& gap : gaps)
+        if (std::find(reported_.begin(), reported_.end(), gap) == reported_.end()) reported_.push_back(gap);
 }
 
 void Schedule::resolve_order() {
@@ -63,16 +73,24 @@ void Schedule::resolve_order() {
         next[before].push_back(after);
         ++waiting[after];
     };
+    // Each constraint joins node i with every node that answers to the target.
+    absent_.clear();
+    auto constrain = [&](std::size_t i, const OrderTarget& target, std::string_view relation) {
+        bool found = false;
+        for (std::size_t j = 0; j < n; ++j) {
+            if (!answers_to(*nodes_[j].system, nodes_[j].sets, target.key)) continue;
+            found = true;
+            if (relation == "after")
+                edge(j, i);
+            else
+                edge(i, j);
+        }
+        if (!found) absent_.push_back(AbsentTarget{i, relation, target});
+    };
     for (std::size_t i = 0; i < n; ++i) {
         for (std::size_t before : nodes_[i].after_nodes) edge(before, i);
-        for (const auto& target : nodes_[i].after) {
-            for (std::size_t j = 0; j < n; ++j) {
-                const auto& other = nodes_[j];
-                const bool hit = target.system != 0 ? other.system->key() == target.system
-                                                    : std::find(other.sets.begin(), other.sets.end(), target.set) != other.sets.end();
-                if (hit) edge(j, i);
-            }
-        }
+        for (const auto& target : nodes_[i].after) constrain(i, target, "after");
+        for (const auto& target : nodes_[i].before) constrain(i, target, "before");
     }
     // Kahn's algorithm; the lowest registration index among the ready systems goes first.
     std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> ready;
@@ -94,8 +112,21 @@ void Schedule::resolve_order() {
     dirty_ = false;
 }
 
+void Schedule::report_absent_targets() {
+    for (const auto& absent : absent_) {
+        const System& system = *nodes_[absent.node].system;
+        const OrderGap gap{system.key(), absent.target.key};
+        if (std::find(reported_.begin(), reported_.end(), gap) != reported_.end()) continue;
+        reported_.push_back(gap);
+        log::warn("schedule {}: system {} is ordered {} {} {}, which has no system in this schedule; the order has no effect",
+                  name_, system.name(), absent.relation, absent.target.kind, absent.target.name);
+    }
+    absent_.clear();
+}
+
 void Schedule::run(World& world) {
     if (dirty_) resolve_order();
+    report_absent_targets();
     for (std::size_t i : order_) {
         auto& node = nodes_[i];
         const bool go = std::all_of(node.conditions.begin(), node.conditions.end(),
@@ -118,9 +149,16 @@ std::vector<std::string> Schedule::ordered_names() {
     return names;
 }
 
+std::vector<ScheduleStore::Entry>::iterator ScheduleStore::find_entry(const ScheduleLabel& label) {
+    return std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.label == label; });
+}
+
 Schedule& ScheduleStore::get_or_create(const ScheduleLabel& label) {
     if (auto* found = get(label)) return *found;
-    entries_.push_back(Entry{label, std::make_unique<Schedule>(to_string(label))});
+    auto schedule = std::make_unique<Schedule>(to_string(label));
+    for (const auto& removed : removed_gaps_)
+        if (removed.label == label) schedule->add_reported_gaps(removed.gaps);
+    entries_.push_back(Entry{label, std::move(schedule)});
     return *entries_.back().schedule;
 }
 
@@ -135,11 +173,16 @@ bool ScheduleStore::contains(const ScheduleLabel& label) const {
 }
 
 bool ScheduleStore::remove(const ScheduleLabel& label) {
-    return std::erase_if(entries_, [&](const Entry& e) { return e.label == label; }) > 0;
+    auto found = find_entry(label);
+    if (found == entries_.end()) return false;
+    std::erase_if(removed_gaps_, [&](const RemovedGaps& r) { return r.label == label; });
+    removed_gaps_.push_back(RemovedGaps{label, found->schedule->reported_gaps()});
+    entries_.erase(found);
+    return true;
 }
 
 std::unique_ptr<Schedule> ScheduleStore::take(const ScheduleLabel& label) {
-    auto found = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.label == label; });
+    auto found = find_entry(label);
     if (found == entries_.end()) return nullptr;
     auto schedule = std::move(found->schedule);
     entries_.erase(found);

@@ -2,12 +2,15 @@
 // Schedules: ordered lists of systems run on one thread. Configs are one system or a group:
 //   group(a, b)            unordered members
 //   chain(a, b, c)         each member after the one before (a chain member may be a group)
-//   .after(x)              after every instance of system x, or after every member of a set;
-//                          a target with no system in the schedule has no effect
-//   .in_set(S)             membership of a named set
+//   .after(sys<f>)         after every instance of system f (a lambda: its closure type)
+//   .after(S{})            after every member of the set S, a type: struct CameraSet : SystemSet {};
+//   .before(...)           the same the other way round
+//   .in_set(S{})           membership of the set S
 //   .run_if(condition)     a system returning bool, evaluated each time the config would run
-// The order is resolved once per change: topological, registration order breaks ties. Commands
-// queued by a system are applied as soon as it returns.
+// The order is resolved once per change: topological, registration order breaks ties. A target
+// with no system in the schedule has no effect; when the schedule runs it is reported once per
+// (schedule, system, target), so targets a later build step adds are fine. Commands queued by a
+// system are applied as soon as it returns.
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -28,14 +31,32 @@ struct ScheduleLabel {
     friend bool operator==(const ScheduleLabel&, const ScheduleLabel&) = default;
 };
 
-struct SystemSet {
+// The base of every set type; the set's name is its type's.
+struct SystemSet {};
+
+template <class S>
+concept system_set = std::is_base_of_v<SystemSet, S>;
+
+// A system or a set, by its identity.
+struct OrderTarget {
+    SystemKey key = 0;
+    std::string_view kind;  // "system" or "set"
     std::string_view name;
-    friend bool operator==(const SystemSet&, const SystemSet&) = default;
 };
 
-struct OrderTarget {
-    SystemKey system = 0;        // a system, or
-    std::string_view set;        // a set (when system is 0)
+template <class T>
+OrderTarget order_target(const T& target) {
+    if constexpr (system_set<T>)
+        return OrderTarget{detail::identity_of<T>(), "set", detail::pretty_type_name<T>()};
+    else
+        return OrderTarget{system_key(target), "system", system_name(target)};
+}
+
+// A system's ordering target that was absent when its schedule ran.
+struct OrderGap {
+    SystemKey system = 0;
+    SystemKey target = 0;
+    friend bool operator==(const OrderGap&, const OrderGap&) = default;
 };
 
 class SystemConfigs {
@@ -47,16 +68,20 @@ public:
         chained_ = true;
         return std::move(*this);
     }
-    template <class Target>
-    SystemConfigs after(const Target& target) && {
-        if constexpr (std::is_same_v<Target, SystemSet>)
-            after_.push_back(OrderTarget{0, target.name});
-        else
-            after_.push_back(OrderTarget{system_key(target), {}});
+    // target: a system (sys<f>, a lambda) or a set (CameraSet{}).
+    template <class T>
+    SystemConfigs after(const T& target) && {
+        after_.push_back(order_target(target));
         return std::move(*this);
     }
-    SystemConfigs in_set(SystemSet set) && {
-        sets_.push_back(set.name);
+    template <class T>
+    SystemConfigs before(const T& target) && {
+        before_.push_back(order_target(target));
+        return std::move(*this);
+    }
+    template <system_set S>
+    SystemConfigs in_set(const S&) && {
+        sets_.push_back(detail::identity_of<S>());
         return std::move(*this);
     }
     template <class Condition>
@@ -72,7 +97,8 @@ private:
     std::vector<SystemConfigs> members_;  // a group
     bool chained_ = false;
     std::vector<OrderTarget> after_;
-    std::vector<std::string_view> sets_;
+    std::vector<OrderTarget> before_;
+    std::vector<SystemKey> sets_;
     std::vector<std::shared_ptr<System>> conditions_;  // shared by every member of a group
 };
 
@@ -93,7 +119,7 @@ std::vector<SystemConfigs> config_list(S&&... items) {
 }
 }  // namespace detail
 
-// One system as a config, to order it or give it a condition: configure(f).after(g).
+// One system as a config, to order it or give it a condition: configure(sys<f>).after(sys<g>).
 template <class S>
 SystemConfigs configure(S&& system) {
     return detail::into_configs(std::forward<S>(system));
@@ -130,27 +156,42 @@ public:
     std::size_t instances_of_key(SystemKey key) const;
     // The systems' names in run order.
     std::vector<std::string> ordered_names();
+    // The gaps reported so far; a schedule built anew under the same label takes them over, so
+    // a scene rebuild does not repeat its warnings.
+    const std::vector<OrderGap>& reported_gaps() const { return reported_; }
+    void add_reported_gaps(const std::vector<OrderGap>& gaps);
 
 private:
     struct Node {
         std::unique_ptr<System> system;
         std::vector<std::shared_ptr<System>> conditions;
         std::vector<OrderTarget> after;
-        std::vector<std::string_view> sets;
+        std::vector<OrderTarget> before;
+        std::vector<SystemKey> sets;
         std::vector<std::size_t> after_nodes;  // from chains
     };
     struct Inherited {
         std::vector<OrderTarget> after;
-        std::vector<std::string_view> sets;
+        std::vector<OrderTarget> before;
+        std::vector<SystemKey> sets;
         std::vector<std::shared_ptr<System>> conditions;
+    };
+    // An ordering target no system of the schedule answers to.
+    struct AbsentTarget {
+        std::size_t node;
+        std::string_view relation;  // "after" or "before"
+        OrderTarget target;
     };
     // Appends the config's systems as nodes; returns the range of node indices it added.
     std::pair<std::size_t, std::size_t> flatten(SystemConfigs&& config, const Inherited& outer);
     void resolve_order();
+    void report_absent_targets();
 
     std::string name_;
     std::vector<Node> nodes_;
     std::vector<std::size_t> order_;
+    std::vector<AbsentTarget> absent_;  // found by the last resolve
+    std::vector<OrderGap> reported_;
     bool dirty_ = false;
 };
 
@@ -171,7 +212,14 @@ private:
         ScheduleLabel label;
         std::unique_ptr<Schedule> schedule;
     };
+    struct RemovedGaps {
+        ScheduleLabel label;
+        std::vector<OrderGap> gaps;
+    };
+    std::vector<Entry>::iterator find_entry(const ScheduleLabel& label);
+
     std::vector<Entry> entries_;
+    std::vector<RemovedGaps> removed_gaps_;  // of schedules dropped with their systems
 };
 
 // Takes the schedule out of the world's ScheduleStore, runs it and puts it back (also when a

@@ -4,7 +4,7 @@ namespace quill::ecs {
 
 bool System::run(World& world, std::string_view kind) {
     const TickWindow window{last_run_, world.advance_tick()};
-    detail::RunContext ctx{world, window, name_};
+    SystemContext ctx{world, window, name_};
     Outcome outcome = run_body(ctx);
     // Later writes, also outside any system, must count as new for this system's next run.
     world.advance_tick();

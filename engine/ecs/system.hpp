@@ -4,7 +4,9 @@
 //   MessageReader<T>, MessageWriter<T>, Local<T>, World& (exclusive).
 // A system returns void, core::Result<void> (an error is reported and the frame goes on) or,
 // as a run condition, bool. A system whose resource or message type is missing is skipped and
-// reported once until the data is back.
+// reported once until the data is back. A function is handed over as sys<f> (naming.hpp); a
+// module adds its own parameter kinds through SystemParam.
+#include <concepts>
 #include <memory>
 #include <optional>
 #include <span>
@@ -120,99 +122,115 @@ private:
     Messages<T>* messages_;
 };
 
-namespace detail {
-
-struct RunContext {
+// What a system parameter is built from on each run.
+struct SystemContext {
     World& world;
     TickWindow window;
     std::string_view system;
 };
 
-// Param<P>: the per-system State, whether the data is there, and the value handed to the system.
+// The customisation point for parameter kinds: a module adds its own kind P by specialising
+// SystemParam<P> with
+//   State                                     kept per system object (NoState when none),
+//   static bool ready(const SystemContext&)   whether the data is there to build P,
+//   static std::string missing()              why not, for the skipped-system report,
+//   static P get(State&, SystemContext&)      the value handed to the system (only when ready).
 template <class P>
-struct Param;
+struct SystemParam;
 
 struct NoState {};
 
+// A parameter kind that never keeps a system from running.
+struct AlwaysReady {
+    static bool ready(const SystemContext&) { return true; }
+    static std::string missing() { return {}; }
+};
+
+template <class P>
+concept system_param = requires(typename SystemParam<P>::State& state, SystemContext& ctx) {
+    { SystemParam<P>::ready(std::as_const(ctx)) } -> std::convertible_to<bool>;
+    { SystemParam<P>::missing() } -> std::convertible_to<std::string>;
+    { SystemParam<P>::get(state, ctx) } -> std::convertible_to<P>;
+};
+
+namespace detail {
 template <class T>
 struct ResourceParam {
     using State = NoState;
-    static bool ready(const RunContext& ctx) { return ctx.world.contains_resource<T>(); }
+    static bool ready(const SystemContext& ctx) { return ctx.world.contains_resource<T>(); }
     static std::string missing() { return "resource " + type_name<T>() + " does not exist"; }
 };
+}  // namespace detail
 
 template <class T>
-struct Param<Res<T>> : ResourceParam<T> {
-    static Res<T> get(NoState&, RunContext& ctx) {
+struct SystemParam<Res<T>> : detail::ResourceParam<T> {
+    static Res<T> get(NoState&, SystemContext& ctx) {
         auto* box = ctx.world.resource_box<T>();
         return Res<T>(&box->value, box->tick_ref(), ctx.window);
     }
 };
 
 template <class T>
-struct Param<ResMut<T>> : ResourceParam<T> {
-    static ResMut<T> get(NoState&, RunContext& ctx) {
+struct SystemParam<ResMut<T>> : detail::ResourceParam<T> {
+    static ResMut<T> get(NoState&, SystemContext& ctx) {
         auto* box = ctx.world.resource_box<T>();
         return ResMut<T>(&box->value, box->tick_ref(), ctx.window);
     }
 };
 
 template <class T>
-struct Param<MessageReader<T>> : ResourceParam<Messages<T>> {
+struct SystemParam<MessageReader<T>> : detail::ResourceParam<Messages<T>> {
     struct State {
         MessageId cursor = 0;
     };
-    static MessageReader<T> get(State& state, RunContext& ctx) {
+    static MessageReader<T> get(State& state, SystemContext& ctx) {
         return MessageReader<T>(&ctx.world.resource_box<Messages<T>>()->value, &state.cursor);
     }
 };
 
 template <class T>
-struct Param<MessageWriter<T>> : ResourceParam<Messages<T>> {
-    static MessageWriter<T> get(NoState&, RunContext& ctx) {
+struct SystemParam<MessageWriter<T>> : detail::ResourceParam<Messages<T>> {
+    static MessageWriter<T> get(NoState&, SystemContext& ctx) {
         return MessageWriter<T>(&ctx.world.resource_box<Messages<T>>()->value);
     }
 };
 
-struct AlwaysReady {
-    static bool ready(const RunContext&) { return true; }
-    static std::string missing() { return {}; }
-};
-
 template <class P>
-struct Param<Option<P>> : AlwaysReady {
-    using State = typename Param<P>::State;
-    static Option<P> get(State& state, RunContext& ctx) {
-        if (!Param<P>::ready(ctx)) return Option<P>();
-        return Option<P>(Param<P>::get(state, ctx));
+struct SystemParam<Option<P>> : AlwaysReady {
+    using State = typename SystemParam<P>::State;
+    static Option<P> get(State& state, SystemContext& ctx) {
+        if (!SystemParam<P>::ready(ctx)) return Option<P>();
+        return Option<P>(SystemParam<P>::get(state, ctx));
     }
 };
 
 template <class... Terms>
-struct Param<Query<Terms...>> : AlwaysReady {
+struct SystemParam<Query<Terms...>> : AlwaysReady {
     using State = NoState;
-    static Query<Terms...> get(NoState&, RunContext& ctx) { return Query<Terms...>(ctx.world, ctx.window); }
+    static Query<Terms...> get(NoState&, SystemContext& ctx) { return Query<Terms...>(ctx.world, ctx.window); }
 };
 
 template <>
-struct Param<Commands> : AlwaysReady {
+struct SystemParam<Commands> : AlwaysReady {
     using State = NoState;
-    static Commands get(NoState&, RunContext& ctx) { return Commands(ctx.world, ctx.system); }
+    static Commands get(NoState&, SystemContext& ctx) { return Commands(ctx.world, ctx.system); }
 };
 
 template <class T>
-struct Param<Local<T>> : AlwaysReady {
+struct SystemParam<Local<T>> : AlwaysReady {
     struct State {
         T value{};
     };
-    static Local<T> get(State& state, RunContext&) { return Local<T>(&state.value); }
+    static Local<T> get(State& state, SystemContext&) { return Local<T>(&state.value); }
 };
 
 template <>
-struct Param<World&> : AlwaysReady {
+struct SystemParam<World&> : AlwaysReady {
     using State = NoState;
-    static World& get(NoState&, RunContext& ctx) { return ctx.world; }
+    static World& get(NoState&, SystemContext& ctx) { return ctx.world; }
 };
+
+namespace detail {
 
 // World& stays a reference; every other parameter is taken by value.
 template <class A>
@@ -229,6 +247,8 @@ template <class C, class R, class... A>
 struct Signature<R (C::*)(A...) const> : Signature<R (*)(A...)> {};
 template <class C, class R, class... A>
 struct Signature<R (C::*)(A...)> : Signature<R (*)(A...)> {};
+template <auto Function>
+struct Signature<SystemFn<Function>> : Signature<decltype(Function)> {};
 
 }  // namespace detail
 
@@ -252,7 +272,7 @@ protected:
         std::string message;
         bool value = true;
     };
-    virtual Outcome run_body(detail::RunContext& ctx) = 0;
+    virtual Outcome run_body(SystemContext& ctx) = 0;
 
 private:
     std::string name_;
@@ -270,34 +290,35 @@ template <class Fn, class R, class... A>
 class FunctionSystem<Fn, R, std::tuple<A...>> final : public System {
     static_assert(std::is_void_v<R> || std::is_same_v<R, bool> || std::is_same_v<R, core::Result<void>>,
                   "a system returns void, bool (a run condition) or core::Result<void>");
+    static_assert((system_param<ParamKey<A>> && ...), "every system parameter needs a SystemParam specialisation");
 
 public:
     FunctionSystem(Fn fn, std::string name, SystemKey key) : System(std::move(name), key), fn_(std::move(fn)) {}
 
 private:
-    Outcome run_body(RunContext& ctx) override {
+    Outcome run_body(SystemContext& ctx) override {
         std::string missing;
-        const bool ready = ((Param<ParamKey<A>>::ready(ctx) || (missing = Param<ParamKey<A>>::missing(), false)) && ...);
+        const bool ready = ((SystemParam<ParamKey<A>>::ready(ctx) || (missing = SystemParam<ParamKey<A>>::missing(), false)) && ...);
         if (!ready) return Outcome{Outcome::Status::Skipped, std::move(missing)};
         return call(ctx, std::index_sequence_for<A...>{});
     }
 
     template <std::size_t... I>
-    Outcome call(RunContext& ctx, std::index_sequence<I...>) {
+    Outcome call(SystemContext& ctx, std::index_sequence<I...>) {
         if constexpr (std::is_void_v<R>) {
-            fn_(Param<ParamKey<A>>::get(std::get<I>(states_), ctx)...);
+            fn_(SystemParam<ParamKey<A>>::get(std::get<I>(states_), ctx)...);
             return {};
         } else if constexpr (std::is_same_v<R, bool>) {
-            return Outcome{Outcome::Status::Done, {}, fn_(Param<ParamKey<A>>::get(std::get<I>(states_), ctx)...)};
+            return Outcome{Outcome::Status::Done, {}, fn_(SystemParam<ParamKey<A>>::get(std::get<I>(states_), ctx)...)};
         } else {
-            core::Result<void> result = fn_(Param<ParamKey<A>>::get(std::get<I>(states_), ctx)...);
+            core::Result<void> result = fn_(SystemParam<ParamKey<A>>::get(std::get<I>(states_), ctx)...);
             if (result) return {};
             return Outcome{Outcome::Status::Failed, result.error()};
         }
     }
 
     Fn fn_;
-    std::tuple<typename Param<ParamKey<A>>::State...> states_;
+    std::tuple<typename SystemParam<ParamKey<A>>::State...> states_;
 };
 
 }  // namespace detail
@@ -306,7 +327,7 @@ template <class F>
 std::unique_ptr<System> make_system(F&& callable) {
     using Fn = std::decay_t<F>;
     using Sig = detail::Signature<Fn>;
-    auto name = system_name(callable);
+    std::string name(system_name(callable));
     const auto key = system_key(callable);
     return std::make_unique<detail::FunctionSystem<Fn, typename Sig::Return, typename Sig::Args>>(
         Fn(std::forward<F>(callable)), std::move(name), key);

@@ -34,7 +34,7 @@ struct InheritedVisibility {
     friend bool operator==(const InheritedVisibility&, const InheritedVisibility&) = default;
 };
 
-inline constexpr SystemSet TransformPropagate{"TransformPropagate"};
+struct TransformPropagate : SystemSet {};
 
 // Gives every Transform a GlobalTransform and every Visibility an InheritedVisibility, then walks
 // the tree from the roots. Entities without a Transform pass their parent's matrix on; values are

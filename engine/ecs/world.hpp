@@ -240,7 +240,7 @@ public:
     void observe(Entity target, F&& callback) {
         if (!alive(target)) return;
         using Fn = std::decay_t<F>;
-        add_observer(target, type_slot<E>(), system_name(callback),
+        add_observer(target, type_slot<E>(), std::string(system_name(callback)),
                      [fn = Fn(std::forward<F>(callback))](World& world, Entity entity, const void* event) mutable {
                          const E& e = *static_cast<const E*>(event);
                          if constexpr (std::is_void_v<decltype(fn(world, entity, e))>) {

@@ -125,7 +125,7 @@ void gltf_plugin(app::App& app) {
     assets::init_asset<anim::AnimationGraph>(app);
     assets::init_asset<Gltf>(app);
     app.world().resource_mut<assets::AssetServer>().register_loader<Gltf>({"gltf", "glb"}, load_gltf);
-    app.add_systems(app::PreUpdate, ecs::configure(spawn_scene_roots).after(assets::AssetUpdate));
+    app.add_systems(app::PreUpdate, ecs::configure(ecs::sys<spawn_scene_roots>).after(assets::AssetUpdate{}));
 }
 
 }  // namespace quill::gltf

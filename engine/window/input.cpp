@@ -64,7 +64,7 @@ void InputPlugin::build(app::App& app) {
         .init_resource<MouseMotion>()
         .init_resource<MouseWheel>()
         .add_message<FileDropped>()
-        .add_systems(app::PreUpdate, ecs::configure(process_input_events).in_set(InputSystems));
+        .add_systems(app::PreUpdate, ecs::configure(ecs::sys<process_input_events>).in_set(InputSystems{}));
 }
 
 }  // namespace quill::window

@@ -144,7 +144,7 @@ struct PendingInput {
 };
 
 // The set of the input systems in the engine's PreUpdate; order after it to see this frame's input.
-inline constexpr ecs::SystemSet InputSystems{"window::InputSystems"};
+struct InputSystems : ecs::SystemSet {};
 
 // Applies the pending events: the frame sets and motion start empty, a lost focus releases every
 // button (so none stays stuck), a quit request exits the app with code 0.

@@ -25,15 +25,15 @@ struct ActionInput {
 
 // ActionInput as a system parameter: ready while all three resources exist.
 template <>
-struct quill::ecs::detail::Param<controls::ActionInput> {
+struct quill::ecs::SystemParam<controls::ActionInput> {
     using State = NoState;
-    static bool ready(const RunContext& ctx) {
+    static bool ready(const SystemContext& ctx) {
         return ctx.world.contains_resource<quill::window::KeyboardInput>() &&
                ctx.world.contains_resource<controls::Controls>() &&
                ctx.world.contains_resource<quill::window::MouseButtonInput>();
     }
     static std::string missing() { return "the keyboard, mouse or Controls resource does not exist"; }
-    static controls::ActionInput get(NoState&, RunContext& ctx) {
+    static controls::ActionInput get(NoState&, SystemContext& ctx) {
         return controls::ActionInput{ctx.world.resource<quill::window::KeyboardInput>(),
                                      ctx.world.resource<controls::Controls>(),
                                      ctx.world.resource<quill::window::MouseButtonInput>()};

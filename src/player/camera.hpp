@@ -34,7 +34,7 @@ enum class CameraMode { Walk, Fly };
 std::string_view camera_mode_name(CameraMode mode);
 
 // The camera systems of the game scene; the camera feel runs after it.
-inline constexpr quill::ecs::SystemSet CameraSet{"CameraSet"};
+struct CameraSet : quill::ecs::SystemSet {};
 
 inline constexpr glm::vec3 EYE_OFFSET{0.0f, 0.7f, 0.0f};
 inline constexpr float PITCH_LIMIT = 1.5607964f;  // a right angle less 0.01

@@ -24,7 +24,7 @@ void fixed_camera_from_env(quill::ecs::Res<launch::LaunchOptions> options,
 }
 
 void add_world_camera(quill::ecs::World& world) {
-    scene::add_scene_systems(world, scene::Startup, quill::ecs::configure(fixed_camera_from_env).in_set(lighting::CameraSpawn));
+    scene::add_scene_systems(world, scene::Startup, quill::ecs::configure(quill::ecs::sys<fixed_camera_from_env>).in_set(lighting::CameraSpawn{}));
 }
 
 quill::ecs::Entity spawn_view_model_camera(quill::ecs::Commands& commands, quill::ecs::Entity camera) {

@@ -15,11 +15,11 @@ using namespace quill;
 
 void add_player_motion(ecs::World& world) {
     scene::add_scene_systems(world, scene::Startup,
-                             ecs::group(player_spawn, ecs::configure(camera::initial_view_from_env)
-                                                          .after(player_spawn)
-                                                          .after(camera::fixed_camera_from_env)));
-    scene::add_scene_systems(world, scene::FixedUpdate, ecs::chain(jump_input, player_move));
-    scene::add_scene_systems(world, scene::Update, ecs::group(kill_plane, trace_player));
+                             ecs::group(ecs::sys<player_spawn>, ecs::configure(ecs::sys<camera::initial_view_from_env>)
+                                                          .after(ecs::sys<player_spawn>)
+                                                          .after(ecs::sys<camera::fixed_camera_from_env>)));
+    scene::add_scene_systems(world, scene::FixedUpdate, ecs::chain(ecs::sys<jump_input>, ecs::sys<player_move>));
+    scene::add_scene_systems(world, scene::Update, ecs::group(ecs::sys<kill_plane>, ecs::sys<trace_player>));
 }
 
 void build_player(ecs::World& world) {
@@ -27,10 +27,10 @@ void build_player(ecs::World& world) {
     scene::insert_scene_resource(world, fixed_view ? camera::CameraMode::Fly : camera::CameraMode::Walk);
     camera::add_world_camera(world);
     scene::add_scene_systems(world, scene::Update,
-                             ecs::chain(cursor::lock_cursor_on_click, camera::toggle_free_camera, camera::mouse_look,
-                                        ecs::configure(camera::fly_camera).run_if(camera::camera_mode_is_fly),
-                                        ecs::configure(camera::camera_follow).run_if(camera::camera_mode_is_walk))
-                                 .in_set(camera::CameraSet));
+                             ecs::chain(ecs::sys<cursor::lock_cursor_on_click>, ecs::sys<camera::toggle_free_camera>, ecs::sys<camera::mouse_look>,
+                                        ecs::configure(ecs::sys<camera::fly_camera>).run_if(ecs::sys<camera::camera_mode_is_fly>),
+                                        ecs::configure(ecs::sys<camera::camera_follow>).run_if(ecs::sys<camera::camera_mode_is_walk>))
+                                 .in_set(camera::CameraSet{}));
     scene::insert_scene_resource(world, PlayerState{});
 }
 

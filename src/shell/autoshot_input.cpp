@@ -15,9 +15,9 @@ void clear_input_for_autoshot(quill::ecs::ResMut<quill::window::KeyboardInput> k
 }
 
 void add_autoshot_input_clearing(quill::app::App& app) {
-    app.add_systems(quill::app::PreUpdate, quill::ecs::configure(clear_input_for_autoshot)
-                                               .after(quill::window::InputSystems)
-                                               .run_if(autoshot_enabled));
+    app.add_systems(quill::app::PreUpdate, quill::ecs::configure(quill::ecs::sys<clear_input_for_autoshot>)
+                                               .after(quill::window::InputSystems{})
+                                               .run_if(quill::ecs::sys<autoshot_enabled>));
 }
 
 }  // namespace startup

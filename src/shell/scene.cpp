@@ -171,10 +171,10 @@ void run_scene_fixed_update(World& world) { quill::ecs::run_schedule(world, Fixe
 void run_scene_post_update(World& world) { quill::ecs::run_schedule(world, PostUpdate); }
 
 void ScenesPlugin::build(quill::app::App& app) {
-    app.add_systems(quill::app::Update, run_scene_update);
-    app.add_systems(quill::app::FixedUpdate, run_scene_fixed_update);
-    app.add_systems(quill::app::PostUpdate, quill::ecs::configure(run_scene_post_update).after(quill::ecs::TransformPropagate));
-    app.add_systems(quill::app::Last, switch_scene);
+    app.add_systems(quill::app::Update, quill::ecs::sys<run_scene_update>);
+    app.add_systems(quill::app::FixedUpdate, quill::ecs::sys<run_scene_fixed_update>);
+    app.add_systems(quill::app::PostUpdate, quill::ecs::configure(quill::ecs::sys<run_scene_post_update>).after(quill::ecs::TransformPropagate{}));
+    app.add_systems(quill::app::Last, quill::ecs::sys<switch_scene>);
 }
 
 }  // namespace scene

@@ -89,7 +89,7 @@ void auto_screenshot(Res<launch::LaunchOptions> options, Res<quill::app::FrameCo
 void add_screenshot_systems(quill::ecs::World& world) {
     // Kept across scenes: an exit in a later scene still knows how the shot went.
     if (!world.contains_resource<AutoShotOutcome>()) world.insert_resource(AutoShotOutcome{});
-    scene::add_scene_systems(world, scene::Update, quill::ecs::group(save_screenshot_on_key, auto_screenshot));
+    scene::add_scene_systems(world, scene::Update, quill::ecs::group(quill::ecs::sys<save_screenshot_on_key>, quill::ecs::sys<auto_screenshot>));
 }
 
 }  // namespace screenshot

@@ -51,6 +51,6 @@ void frame_limiter(quill::ecs::Res<settings::Settings> settings, quill::ecs::Loc
     advance_after_wait(*state, *deadline, frame_period(fps), Clock::now());
 }
 
-void add_frame_limiter(quill::app::App& app) { app.add_systems(quill::app::Last, frame_limiter); }
+void add_frame_limiter(quill::app::App& app) { app.add_systems(quill::app::Last, quill::ecs::sys<frame_limiter>); }
 
 }  // namespace graphics

@@ -190,7 +190,7 @@ void setup_map_fog(ecs::Res<map::MapInfo> info, ecs::Query<ecs::Entity, ecs::Wit
 void add_lighting_systems(ecs::World& world) {
     scene::reset_scene_resource<HasProbes>(world);
     scene::add_scene_systems(world, scene::Startup,
-                             ecs::group(setup_map_lights, setup_map_fog).after(CameraSpawn));
+                             ecs::group(ecs::sys<setup_map_lights>, ecs::sys<setup_map_fog>).after(CameraSpawn{}));
 }
 
 }  // namespace lighting

@@ -21,7 +21,7 @@ namespace lighting {
 
 // The set of the system that spawns the scene's world camera (camera::fixed_camera_from_env);
 // the lighting systems run after it so they find the camera.
-inline constexpr quill::ecs::SystemSet CameraSpawn{"CameraSpawn"};
+struct CameraSpawn : quill::ecs::SystemSet {};
 
 // Whether the last map or lobby build loaded the map's probe volume.
 struct HasProbes {

@@ -9,15 +9,16 @@ namespace map {
 void add_map_systems(quill::ecs::World& world) {
     using quill::ecs::chain;
     using quill::ecs::group;
+    using quill::ecs::sys;
     world.insert_resource(quill::window::ClearColor{0.45f, 0.65f, 0.9f});
     scene::reset_scene_resource<MapMarkers>(world);
     scene::reset_scene_resource<MapInfo>(world);
-    scene::add_scene_systems(world, scene::PreStartup, load_map_info);
-    scene::add_scene_systems(world, scene::Startup, group(spawn_map_scene, spawn_map_colliders));
+    scene::add_scene_systems(world, scene::PreStartup, sys<load_map_info>);
+    scene::add_scene_systems(world, scene::Startup, group(sys<spawn_map_scene>, sys<spawn_map_colliders>));
     scene::reset_scene_resource<CollisionReady>(world);
     scene::add_scene_systems(world, scene::Update,
-                             group(set_new_mesh_visibility, remove_campaign_teleporter,
-                                   chain(build_mesh_colliders, count_collision_ready)));
+                             group(sys<set_new_mesh_visibility>, sys<remove_campaign_teleporter>,
+                                   chain(sys<build_mesh_colliders>, sys<count_collision_ready>)));
     lighting::add_lighting_systems(world);
 }
 

@@ -29,8 +29,8 @@ struct ArenaCollision {
         app.insert_resource(paths::DataDir{demo_export()});
         app.insert_resource(scene::CurrentMap{"arena"});
         app.insert_resource(map::CollisionReady{});
-        app.add_systems(quill::app::Startup, map::spawn_map_colliders);
-        app.add_systems(quill::app::Update, quill::ecs::chain(map::build_mesh_colliders, map::count_collision_ready));
+        app.add_systems(quill::app::Startup, quill::ecs::sys<map::spawn_map_colliders>);
+        app.add_systems(quill::app::Update, quill::ecs::chain(quill::ecs::sys<map::build_mesh_colliders>, quill::ecs::sys<map::count_collision_ready>));
         for (int i = 0; i < 500 && !ready(); ++i) {
             app.update(1.0 / 64.0);
             if (!ready()) std::this_thread::sleep_for(std::chrono::milliseconds(10));

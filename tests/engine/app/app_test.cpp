@@ -19,7 +19,7 @@ void count_step(ResMut<Steps> steps) { ++steps->count; }
 TEST(FixedLoop, NoStepWhilePausedAndSeveralAfterALongFrame) {
     App app = App::headless();
     app.init_resource<Steps>();
-    app.add_systems(FixedUpdate, count_step);
+    app.add_systems(FixedUpdate, sys<count_step>);
     auto steps = [&] { return std::exchange(app.world().resource_mut<Steps>().count, 0); };
 
     app.update(1.0 / 64.0);
@@ -58,8 +58,8 @@ void second_reader(MessageReader<Shot> shots, ResMut<Received> received) {
 TEST(Messages, TwoReadersEachSeeEveryFixedStepMessageOnce) {
     App app = App::headless();
     app.add_message<Shot>().init_resource<Fired>().init_resource<Received>();
-    app.add_systems(FixedUpdate, fire_each_step);
-    app.add_systems(Update, group(first_reader, second_reader));
+    app.add_systems(FixedUpdate, sys<fire_each_step>);
+    app.add_systems(Update, group(sys<first_reader>, sys<second_reader>));
     for (double delta : {1.0 / 64, 0.0, 3.0 / 64, 1.0 / 128, 1.0 / 128, 0.0, 2.0 / 64}) app.update(delta);
 
     const int fired = app.world().resource<Fired>().next;
@@ -82,7 +82,7 @@ void read_on_second_frame(MessageReader<Shot> shots, ResMut<Received> received, 
 TEST(Messages, LiveIntoTheNextFrameAndRegisteringTwiceSwapsOnce) {
     App app = App::headless();
     app.add_message<Shot>().add_message<Shot>().init_resource<Received>();
-    app.add_systems(Update, chain(read_on_second_frame, write_on_first_frame));
+    app.add_systems(Update, chain(sys<read_on_second_frame>, sys<write_on_first_frame>));
     app.update(0.01);
     app.update(0.01);
     EXPECT_EQ(app.world().resource<Received>().first, std::vector<int>{1});
@@ -114,9 +114,9 @@ void log_last(ResMut<Log> log) { log->lines.push_back("last"); }
 TEST(AppFrame, StartupOnceFrameCounterFromZeroAndFrameEndAfterLast) {
     App app = App::headless();
     app.init_resource<Log>();
-    app.add_systems(Startup, log_startup);
-    app.add_systems(Update, log_frame);
-    app.add_systems(Last, log_last);
+    app.add_systems(Startup, sys<log_startup>);
+    app.add_systems(Update, sys<log_frame>);
+    app.add_systems(Last, sys<log_last>);
     app.add_frame_end([](World& world) { world.resource_mut<Log>().lines.push_back("render"); });
     app.update(0.01);
     app.update(0.01);
@@ -130,7 +130,7 @@ void exit_on_second_frame(Res<FrameCount> frame, MessageWriter<AppExit> exit) {
 
 TEST(AppFrame, AppExitCarriesItsCode) {
     App app = App::headless();
-    app.add_systems(Update, exit_on_second_frame);
+    app.add_systems(Update, sys<exit_on_second_frame>);
     app.update(0.01);
     EXPECT_FALSE(app.exit_code().has_value());
     app.update(0.01);
@@ -161,8 +161,8 @@ TEST(AppFrame, TransformsPropagateInPostUpdate) {
     const Entity parent = app.world().spawn(Transform::from_xyz(10, 0, 0));
     const Entity child = app.world().spawn(Transform{}, Mover{});
     set_parent(app.world(), child, parent);
-    app.add_systems(Update, move_right);
-    app.add_systems(PostUpdate, configure(read_global).after(TransformPropagate));
+    app.add_systems(Update, sys<move_right>);
+    app.add_systems(PostUpdate, configure(sys<read_global>).after(TransformPropagate{}));
     app.update(0.01);
     EXPECT_EQ(app.world().resource<SeenX>().x, 11);
 }

@@ -120,7 +120,7 @@ void nudge_position(Query<Position&> positions) {
 TEST(ChangeDetection, AddedAndChangedAcrossRuns) {
     World world;
     world.insert_resource(Seen{});
-    auto watcher = make_system(watch_position);
+    auto watcher = make_system(sys<watch_position>);
     const Entity a = world.spawn(Position{1});
 
     watcher->run(world, "system");
@@ -137,7 +137,7 @@ TEST(ChangeDetection, AddedAndChangedAcrossRuns) {
     EXPECT_EQ(world.resource<Seen>().added, std::vector<Entity>{b});
     EXPECT_EQ(world.resource<Seen>().changed, (std::vector<Entity>{a, b}));
 
-    make_system(nudge_position)->run(world, "system");
+    make_system(sys<nudge_position>)->run(world, "system");
     watcher->run(world, "system");
     EXPECT_EQ(world.resource<Seen>().changed, (std::vector<Entity>{a, b}));
 }
@@ -145,11 +145,11 @@ TEST(ChangeDetection, AddedAndChangedAcrossRuns) {
 TEST(ChangeDetection, ReadOnlyAccessDoesNotMark) {
     World world;
     world.insert_resource(Seen{});
-    auto watcher = make_system(watch_position);
+    auto watcher = make_system(sys<watch_position>);
     world.spawn(Position{1});
     watcher->run(world, "system");
 
-    make_system(read_only)->run(world, "system");
+    make_system(sys<read_only>)->run(world, "system");
     (void)world.get<Position>(world.entities().front());
     watcher->run(world, "system");
     EXPECT_TRUE(world.resource<Seen>().changed.empty());
@@ -176,13 +176,13 @@ TEST(ChangeDetection, ResourceChangesAndSetIfNeq) {
     World world;
     world.insert_resource(Score{});
     world.insert_resource(ScoreSeen{});
-    auto reader = make_system(read_score);
+    auto reader = make_system(sys<read_score>);
     reader->run(world, "system");  // first run: added counts as changed
     reader->run(world, "system");
-    make_system(keep_score)->run(world, "system");
+    make_system(sys<keep_score>)->run(world, "system");
     reader->run(world, "system");
     EXPECT_EQ(world.resource<ScoreSeen>().runs_changed, 1);
-    make_system(bump_score)->run(world, "system");
+    make_system(sys<bump_score>)->run(world, "system");
     reader->run(world, "system");
     EXPECT_EQ(world.resource<ScoreSeen>().runs_changed, 2);
 }

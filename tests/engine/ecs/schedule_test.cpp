@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/ecs/ecs.hpp"
+#include "support/log_capture.hpp"
 
-// Systems with external linkage, so their names come from the symbol table.
 namespace ecs_schedule_test {
 
 using namespace quill::ecs;
@@ -33,6 +33,9 @@ void count_markers(Query<const Marker&> markers, ResMut<Trace> t) {
 
 bool gate_open(Res<Gate> gate) { return gate->open; }
 
+struct Late : SystemSet {};
+struct Early : SystemSet {};
+
 quill::core::Result<void> failing_system() { return quill::core::fail("out of ammo"); }
 
 void needs_gate(Res<Gate>) {}
@@ -56,50 +59,99 @@ protected:
 };
 
 TEST_F(ScheduleTest, ChainRunsInOrderWhateverTheRegistrationOrder) {
-    schedule.add(step_d);
-    schedule.add(chain(step_c, step_b, step_a));
+    schedule.add(sys<step_d>);
+    schedule.add(chain(sys<step_c>, sys<step_b>, sys<step_a>));
     schedule.run(world);
     EXPECT_EQ(steps(), (std::vector<std::string>{"d", "c", "b", "a"}));
 }
 
 TEST_F(ScheduleTest, AfterMovesASystemBehindItsTarget) {
-    schedule.add(configure(step_a).after(step_b));
-    schedule.add(step_b);
+    schedule.add(configure(sys<step_a>).after(sys<step_b>));
+    schedule.add(sys<step_b>);
     schedule.run(world);
     EXPECT_EQ(steps(), (std::vector<std::string>{"b", "a"}));
 }
 
-TEST_F(ScheduleTest, AfterAMissingTargetIsHarmless) {
-    schedule.add(group(step_a, step_b).after(never_added));
+TEST_F(ScheduleTest, AfterAnAbsentTargetHasNoEffect) {
+    schedule.add(group(sys<step_a>, sys<step_b>).after(sys<never_added>));
     schedule.run(world);
     EXPECT_EQ(steps(), (std::vector<std::string>{"a", "b"}));
 }
 
 TEST_F(ScheduleTest, AfterASetWaitsForEveryMember) {
-    constexpr SystemSet late{"Late"};
-    schedule.add(configure(step_a).after(late));
-    schedule.add(group(step_b, step_c).in_set(late));
+    schedule.add(configure(sys<step_a>).after(Late{}));
+    schedule.add(group(sys<step_b>, sys<step_c>).in_set(Late{}));
     schedule.run(world);
     EXPECT_EQ(steps(), (std::vector<std::string>{"b", "c", "a"}));
 }
 
+TEST_F(ScheduleTest, SetsAreToldApartByTheirType) {
+    schedule.add(configure(sys<step_a>).after(Late{}));
+    schedule.add(configure(sys<step_b>).in_set(Early{}));
+    schedule.add(configure(sys<step_c>).in_set(Late{}));
+    schedule.run(world);
+    EXPECT_EQ(steps(), (std::vector<std::string>{"b", "c", "a"}));
+}
+
+TEST_F(ScheduleTest, BeforeMovesASystemAheadOfItsTarget) {
+    schedule.add(sys<step_a>);
+    schedule.add(configure(sys<step_b>).before(sys<step_a>));
+    schedule.run(world);
+    EXPECT_EQ(steps(), (std::vector<std::string>{"b", "a"}));
+}
+
+TEST_F(ScheduleTest, BeforeASetGoesAheadOfEveryMember) {
+    schedule.add(group(sys<step_a>, sys<step_b>).in_set(Late{}));
+    schedule.add(configure(sys<step_c>).before(Late{}));
+    schedule.run(world);
+    EXPECT_EQ(steps(), (std::vector<std::string>{"c", "a", "b"}));
+}
+
+TEST_F(ScheduleTest, AnAbsentTargetIsReportedOnceWhenTheScheduleRuns) {
+    support::LogCapture log;
+    schedule.add(configure(sys<step_a>).after(sys<never_added>));
+    schedule.add(configure(sys<step_b>).before(Late{}));
+    EXPECT_TRUE(log.lines().empty());
+    schedule.run(world);
+    schedule.add(sys<step_c>);  // a new resolve finds the same gaps
+    schedule.run(world);
+    EXPECT_EQ(log.lines(),
+              (std::vector<std::string>{
+                  "warning schedule test: system ecs_schedule_test::step_a is ordered after system "
+                  "ecs_schedule_test::never_added, which has no system in this schedule; the order has no effect",
+                  "warning schedule test: system ecs_schedule_test::step_b is ordered before set "
+                  "ecs_schedule_test::Late, which has no system in this schedule; the order has no effect"}));
+    EXPECT_EQ(steps(), (std::vector<std::string>{"a", "b", "a", "b", "c"}));
+}
+
+TEST_F(ScheduleTest, ATargetAddedLaterInTheSameScheduleIsNotReported) {
+    support::LogCapture log;
+    schedule.add(configure(sys<step_a>).after(Late{}).after(sys<step_c>));
+    EXPECT_EQ(schedule.ordered_names().size(), 1u);  // resolving for a look is not a run
+    schedule.add(configure(sys<step_b>).in_set(Late{}));
+    schedule.add(sys<step_c>);
+    schedule.run(world);
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_EQ(steps(), (std::vector<std::string>{"b", "c", "a"}));
+}
+
 TEST_F(ScheduleTest, ChainThatEndsInAGroupOrdersTheWholeGroup) {
-    schedule.add(group(step_c, step_d));  // registered first, unordered with the chain
-    schedule.add(chain(step_a, group(step_b, step_c)));
+    schedule.add(group(sys<step_c>, sys<step_d>));  // registered first, unordered with the chain
+    schedule.add(chain(sys<step_a>, group(sys<step_b>, sys<step_c>)));
     schedule.run(world);
     // step_c of the chain must follow a; the first group's members have no constraint.
     EXPECT_EQ(steps(), (std::vector<std::string>{"c", "d", "a", "b", "c"}));
 }
 
 TEST_F(ScheduleTest, CommandsOfOneChainMemberAreVisibleToTheNext) {
-    schedule.add(chain(spawn_marker, count_markers));
+    schedule.add(chain(sys<spawn_marker>, sys<count_markers>));
     schedule.run(world);
     EXPECT_EQ(steps(), (std::vector<std::string>{"markers=1"}));
 }
 
 TEST_F(ScheduleTest, RunConditionIsEvaluatedEachRun) {
     world.insert_resource(Gate{false});
-    schedule.add(group(step_a, step_b).run_if(gate_open));
+    schedule.add(group(sys<step_a>, sys<step_b>).run_if(sys<gate_open>));
     schedule.run(world);
     EXPECT_TRUE(steps().empty());
     world.resource_mut<Gate>().open = true;
@@ -108,8 +160,8 @@ TEST_F(ScheduleTest, RunConditionIsEvaluatedEachRun) {
 }
 
 TEST_F(ScheduleTest, CycleStillRunsEverySystemOnce) {
-    schedule.add(configure(step_a).after(step_b));
-    schedule.add(configure(step_b).after(step_a));
+    schedule.add(configure(sys<step_a>).after(sys<step_b>));
+    schedule.add(configure(sys<step_b>).after(sys<step_a>));
     schedule.run(world);
     EXPECT_EQ(steps(), (std::vector<std::string>{"a", "b"}));
 }
@@ -117,7 +169,7 @@ TEST_F(ScheduleTest, CycleStillRunsEverySystemOnce) {
 TEST_F(ScheduleTest, ErrorIsReportedWithTheSystemNameAndTheFrameGoesOn) {
     Errors errors;
     errors.install(world);
-    schedule.add(chain(failing_system, step_a));
+    schedule.add(chain(sys<failing_system>, sys<step_a>));
     schedule.run(world);
     EXPECT_EQ(errors.lines, std::vector<std::string>{"system ecs_schedule_test::failing_system failed: out of ammo"});
     EXPECT_EQ(steps(), std::vector<std::string>{"a"});
@@ -126,7 +178,7 @@ TEST_F(ScheduleTest, ErrorIsReportedWithTheSystemNameAndTheFrameGoesOn) {
 TEST_F(ScheduleTest, MissingResourceSkipsTheSystemAndIsReportedOnce) {
     Errors errors;
     errors.install(world);
-    schedule.add(needs_gate);
+    schedule.add(sys<needs_gate>);
     schedule.run(world);
     schedule.run(world);
     ASSERT_EQ(errors.lines.size(), 1u);
@@ -139,13 +191,13 @@ TEST_F(ScheduleTest, LambdasAreSystemsWithTheirOwnIdentity) {
         ++runs;
         t->steps.push_back("lambda");
     };
-    schedule.add(chain(counter, step_a));
-    schedule.add(configure(step_b).after(counter));
+    schedule.add(chain(counter, sys<step_a>));
+    schedule.add(configure(sys<step_b>).after(counter));
     schedule.run(world);
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(steps(), (std::vector<std::string>{"lambda", "a", "b"}));
     EXPECT_EQ(schedule.instances_of(counter), 1u);
-    EXPECT_EQ(schedule.instances_of(step_a), 1u);
+    EXPECT_EQ(schedule.instances_of(sys<step_a>), 1u);
 }
 
 TEST_F(ScheduleTest, LocalsLiveWithTheSystemObject) {
@@ -159,6 +211,23 @@ TEST_F(ScheduleTest, LocalsLiveWithTheSystemObject) {
     EXPECT_EQ(steps(), (std::vector<std::string>{"1", "2", "1"}));
 }
 
+TEST(ScheduleStore, AScheduleBuiltAnewUnderTheSameLabelDoesNotRepeatAReport) {
+    World world;
+    world.insert_resource(Trace{});
+    world.insert_resource(ScheduleStore{});
+    constexpr ScheduleLabel scene{"test", "Scene"};
+    constexpr ScheduleLabel other{"test", "Other"};
+    support::LogCapture log;
+    for (const auto* label : {&scene, &scene, &other}) {
+        world.resource_mut<ScheduleStore>().get_or_create(*label).add(configure(sys<step_a>).after(Late{}));
+        run_schedule(world, *label);
+        world.resource_mut<ScheduleStore>().remove(*label);
+    }
+    const std::string gap = "system ecs_schedule_test::step_a is ordered after set ecs_schedule_test::Late, which has no "
+                            "system in this schedule; the order has no effect";
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"warning schedule test::Scene: " + gap, "warning schedule test::Other: " + gap}));
+}
+
 TEST(ScheduleStore, RunScheduleKeepsTheScheduleWhenASystemThrows) {
     World world;
     world.insert_resource(ScheduleStore{});
@@ -169,9 +238,5 @@ TEST(ScheduleStore, RunScheduleKeepsTheScheduleWhenASystemThrows) {
     EXPECT_FALSE(run_schedule(world, ScheduleLabel{"test", "Absent"}));
 }
 
-TEST(SystemNames, ComeFromTheFunction) {
-    EXPECT_EQ(make_system(step_a)->name(), "ecs_schedule_test::step_a");
-    EXPECT_EQ(make_system(gate_open)->name(), "ecs_schedule_test::gate_open");
-}
 
 }  // namespace ecs_schedule_test

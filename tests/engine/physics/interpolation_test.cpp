@@ -26,8 +26,8 @@ struct InterpolationTest : ::testing::Test {
     Entity body;
     InterpolationTest() {
         app.add_plugin(PhysicsPlugin{});
-        app.add_systems(quill::app::FixedUpdate, step_body);
-        app.add_systems(quill::app::Update, watch_body);
+        app.add_systems(quill::app::FixedUpdate, quill::ecs::sys<step_body>);
+        app.add_systems(quill::app::Update, quill::ecs::sys<watch_body>);
         body = app.world().spawn(Transform{}, RigidBody{BodyKind::Kinematic}, TransformInterpolation{}, Collider{Sphere{}});
         app.world().insert_resource(Mover{body});
         app.world().init_resource<Seen>();

@@ -46,12 +46,12 @@ TEST(MenuScene, RegistersTheMapLightingAndTheScreenshotGroup) {
     scene::request_scene(scene::SceneRequest::Menu{});
     scene::switch_scene(world);
     ASSERT_NE(schedule(world, scene::Startup), nullptr);
-    EXPECT_EQ(schedule(world, scene::Startup)->instances_of(lighting::setup_map_lights), 1u);
-    EXPECT_EQ(schedule(world, scene::Startup)->instances_of(lighting::setup_map_fog), 1u);
+    EXPECT_EQ(schedule(world, scene::Startup)->instances_of(quill::ecs::sys<lighting::setup_map_lights>), 1u);
+    EXPECT_EQ(schedule(world, scene::Startup)->instances_of(quill::ecs::sys<lighting::setup_map_fog>), 1u);
     EXPECT_TRUE(world.contains_resource<lighting::HasProbes>());
     ASSERT_NE(schedule(world, scene::Update), nullptr);
-    EXPECT_EQ(schedule(world, scene::Update)->instances_of(screenshot::auto_screenshot), 1u);
-    EXPECT_EQ(schedule(world, scene::Update)->instances_of(screenshot::save_screenshot_on_key), 1u);
+    EXPECT_EQ(schedule(world, scene::Update)->instances_of(quill::ecs::sys<screenshot::auto_screenshot>), 1u);
+    EXPECT_EQ(schedule(world, scene::Update)->instances_of(quill::ecs::sys<screenshot::save_screenshot_on_key>), 1u);
 }
 
 // What the lobby inserts for itself is gone when the next scene starts; CurrentMap stays.

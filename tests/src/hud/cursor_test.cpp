@@ -53,7 +53,7 @@ window::MouseButtonInput buttons_for(Click click) {
 
 struct CursorLock : testing::TestWithParam<LockCase> {
     ecs::World world;
-    void run() { ecs::make_system(lock_cursor_on_click)->run(world, "lock_cursor_on_click"); }
+    void run() { ecs::make_system(ecs::sys<lock_cursor_on_click>)->run(world, "lock_cursor_on_click"); }
 };
 
 TEST_P(CursorLock, LocksAndHidesOnlyOnALeftClickIntoALiveRunningMatch) {
@@ -75,7 +75,7 @@ TEST(CursorLockState, ABlockedClickLeavesAConfinedVisibleCursorAsItIs) {
     world.insert_resource(pause_screen::Paused{true});
     const CursorOptions confined{CursorGrabMode::Confined, true};
     world.insert_resource(confined);
-    ecs::make_system(lock_cursor_on_click)->run(world, "lock_cursor_on_click");
+    ecs::make_system(ecs::sys<lock_cursor_on_click>)->run(world, "lock_cursor_on_click");
     EXPECT_EQ(world.resource<CursorOptions>(), confined);
 }
 

@@ -45,7 +45,7 @@ void jump_counter(ActionInput input, quill::ecs::ResMut<int> jumps) {
 TEST(ActionInputTest, IsASystemParameter) {
     auto app = quill::app::App::headless();
     app.add_plugin(window::InputPlugin{}).insert_resource(Controls{}).insert_resource(0);
-    app.add_systems(quill::app::Update, jump_counter);
+    app.add_systems(quill::app::Update, quill::ecs::sys<jump_counter>);
     app.world().resource_mut<window::PendingInput>().events = {window::KeyEvent{window::KeyCode::Space, true}};
     app.update(0.01);
     app.update(0.01);

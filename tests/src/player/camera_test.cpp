@@ -82,7 +82,7 @@ struct CameraSystems : ::testing::Test {
 TEST_F(CameraSystems, InitialViewFromTheOptionsInDegrees) {
     options().yaw_degrees = 90;
     options().pitch_degrees = -30;
-    run(initial_view_from_env);
+    run(ecs::sys<initial_view_from_env>);
     const glm::vec3 f = forward_of(cam_transform().rotation);
     EXPECT_NEAR(f.x, -std::cos(glm::radians(30.0f)), 1e-5f);
     EXPECT_NEAR(f.y, -0.5f, 1e-5f);
@@ -91,7 +91,7 @@ TEST_F(CameraSystems, InitialViewFromTheOptionsInDegrees) {
 TEST_F(CameraSystems, AFixedViewKeepsTheStartingAngles) {
     options().yaw_degrees = 90;
     options().camera.set = true;
-    run(initial_view_from_env);
+    run(ecs::sys<initial_view_from_env>);
     EXPECT_EQ(cam_transform().rotation, glm::quat(1, 0, 0, 0));
 }
 
@@ -110,7 +110,7 @@ TEST_F(CameraSystems, MouseLookTurnsOnlyWhileTheWindowGrabsTheCursorAndAlwaysHan
         world.remove_resource<window::CursorOptions>();
         if (c.grab) world.insert_resource(window::CursorOptions{*c.grab, true});
         world.insert(cam, ecs::Transform{glm::vec3(0), yaw_pitch_rotation(0.5f, 0)});
-        run(mouse_look);
+        run(ecs::sys<mouse_look>);
         const float expected = c.turns ? -0.5f : 0.5f;
         EXPECT_NEAR(split_yaw_pitch(cam_transform().rotation).yaw, expected, 1e-5f) << static_cast<int>(c.grab.value_or(None));
         EXPECT_NEAR(world.component<player::Player>(body).yaw, expected, 1e-5f);
@@ -123,17 +123,17 @@ TEST_F(CameraSystems, MouseLookLeavesTheCameraAloneWhileThereIsNoPlayer) {
     world.insert(cam, PlayerCamera{10, 0.01f});
     world.insert(cam, ecs::Transform{glm::vec3(0), yaw_pitch_rotation(0.5f, 0)});
     world.despawn(body);
-    run(mouse_look);
+    run(ecs::sys<mouse_look>);
     EXPECT_NEAR(split_yaw_pitch(cam_transform().rotation).yaw, 0.5f, 1e-5f);
 
     body = world.spawn(ecs::Transform{}, player::Player{});
-    run(mouse_look);
+    run(ecs::sys<mouse_look>);
     EXPECT_NEAR(split_yaw_pitch(cam_transform().rotation).yaw, -0.5f, 1e-5f);
     EXPECT_NEAR(world.component<player::Player>(body).yaw, -0.5f, 1e-5f);
 }
 
 TEST_F(CameraSystems, FollowPutsTheCameraAtTheEyes) {
-    run(camera_follow);
+    run(ecs::sys<camera_follow>);
     EXPECT_EQ(cam_transform().translation, glm::vec3(1, 2.7f, 3));
 }
 
@@ -146,7 +146,7 @@ TEST_F(CameraSystems, FlyMovesAlongTheViewAndShiftFliesFourTimesFaster) {
     world.insert_resource(keys);
     world.insert_resource(app::GameTime{0.5, 1.0, false});
     world.insert(cam, ecs::Transform{glm::vec3(0), yaw_pitch_rotation(0, -glm::quarter_pi<float>())});
-    run(fly_camera);
+    run(ecs::sys<fly_camera>);
     EXPECT_NEAR(glm::length(cam_transform().translation), 10.0f * 4.0f * 0.5f, 1e-4f);
     EXPECT_LT(cam_transform().translation.y, -1.0f);  // along the view, pitch included
 }
@@ -158,7 +158,7 @@ TEST_F(CameraSystems, TheFreeCameraKeySwitchesTheMode) {
     window::press(keys, window::KeyCode::KeyV);
     world.insert_resource(keys);
     world.insert_resource(CameraMode::Walk);
-    run(toggle_free_camera);
+    run(ecs::sys<toggle_free_camera>);
     EXPECT_EQ(world.resource<CameraMode>(), CameraMode::Fly);
 }
 

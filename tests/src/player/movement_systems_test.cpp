@@ -23,8 +23,8 @@ struct MovementSystems : ::testing::Test, MovementWorld {
         jump->run(world, "system");
         move->run(world, "system");
     }
-    std::unique_ptr<ecs::System> jump = ecs::make_system(player::jump_input);
-    std::unique_ptr<ecs::System> move = ecs::make_system(player::player_move);
+    std::unique_ptr<ecs::System> jump = ecs::make_system(ecs::sys<player::jump_input>);
+    std::unique_ptr<ecs::System> move = ecs::make_system(ecs::sys<player::player_move>);
 };
 
 TEST_F(MovementSystems, HeldKeysWalkAndJump) {
@@ -62,7 +62,7 @@ TEST_F(MovementSystems, TraceWritesTheBracketedLineEveryHalfSecond) {
     support::LogCapture log{spdlog::level::trace};
     world.insert_resource(app::GameTime{0.1, 0.6, false});
     world.insert(player, ecs::Transform{glm::vec3(1, 2.004f, -3)});
-    auto trace = ecs::make_system(player::trace_player);
+    auto trace = ecs::make_system(ecs::sys<player::trace_player>);
     trace->run(world, "system");  // no trace without the switch
     world.resource_mut<launch::LaunchOptions>().trace = true;
     trace->run(world, "system");

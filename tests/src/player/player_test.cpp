@@ -28,7 +28,7 @@ TEST(SpawnPosition, MarkersPickTheSpawnAndTheFallbacksApply) {
 }
 
 struct KillTest : ::testing::Test, MovementWorld {
-    std::unique_ptr<ecs::System> kill = ecs::make_system(player::kill_plane);
+    std::unique_ptr<ecs::System> kill = ecs::make_system(ecs::sys<player::kill_plane>);
     void run_kill() { kill->run(world, "system"); }
     float health() const { return world.resource<player::PlayerState>().health; }
 };
@@ -96,7 +96,7 @@ TEST_F(KillTest, ADeadlyTouchIsClearedAndKillsAndWithoutStateOnlyMovesBack) {
 
 TEST_F(KillTest, SpawnLogsThePositionAndHonoursTheOverride) {
     world.insert_resource(map::MapMarkers{{{"PlayerSpawn", {1, 0, 0}}}});
-    auto spawn_system = ecs::make_system(player::player_spawn);
+    auto spawn_system = ecs::make_system(ecs::sys<player::player_spawn>);
     world.resource_mut<launch::LaunchOptions>().spawn.numbers = std::array{4.5f, -2.0f, 8.0f};
     spawn_system->run(world, "system");
     world.apply_commands();

@@ -47,15 +47,15 @@ void match_start(Res<Built>) {}
 
 void build_lobby(World& world) {
     world.resource_mut<Built>().hooks.push_back("menu");
-    scene::add_scene_systems(world, scene::Update, chain(lobby_layout, lobby_tick));
-    scene::add_scene_systems(world, scene::Startup, lobby_start);
+    scene::add_scene_systems(world, scene::Update, chain(sys<lobby_layout>, sys<lobby_tick>));
+    scene::add_scene_systems(world, scene::Startup, sys<lobby_start>);
 }
 
 void build_match(World& world) {
     world.resource_mut<Built>().hooks.push_back("game");
-    scene::add_scene_systems(world, scene::FixedUpdate, match_move);
-    scene::add_scene_systems(scene::add_scene_systems(world, scene::Startup, match_start), scene::Update,
-                             configure(lobby_layout).after(match_move));
+    scene::add_scene_systems(world, scene::FixedUpdate, sys<match_move>);
+    scene::add_scene_systems(scene::add_scene_systems(world, scene::Startup, sys<match_start>), scene::Update,
+                             sys<lobby_layout>);
 }
 
 void build_setup(World& world) { world.resource_mut<Built>().hooks.push_back("setup"); }
@@ -197,16 +197,16 @@ TEST_F(SceneSwitch, SwitchUnpausesTheGameClock) {
 TEST_F(SceneSwitch, LobbyMatchLobbyLeavesOneInstanceOfEachSystem) {
     switch_to(SceneRequest::Menu{});
     switch_to(SceneRequest::Game{"arena", std::nullopt, false});
-    EXPECT_EQ(schedule(scene::FixedUpdate)->instances_of(match_move), 1u);
+    EXPECT_EQ(schedule(scene::FixedUpdate)->instances_of(sys<match_move>), 1u);
     switch_to(SceneRequest::Menu{});
 
     ASSERT_NE(schedule(scene::Update), nullptr);
     EXPECT_EQ(schedule(scene::Update)->system_count(), 4u);  // the lobby's two and the screenshot group
-    EXPECT_EQ(schedule(scene::Update)->instances_of(lobby_layout), 1u);
-    EXPECT_EQ(schedule(scene::Update)->instances_of(lobby_tick), 1u);
+    EXPECT_EQ(schedule(scene::Update)->instances_of(sys<lobby_layout>), 1u);
+    EXPECT_EQ(schedule(scene::Update)->instances_of(sys<lobby_tick>), 1u);
     ASSERT_NE(schedule(scene::Startup), nullptr);
     EXPECT_EQ(schedule(scene::Startup)->system_count(), 1u);
-    EXPECT_EQ(schedule(scene::Startup)->instances_of(lobby_start), 1u);
+    EXPECT_EQ(schedule(scene::Startup)->instances_of(sys<lobby_start>), 1u);
     EXPECT_EQ(schedule(scene::FixedUpdate), nullptr);
     EXPECT_EQ(built().hooks, (std::vector<std::string>{"menu", "game", "menu"}));
 }
@@ -239,12 +239,12 @@ void post_update_tick(ResMut<StartupTrace> trace) { trace->steps.push_back("post
 TEST_F(SceneSwitch, StartupSchedulesRunOnceAtTheSwitchThenTheDriversRunTheScene) {
     app.init_resource<StartupTrace>();
     world().insert_resource(scene::SceneHooks{{}, [](World& w) {
-                                                  scene::add_scene_systems(w, scene::PostStartup, post_startup);
-                                                  scene::add_scene_systems(w, scene::Startup, startup_count);
-                                                  scene::add_scene_systems(w, scene::PreStartup, pre_spawn);
-                                                  scene::add_scene_systems(w, scene::PostUpdate, post_update_tick);
-                                                  scene::add_scene_systems(w, scene::Update, update_tick);
-                                                  scene::add_scene_systems(w, scene::FixedUpdate, fixed_tick);
+                                                  scene::add_scene_systems(w, scene::PostStartup, sys<post_startup>);
+                                                  scene::add_scene_systems(w, scene::Startup, sys<startup_count>);
+                                                  scene::add_scene_systems(w, scene::PreStartup, sys<pre_spawn>);
+                                                  scene::add_scene_systems(w, scene::PostUpdate, sys<post_update_tick>);
+                                                  scene::add_scene_systems(w, scene::Update, sys<update_tick>);
+                                                  scene::add_scene_systems(w, scene::FixedUpdate, sys<fixed_tick>);
                                               },
                                               {}});
     switch_to(SceneRequest::Menu{});
@@ -261,7 +261,7 @@ TEST_F(SceneSwitch, SlotStaysUsableAfterAThrowingHook) {
     switch_to(SceneRequest::Menu{});
     EXPECT_EQ(built().hooks, std::vector<std::string>{"menu"});
     ASSERT_NE(schedule(scene::Update), nullptr);
-    EXPECT_EQ(schedule(scene::Update)->instances_of(lobby_tick), 1u);
+    EXPECT_EQ(schedule(scene::Update)->instances_of(sys<lobby_tick>), 1u);
 }
 
 struct Click {
@@ -284,12 +284,12 @@ TEST_F(SceneSwitch, AMessageOfTheSwitchFrameNeverReachesTheNextScene) {
     app.init_resource<Heard>();
     world().insert_resource(scene::SceneHooks{{},
                                               [](World& w) {
-                                                  scene::add_scene_systems(w, scene::Update, lobby_clicks);
-                                                  scene::add_scene_systems(w, scene::FixedUpdate, fixed_lobby_clicks);
+                                                  scene::add_scene_systems(w, scene::Update, sys<lobby_clicks>);
+                                                  scene::add_scene_systems(w, scene::FixedUpdate, sys<fixed_lobby_clicks>);
                                               },
                                               [](World& w) {
-                                                  scene::add_scene_systems(w, scene::Startup, match_start_click);
-                                                  scene::add_scene_systems(w, scene::Update, match_hears);
+                                                  scene::add_scene_systems(w, scene::Startup, sys<match_start_click>);
+                                                  scene::add_scene_systems(w, scene::Update, sys<match_hears>);
                                               }});
     switch_to(SceneRequest::Menu{});
     app.update(1.0 / 64.0);                                     // the lobby clicks
@@ -316,7 +316,7 @@ TEST_F(SceneSwitch, SceneResourcesGoAtTheNextSwitchAndOthersStay) {
                                               {},
                                               [](World& w) {
                                                   scene::insert_scene_resource(w, MatchScore{5});
-                                                  scene::add_scene_systems(w, scene::Startup, load_at_start);
+                                                  scene::add_scene_systems(w, scene::Startup, sys<load_at_start>);
                                               }});
     world().insert_resource(Kept{3});
     switch_to(SceneRequest::Game{"arena", std::nullopt, false});
@@ -358,8 +358,8 @@ TEST_F(SceneSwitch, EveryBuildGetsOneFreshScreenshotGroup) {
                                  SceneRequest{SceneRequest::Game{"arena", std::nullopt, false}}, SceneRequest{SceneRequest::Menu{}}}) {
         SCOPED_TRACE(scene::debug(request));
         switch_to(request);
-        EXPECT_EQ(schedule(scene::Update)->instances_of(screenshot::save_screenshot_on_key), 1u);
-        EXPECT_EQ(schedule(scene::Update)->instances_of(screenshot::auto_screenshot), 1u);
+        EXPECT_EQ(schedule(scene::Update)->instances_of(sys<screenshot::save_screenshot_on_key>), 1u);
+        EXPECT_EQ(schedule(scene::Update)->instances_of(sys<screenshot::auto_screenshot>), 1u);
         press_f12();
         press_f12();
     }

@@ -45,7 +45,7 @@ protected:
         data_.write("maps/arena/probes.json", probes_json(resolution));
         data_.write("maps/arena/probes.bin", std::string(bytes, '\0'));
     }
-    void run_lights() { run(setup_map_lights); }
+    void run_lights() { run(ecs::sys<setup_map_lights>); }
     template <class System>
     void run(System system) {
         ecs::Schedule schedule("test");
@@ -208,7 +208,7 @@ TEST_F(LightingTest, FogGoesOnTheCameraWithItsColourAsClearColour) {
     info.render.fog_color = glm::vec3(0.5f, 0.25f, 1.0f);
     world_.insert_resource(info);
     const ecs::Entity camera = world_.spawn(render::Camera{});
-    run(setup_map_fog);
+    run(ecs::sys<setup_map_fog>);
     ASSERT_TRUE(world_.get<render::Exposure>(camera));
     EXPECT_EQ(world_.get<render::Exposure>(camera)->ev100, UNIT_EV100);
     EXPECT_EQ(*world_.get<render::Tonemapping>(camera), render::Tonemapping::None);
@@ -230,7 +230,7 @@ TEST_F(LightingTest, FogOffLeavesTheClearColourAndStillSetsExposure) {
     info.render.fog_color = glm::vec3(0.1f);
     world_.insert_resource(info);
     const ecs::Entity camera = world_.spawn(render::Camera{});
-    run(setup_map_fog);
+    run(ecs::sys<setup_map_fog>);
     EXPECT_TRUE(world_.get<render::Exposure>(camera));
     EXPECT_FALSE(world_.get<render::DistanceFog>(camera));
     EXPECT_EQ(world_.resource<quill::window::ClearColor>().r, 0.45f);
@@ -244,7 +244,7 @@ TEST_F(LightingTest, FogModesPickTheirFalloff) {
         info.render.fog_mode = mode;
         world_.insert_resource(info);
         const ecs::Entity camera = world_.spawn(render::Camera{});
-        run(setup_map_fog);
+        run(ecs::sys<setup_map_fog>);
         ASSERT_TRUE(world_.get<render::DistanceFog>(camera));
         EXPECT_EQ(world_.get<render::DistanceFog>(camera)->falloff.kind, kind);
         EXPECT_EQ(world_.get<render::DistanceFog>(camera)->falloff.density, 0.01f);
@@ -255,7 +255,7 @@ TEST_F(LightingTest, FogModesPickTheirFalloff) {
 TEST_F(LightingTest, TwoCamerasMeanNoFogSetUp) {
     world_.spawn(render::Camera{});
     world_.spawn(render::Camera{});
-    run(setup_map_fog);
+    run(ecs::sys<setup_map_fog>);
     EXPECT_EQ(world_.query<const render::Exposure&>().count(), 0u);
 }
 

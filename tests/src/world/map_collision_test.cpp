@@ -213,7 +213,7 @@ TEST_F(SpawnTest, AnEmptyArrayLogsZeroCountsAndABrokenFileOnlyTheError) {
 TEST(CollisionReady, CountsOnlyOnceTheMeshCollidersExist) {
     ecs::World world;
     world.insert_resource(map::CollisionReady{});
-    auto count = ecs::make_system(map::count_collision_ready);
+    auto count = ecs::make_system(ecs::sys<map::count_collision_ready>);
     count->run(world, "system");
     EXPECT_EQ(world.resource<map::CollisionReady>().frames, 0u);
     const auto root = world.spawn(map::CollisionMeshes{}, map::PendingMeshColliders{});

@@ -26,7 +26,7 @@ struct Zombie {
     Entity entity;
 
     explicit Zombie(World& w) : world(w), entity(w.spawn(BotAnims{graph, std::nullopt})) {
-        world.observe<SceneReady>(entity, attach_zombie_anim_graph);
+        world.observe<SceneReady>(entity, quill::ecs::sys<attach_zombie_anim_graph>);
     }
     Entity child_of(Entity parent, bool with_player = false) {
         const Entity child = world.spawn();
@@ -109,7 +109,7 @@ TEST(ZombieAnimHookup, WithoutBotAnimsOrWithoutAPlayerNothingChanges) {
     const Entity plain = world.spawn();
     const Entity child = world.spawn(AnimationPlayer{});
     quill::ecs::set_parent(world, child, plain);
-    world.observe<SceneReady>(plain, attach_zombie_anim_graph);
+    world.observe<SceneReady>(plain, quill::ecs::sys<attach_zombie_anim_graph>);
     world.trigger(plain, SceneReady{plain});
     world.apply_commands();
     EXPECT_FALSE(world.has<AnimationGraphHandle>(child));

@@ -114,6 +114,7 @@ void Schedule::resolve_order() {
 
 void Schedule::report_absent_targets() {
     for (const auto& absent : absent_) {
+        if (absent.target.may_be_absent) continue;
         const System& system = *nodes_[absent.node].system;
         const OrderGap gap{system.key(), absent.target.key};
         if (std::find(reported_.begin(), reported_.end(), gap) != reported_.end()) continue;

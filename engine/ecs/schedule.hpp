@@ -9,7 +9,8 @@
 //   .run_if(condition)     a system returning bool, evaluated each time the config would run
 // The order is resolved once per change: topological, registration order breaks ties. A target
 // with no system in the schedule has no effect; when the schedule runs it is reported once per
-// (schedule, system, target), so targets a later build step adds are fine. Commands queued by a
+// (schedule, system, target), so targets a later build step adds are fine, unless the target is
+// an OptionalSystemSet. Commands queued by a
 // system are applied as soon as it returns.
 #include <cstddef>
 #include <memory>
@@ -33,6 +34,9 @@ struct ScheduleLabel {
 
 // The base of every set type; the set's name is its type's.
 struct SystemSet {};
+// A set that some schedules have no member of by design: an order against it is then silently
+// without effect, where an ordinary set's absence is reported.
+struct OptionalSystemSet : SystemSet {};
 
 template <class S>
 concept system_set = std::is_base_of_v<SystemSet, S>;
@@ -42,12 +46,13 @@ struct OrderTarget {
     SystemKey key = 0;
     std::string_view kind;  // "system" or "set"
     std::string_view name;
+    bool may_be_absent = false;  // an OptionalSystemSet
 };
 
 template <class T>
 OrderTarget order_target(const T& target) {
     if constexpr (system_set<T>)
-        return OrderTarget{detail::identity_of<T>(), "set", detail::pretty_type_name<T>()};
+        return OrderTarget{detail::identity_of<T>(), "set", detail::pretty_type_name<T>(), std::is_base_of_v<OptionalSystemSet, T>};
     else
         return OrderTarget{system_key(target), "system", system_name(target)};
 }

@@ -20,8 +20,8 @@
 namespace lighting {
 
 // The set of the system that spawns the scene's world camera (camera::fixed_camera_from_env);
-// the lighting systems run after it so they find the camera.
-struct CameraSpawn : quill::ecs::SystemSet {};
+// the lighting systems run after it so they find the camera. The lobby has no such system.
+struct CameraSpawn : quill::ecs::OptionalSystemSet {};
 
 // Whether the last map or lobby build loaded the map's probe volume.
 struct HasProbes {

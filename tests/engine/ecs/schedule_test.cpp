@@ -34,6 +34,7 @@ void count_markers(Query<const Marker&> markers, ResMut<Trace> t) {
 bool gate_open(Res<Gate> gate) { return gate->open; }
 
 struct Late : SystemSet {};
+struct MaybeEmpty : OptionalSystemSet {};
 struct Early : SystemSet {};
 
 quill::core::Result<void> failing_system() { return quill::core::fail("out of ammo"); }
@@ -122,6 +123,14 @@ TEST_F(ScheduleTest, AnAbsentTargetIsReportedOnceWhenTheScheduleRuns) {
                   "warning schedule test: system ecs_schedule_test::step_b is ordered before set "
                   "ecs_schedule_test::Late, which has no system in this schedule; the order has no effect"}));
     EXPECT_EQ(steps(), (std::vector<std::string>{"a", "b", "a", "b", "c"}));
+}
+
+TEST_F(ScheduleTest, AnEmptyOptionalSetIsNotReported) {
+    support::LogCapture log;
+    schedule.add(configure(sys<step_a>).after(MaybeEmpty{}));
+    schedule.run(world);
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_EQ(steps(), (std::vector<std::string>{"a"}));
 }
 
 TEST_F(ScheduleTest, ATargetAddedLaterInTheSameScheduleIsNotReported) {

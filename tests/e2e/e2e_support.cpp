@@ -88,10 +88,9 @@ RunResult Sandbox::run(const std::filesystem::path& program, RunOptions options)
     env["MESA_SHADER_CACHE_DIR"] = (root.path / "mesa-cache").string();
     env["SDL_VIDEODRIVER"] = "x11";
     env["LP_NUM_THREADS"] = "2";
-    // Sanitizer builds: the whole program under Mesa and SDL leaves blocks behind that LeakSanitizer
-    // cannot trace to a caller (its stacks end inside the sanitizer runtime), so the runs of the real
-    // binary check memory errors only; the unit tests keep leak detection for our own code.
-    env["ASAN_OPTIONS"] = "detect_leaks=0";
+    // Sanitizer builds: leaks are checked, but not those the GL driver, X and D-Bus libraries keep
+    // until exit; lsan.supp names each of those libraries.
+    env["LSAN_OPTIONS"] = "suppressions=" QUILL_E2E_SOURCE_DIR "/lsan.supp";
     for (const auto& [name, value] : options.env) {
         if (value)
             env[name] = *value;

@@ -1,6 +1,8 @@
 // The cost of one fixed step of the player's move on the demo arena, and of 1,000 ray casts
 // against it beside Bullet's own rayTest for the same rays (the floor), the sides taking turns;
-// every ray must hit the same collider at the same distance on both.
+// every ray must hit the same collider at the same distance on both. Also the per-sync cost of a
+// map's static colliders up to the colliders.json limit, and a player step among boxes of normal
+// and of absurd size (those overlap every query in the broadphase).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include "engine/ecs/hierarchy.hpp"
 #include "engine/physics/bullet_world.hpp"
 #include "player/movement.hpp"
+#include "world/map.hpp"
 #include "support/goal_line.hpp"
 #include "support/medians.hpp"
 #include "support/work_ledger.hpp"
@@ -82,33 +85,37 @@ std::string outcome_text(const std::vector<RayOutcome>& outcomes) {
 constexpr const char* hollow_goal = "1000 hollow ray queries on the demo arena";
 constexpr const char* solid_goal = "1000 solid ray queries on the demo arena";
 
-void BM_PlayerMoveStep(benchmark::State& state) {
-    auto& arena = the_arena();
-    auto& world = arena.world();
+// Fixed steps of a grounded player walking forward from `at`, in a world whose colliders are
+// synced; every step starts from the same state, so every run must end in the same place.
+void run_player_steps(benchmark::State& state, ecs::World& world, glm::vec3 at, const std::string& what) {
     ecs::Commands commands(world, "bench");
-    const ecs::Entity player = player::spawn_player(commands, glm::vec3(0, 1.01f, 6));
+    const ecs::Entity player = player::spawn_player(commands, at);
     world.apply_commands();
     const ecs::Entity collider = world.component<ecs::Children>(player).entities.at(0);
     physics::sync_physics_world(world);
     const ecs::Entity own[2] = {player, collider};
     const auto filter = player::movement_filter(own);
     auto surfaces = world.query<const map::Surface&>();
+    const auto& physics = world.resource<physics::PhysicsWorld>();
     player::Player start;
     start.grounded = true;
     ecs::Transform t;
     for (auto _ : state) {
         player::Player p = start;
-        t = ecs::Transform{glm::vec3(0, 1.01f, 6)};
-        player::move_player(arena.physics(), filter, surfaces, player::MoveIntent{1, 1, true}, 1.0f / 64.0f, 9.81f, p, t);
+        t = ecs::Transform{at};
+        player::move_player(physics, filter, surfaces, player::MoveIntent{1, 1, true}, 1.0f / 64.0f, 9.81f, p, t);
         benchmark::DoNotOptimize(t);
     }
     world.despawn(collider);
     world.despawn(player);
-    // Every step starts from the same state, so every run must end in the same place.
     char end[96];
     std::snprintf(end, sizeof end, "%.9g %.9g %.9g", static_cast<double>(t.translation.x), static_cast<double>(t.translation.y),
                   static_cast<double>(t.translation.z));
-    bench::work_ledger().record_alone("player_move step", end);
+    bench::work_ledger().record_alone(what, end);
+}
+
+void BM_PlayerMoveStep(benchmark::State& state) {
+    run_player_steps(state, the_arena().world(), glm::vec3(0, 1.01f, 6), "player_move step");
 }
 BENCHMARK(BM_PlayerMoveStep)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
@@ -153,6 +160,38 @@ void BM_BulletRawRayTest1000(benchmark::State& state) {
 }
 BENCHMARK(BM_BulletRawRayTest1000)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
+// A map's worth of static boxes (a grid on the ground, as colliders.json gives them): one
+// sync of the physics world with nothing moved, the work every fixed step and frame repeats.
+struct BoxField {
+    ecs::World world;
+    explicit BoxField(int count, float width) {
+        world.insert_resource(physics::PhysicsWorld{});
+        ecs::Commands commands(world, "bench");
+        map::ColliderDef def;
+        def.kind = "box";
+        def.size = glm::vec3(width, 1.0f, width);
+        for (int i = 0; i < count; ++i) {
+            def.name = "box " + std::to_string(i);
+            const ecs::Transform at{glm::vec3(float(i % 100) * 3.0f, 0.0f, float(i / 100) * 3.0f)};
+            map::spawn_collider(commands, def, at, **map::collider_shape(def));
+        }
+        world.apply_commands();
+        physics::sync_physics_world(world);
+    }
+};
+
+void BM_SyncStaticBoxes(benchmark::State& state) {
+    BoxField field(static_cast<int>(state.range(0)), 2.0f);
+    for (auto _ : state) physics::sync_physics_world(field.world);
+}
+BENCHMARK(BM_SyncStaticBoxes)->Arg(1000)->Arg(map::MAX_COLLIDERS)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ReportAggregatesOnly(true);
+
+void BM_PlayerStepAmongBoxes(benchmark::State& state) {
+    BoxField field(static_cast<int>(state.range(0)), static_cast<float>(state.range(1)));
+    run_player_steps(state, field.world, glm::vec3(1.5f, 1.51f, 1.5f), "player step among boxes " + std::to_string(state.range(1)) + " m wide");
+}
+BENCHMARK(BM_PlayerStepAmongBoxes)->Args({1000, 2})->Args({1000, 1000000000})->Unit(benchmark::kMicrosecond)->Repetitions(3)->ReportAggregatesOnly(true);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -173,5 +212,10 @@ int main(int argc, char** argv) {
                                            .target = bench::Target::RatioAtMost,
                                            .limit = 1.3});
     std::printf("player_move step (no goal, no floor): %.2f us median\n", reporter.time("BM_PlayerMoveStep", benchmark::kMicrosecond));
+    const auto us = [&](const std::string& run) { return reporter.time(run, benchmark::kMicrosecond); };
+    std::printf("sync of static colliders (no goal, no floor): 1000 %.0f us, %d (the colliders.json limit) %.0f us median\n",
+                us("BM_SyncStaticBoxes/1000"), map::MAX_COLLIDERS, us("BM_SyncStaticBoxes/" + std::to_string(map::MAX_COLLIDERS)));
+    std::printf("player step among 1000 boxes (no goal, no floor): 2 m wide %.2f us, 1e9 m wide %.0f us median\n",
+                us("BM_PlayerStepAmongBoxes/1000/2"), us("BM_PlayerStepAmongBoxes/1000/1000000000"));
     return bench::finish(reporter, figures);
 }

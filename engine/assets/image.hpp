@@ -71,7 +71,12 @@ struct ImageLoaderSettings {
     bool is_srgb = true;
 };
 
-// Any PNG (grey, grey-alpha, palette, RGB, RGBA; 8 or 16 bits) into RGBA8.
-core::Result<Image> decode_png(std::span<const std::uint8_t> bytes, const ImageLoaderSettings& settings);
+// The largest image side loaded until the renderer tells its own limit.
+inline constexpr std::uint32_t DEFAULT_MAX_IMAGE_SIDE = 16384;
+
+// Any PNG (grey, grey-alpha, palette, RGB, RGBA; 8 or 16 bits) into RGBA8. A file declaring a side
+// above max_side, or more pixels than its compressed data could hold, is refused before anything
+// of that size is allocated.
+core::Result<Image> decode_png(std::span<const std::uint8_t> bytes, const ImageLoaderSettings& settings, std::uint32_t max_side);
 
 }  // namespace quill::assets

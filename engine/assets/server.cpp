@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cctype>
 #include <exception>
+#include <limits>
 #include <mutex>
 #include <unordered_map>
 
@@ -105,6 +106,7 @@ struct ServerCore {
     std::unordered_map<std::string, Tracked> tracked;  // "file" or "file#label"
     std::unordered_map<std::uint64_t, IdInfo> ids;
     std::vector<Finished> finished;
+    std::atomic<std::uint32_t> max_image_side{DEFAULT_MAX_IMAGE_SIDE};
     // Last: its threads stop before the rest goes away.
     WorkerPool pool;
 
@@ -328,6 +330,8 @@ core::Result<std::filesystem::path> LoadContext::resolve_relative(std::string_vi
     return full;
 }
 
+std::uint32_t LoadContext::max_image_side() const { return core_->max_image_side.load(std::memory_order_relaxed); }
+
 // ---- AssetServer ---------------------------------------------------------------------------------
 
 AssetServer::AssetServer(std::filesystem::path root, unsigned worker_count)
@@ -392,6 +396,14 @@ void AssetServer::forget(std::span<const std::uint64_t> ids) const {
         core_->ids.erase(it);
     }
 }
+
+void AssetServer::set_max_image_side(std::int64_t side) {
+    if (side <= 0) return;
+    const auto clamped = static_cast<std::uint32_t>(std::min<std::int64_t>(side, std::numeric_limits<std::uint32_t>::max()));
+    core_->max_image_side.store(clamped, std::memory_order_relaxed);
+}
+
+std::uint32_t AssetServer::max_image_side() const { return core_->max_image_side.load(std::memory_order_relaxed); }
 
 bool AssetServer::idle() const { return core_->pool.idle(); }
 

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/assets/handle.hpp"
+#include "engine/assets/image.hpp"
 #include "engine/assets/store.hpp"
 #include "engine/core/result.hpp"
 #include "engine/ecs/ecs.hpp"
@@ -102,6 +103,9 @@ public:
     // path warning) when absolute, holding "..", or led out of the data directory by a link.
     core::Result<std::filesystem::path> resolve_relative(std::string_view relative) const;
 
+    // The server's largest image side (AssetServer::max_image_side).
+    std::uint32_t max_image_side() const;
+
 private:
     detail::ServerCore* core_;
     detail::Job* job_;
@@ -159,6 +163,11 @@ public:
                                     return detail::make_inserter<T>(std::move(ref), std::move(value).value());
                                 });
     }
+
+    // The largest side an image may declare: DEFAULT_MAX_IMAGE_SIDE until the renderer gives its
+    // texture limit; loads starting afterwards use the new value. Non-positive values are ignored.
+    void set_max_image_side(std::int64_t side);
+    std::uint32_t max_image_side() const;
 
     // Main thread: stores the values of every load finished since the last call.
     void finish_loads(ecs::World& world) const;

@@ -40,6 +40,7 @@ struct ColliderRecord {
     bool in_world = false;  // disabled colliders stay out of Bullet's world
     BodyKind kind = BodyKind::Static;
     Pose pose;
+    glm::mat4 matrix{1.0f};  // the world matrix pose was decomposed from (valid while in the world)
     std::unique_ptr<btCollisionShape> primitive;
     std::unique_ptr<MeshShapeData> mesh;
     std::unique_ptr<btCollisionObject> object;

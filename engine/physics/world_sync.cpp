@@ -36,10 +36,20 @@ bool query_accepts(const ColliderRecord& record, const QueryFilter& filter) {
 
 namespace {
 
+// Translation * rotation * scale, built directly: every collider's chain is walked at every sync.
+glm::mat4 affine(const ecs::Transform& transform) {
+    glm::mat4 m = glm::mat4_cast(transform.rotation);
+    m[0] *= transform.scale.x;
+    m[1] *= transform.scale.y;
+    m[2] *= transform.scale.z;
+    m[3] = glm::vec4(transform.translation, 1.0f);
+    return m;
+}
+
 glm::mat4 world_matrix(const ecs::World& world, Entity entity) {
     glm::mat4 matrix(1.0f);
     for (Entity at = entity; world.alive(at);) {
-        if (const auto* transform = world.get<ecs::Transform>(at)) matrix = transform->matrix() * matrix;
+        if (const auto* transform = world.get<ecs::Transform>(at)) matrix = at == entity ? affine(*transform) : affine(*transform) * matrix;
         const auto* parent = world.get<ecs::Parent>(at);
         if (!parent) break;
         at = parent->entity;
@@ -128,7 +138,9 @@ void sync_collider(const ecs::World& world, BulletWorld& bw, Entity entity, cons
     ColliderRecord& record = record_for(bw, entity);
     record.seen = bw.pass;
     const BodyInfo body = body_of(world, entity);
-    const auto pose = decompose(world_matrix(world, entity));
+    const glm::mat4 matrix = world_matrix(world, entity);
+    // Most colliders never move: an unchanged matrix keeps the pose decomposed from it before.
+    const auto pose = record.in_world && matrix == record.matrix ? std::optional<Pose>(record.pose) : decompose(matrix);
     const auto* layers = world.get<CollisionLayers>(entity);
     const CollisionLayers wanted_layers = layers ? *layers : CollisionLayers{};
     const bool sensor = world.has<Sensor>(entity);
@@ -158,6 +170,7 @@ void sync_collider(const ecs::World& world, BulletWorld& bw, Entity entity, cons
 
     const bool moved = !(pose->translation == record.pose.translation && pose->rotation == record.pose.rotation);
     record.pose = *pose;
+    record.matrix = matrix;
     record.object->setWorldTransform(to_bt(pose->translation, pose->rotation));
     record.object->setCollisionFlags(collision_flags(body.kind, sensor));
     if (!record.in_world) {

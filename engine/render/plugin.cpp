@@ -33,6 +33,12 @@ void draw_world(ecs::World& world, RenderState& state) {
             return;
         }
         state.renderer = std::move(created).value();
+        // Images larger than the GPU takes are refused while loading, before their texels exist.
+        if (auto* server = world.get_resource_mut<assets::AssetServer>()) {
+            GLint max_side = 0;
+            glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_side);
+            server->set_max_image_side(max_side);
+        }
     }
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();

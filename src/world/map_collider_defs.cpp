@@ -1,5 +1,8 @@
 // colliders.json records: reading, the world-matrix decomposition and the shape of each kind.
+#include <algorithm>
 #include <cmath>
+#include <type_traits>
+#include <variant>
 
 #include <fmt/format.h>
 
@@ -77,12 +80,30 @@ Result<std::optional<ColliderShape>> collider_shape(const ColliderDef& def) {
     if (def.kind == "capsule") {
         auto radius = usable_radius(def.radius);
         if (!radius) return fail(radius.error());
+        // Any finite height counts: one of at most twice the radius, zero or negative included,
+        // leaves only the two caps.
         const float height = def.height.value_or(2.0f);
-        if (!(height > 0.0f) || !std::isfinite(height)) return fail(fmt::format("height {} is not usable", height));
+        if (!std::isfinite(height)) return fail(fmt::format("height {} is not usable", height));
         const float middle = std::max(height - 2.0f * *radius, 0.0f);
         return std::optional<ColliderShape>(ColliderShape{Capsule{middle * 0.5f, *radius, Axis::Y}, capsule_rotation(def.direction)});
     }
     return std::optional<ColliderShape>();
+}
+
+float collider_reach(const ColliderDef& def, const quill::ecs::Transform& transform, const ColliderShape& shape) {
+    using namespace quill::physics;
+    const float shape_radius = std::visit(
+        [](const auto& s) -> float {
+            using S = std::decay_t<decltype(s)>;
+            if constexpr (std::is_same_v<S, Box>) return glm::length(s.half_extents);
+            else if constexpr (std::is_same_v<S, Sphere>) return s.radius;
+            else if constexpr (std::is_same_v<S, Capsule>) return s.half_segment + s.radius;
+            else return 0.0f;  // colliders.json has no meshes
+        },
+        shape.shape);
+    const glm::vec3 scale = glm::abs(transform.scale);
+    const float largest_scale = std::max({scale.x, scale.y, scale.z});
+    return glm::length(transform.translation) + largest_scale * (glm::length(def.center) + shape_radius);
 }
 
 }  // namespace map

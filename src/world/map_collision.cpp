@@ -41,6 +41,8 @@ void spawn_primitive_colliders(ecs::Commands& commands, const std::filesystem::p
     }
     int solids = 0;
     int triggers = 0;
+    int too_far = 0;
+    const ColliderDef* first_too_far = nullptr;
     for (const ColliderDef& def : *defs) {
         auto shape = collider_shape(def);
         if (shape && !*shape) continue;  // a kind this map loader does not build
@@ -50,9 +52,20 @@ void spawn_primitive_colliders(ecs::Commands& commands, const std::filesystem::p
             log::error("{}: collider \"{}\" skipped: {}", path.string(), def.name, problem);
             continue;
         }
+        if (!(collider_reach(def, *transform, **shape) <= MAX_COLLIDER_REACH)) {
+            if (too_far++ == 0) first_too_far = &def;
+            continue;
+        }
+        if (solids + triggers == MAX_COLLIDERS) {
+            log::warn("{}: more than {} colliders; the rest are skipped", path.string(), MAX_COLLIDERS);
+            break;
+        }
         spawn_collider(commands, def, *transform, **shape);
         ++(def.trigger ? triggers : solids);
     }
+    if (first_too_far)
+        log::warn("{}: {} colliders reach further than {} m from the map's origin and are skipped (the first: \"{}\")", path.string(),
+                  too_far, MAX_COLLIDER_REACH, first_too_far->name);
     log::info("colliders: {} solid shapes, {} triggers", solids, triggers);
 }
 

@@ -72,12 +72,24 @@ quill::core::Result<quill::ecs::Transform> decompose_world_matrix(const std::arr
 
 // The shape a record asks for and the rotation of its shape entity. None for a kind other than
 // box, sphere or capsule; an error for a size, radius or height that is not usable (radii count
-// by their absolute value; zero, negative heights and non-finite numbers are refused).
+// by their absolute value; a zero radius and non-finite numbers are refused). A capsule's
+// straight part is max(height - 2 radius, 0), so a height of zero or below is a sphere-like capsule.
 struct ColliderShape {
     quill::physics::Shape shape;
     glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
 };
 quill::core::Result<std::optional<ColliderShape>> collider_shape(const ColliderDef& def);
+
+// What one colliders.json may ask for. The imported maps hold a few hundred colliders within a
+// kilometre of their origin; these bounds leave room for much larger maps while a hostile file
+// can no longer make every frame slow. At 100 km a float still resolves 8 mm (at a billion metres,
+// 64 m), and a shape that large would overlap every query in the broadphase.
+inline constexpr int MAX_COLLIDERS = 10000;
+inline constexpr float MAX_COLLIDER_REACH = 100000.0f;  // metres from the map's origin
+
+// How far from the map's origin the collider can reach: a bound from its translation, its largest
+// scale, the shape's centre and the shape's bounding sphere.
+float collider_reach(const ColliderDef& def, const quill::ecs::Transform& transform, const ColliderShape& shape);
 
 // Spawns the collider entity (name, transform, static body) and its shape child (collider, surface
 // kind, trigger parts) for one record whose transform is already known.
@@ -85,7 +97,9 @@ void spawn_collider(quill::ecs::Commands& commands, const ColliderDef& def, cons
                     const ColliderShape& shape);
 
 // Reads colliders.json at path and spawns every usable record; logs the error line when the file
-// cannot be read or parsed, one error line per skipped record, then the colliders line.
+// cannot be read or parsed, one error line per unusable record, one warning for the records that
+// reach beyond MAX_COLLIDER_REACH, one when more than MAX_COLLIDERS remain (the rest are skipped),
+// then the colliders line.
 void spawn_primitive_colliders(quill::ecs::Commands& commands, const std::filesystem::path& path);
 
 // On the collision scene's root until every mesh of the instantiated scene has its collider.

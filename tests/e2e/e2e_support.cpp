@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
 #include <stb/stb_image.h>
 
 #include <cmath>
@@ -49,6 +50,35 @@ std::vector<char*> c_strings(std::vector<std::string>& texts) {
     return out;
 }
 
+// A sanitizer's closing line ("SUMMARY: AddressSanitizer: 56 byte(s) leaked ..."), empty when none.
+std::string sanitizer_summary(const std::string& output) {
+    for (auto at = output.find("SUMMARY: "); at != std::string::npos; at = output.find("SUMMARY: ", at + 1)) {
+        const std::string line = output.substr(at, output.find('\n', at) - at);
+        if (line.find("Sanitizer: ") != std::string::npos) return line;
+    }
+    return {};
+}
+
+// Mesa's software GL driver where Debian installs it.
+constexpr const char* SOFTWARE_GL_DRIVER = "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so";
+
+// Leaks are checked in sanitizer builds, except those of the system libraries lsan.supp names.
+// The GL driver keeps blocks from its one-time set-up in its own globals, and SDL unloads it at
+// exit before the check: its globals would no longer be scanned and its frames would have no name,
+// so those blocks would show as leaks no suppression can match. Preloaded, it stays mapped.
+void check_leaks(Env& env) {
+#if defined(__SANITIZE_ADDRESS__)
+    if (!std::filesystem::exists(SOFTWARE_GL_DRIVER)) {
+        // Without it the driver's blocks cannot be told from ours: memory errors only.
+        env["ASAN_OPTIONS"] = "detect_leaks=0";
+        return;
+    }
+    env["LD_PRELOAD"] = SOFTWARE_GL_DRIVER;
+    env["ASAN_OPTIONS"] = "verify_asan_link_order=0";  // the driver is loaded before the sanitizer runtime
+#endif
+    env["LSAN_OPTIONS"] = "suppressions=" QUILL_E2E_SOURCE_DIR "/lsan.supp";
+}
+
 int status_code(int status) {
     if (WIFEXITED(status)) return WEXITSTATUS(status);
     if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
@@ -88,10 +118,7 @@ RunResult Sandbox::run(const std::filesystem::path& program, RunOptions options)
     env["MESA_SHADER_CACHE_DIR"] = (root.path / "mesa-cache").string();
     env["SDL_VIDEODRIVER"] = "x11";
     env["LP_NUM_THREADS"] = "2";
-    // Sanitizer builds: the whole program under Mesa and SDL leaves blocks behind that LeakSanitizer
-    // cannot trace to a caller (its stacks end inside the sanitizer runtime), so the runs of the real
-    // binary check memory errors only; the unit tests keep leak detection for our own code.
-    env["ASAN_OPTIONS"] = "detect_leaks=0";
+    check_leaks(env);
     for (const auto& [name, value] : options.env) {
         if (value)
             env[name] = *value;
@@ -144,6 +171,8 @@ RunResult Sandbox::run(const std::filesystem::path& program, RunOptions options)
     int status = 0;
     ::waitpid(pid, &status, 0);
     result.exit_code = status_code(status);
+    // A report fails the test whatever exit code the test expects.
+    if (const std::string summary = sanitizer_summary(result.output); !summary.empty()) ADD_FAILURE() << summary << "\n" << result.output;
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return result;
 }

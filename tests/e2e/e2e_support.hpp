@@ -54,8 +54,10 @@ struct RunResult {
 };
 
 // One run in a sandbox: XDG_CONFIG_HOME, MESA_SHADER_CACHE_DIR and the working folder lie in the
-// sandbox's folder; SDL_VIDEODRIVER is x11, LP_NUM_THREADS 2 and LSAN_OPTIONS names our leak
-// suppressions unless options.env says otherwise.
+// sandbox's folder; SDL_VIDEODRIVER is x11, LP_NUM_THREADS 2 and LSAN_OPTIONS names the leak
+// suppressions of lsan.supp (sanitizer builds also preload Mesa's driver) unless options.env says
+// otherwise. A sanitizer report in the output (a memory error, a leak, undefined behaviour) fails
+// the calling test.
 struct Sandbox {
     TempDir root;
     std::filesystem::path config_dir() const;  // <XDG_CONFIG_HOME>/tarnwick-quill

@@ -1,6 +1,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <functional>
+
+#include <fmt/format.h>
 
 #include "asset_app.hpp"
 #include "support/log_capture.hpp"
@@ -40,7 +48,7 @@ class PngFormatTest : public ::testing::TestWithParam<PngCase> {};
 
 TEST_P(PngFormatTest, EveryLayoutDecodesToRgba8) {
     const auto& c = GetParam();
-    auto image = assets::decode_png(bytes_of(encode(2, 1, c.format, c.texels)), {});
+    auto image = assets::decode_png(bytes_of(encode(2, 1, c.format, c.texels)), {}, assets::DEFAULT_MAX_IMAGE_SIDE);
     ASSERT_TRUE(image) << image.error();
     EXPECT_EQ(image->width, 2u);
     EXPECT_EQ(image->height, 1u);
@@ -60,7 +68,7 @@ TEST(Png, SettingsChooseTheSamplerAndTheColourSpace) {
     assets::ImageLoaderSettings nearest;
     nearest.sampler = assets::SamplerDescriptor{};
     nearest.is_srgb = false;
-    auto image = assets::decode_png(bytes_of(encode(1, 1, PNG_FORMAT_RGBA, {1, 2, 3, 4})), nearest);
+    auto image = assets::decode_png(bytes_of(encode(1, 1, PNG_FORMAT_RGBA, {1, 2, 3, 4})), nearest, assets::DEFAULT_MAX_IMAGE_SIDE);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->sampler, assets::SamplerDescriptor{});
     EXPECT_EQ(image->format, assets::TextureFormat::Rgba8Unorm);
@@ -69,11 +77,105 @@ TEST(Png, SettingsChooseTheSamplerAndTheColourSpace) {
 
 TEST(Png, BrokenBytesGiveAnErrorNotACrash) {
     const std::string good = encode(4, 4, PNG_FORMAT_RGBA, std::vector<std::uint8_t>(64, 90));
-    EXPECT_FALSE(assets::decode_png(bytes_of(good.substr(0, good.size() / 2)), {}));
-    EXPECT_FALSE(assets::decode_png(bytes_of("GIF89a"), {}));
+    constexpr auto side = assets::DEFAULT_MAX_IMAGE_SIDE;
+    EXPECT_FALSE(assets::decode_png(bytes_of(good.substr(0, good.size() / 2)), {}, side));
+    EXPECT_FALSE(assets::decode_png(bytes_of("GIF89a"), {}, side));
     std::string corrupt = good;
     corrupt[40] = static_cast<char>(corrupt[40] ^ 0x5a);
-    EXPECT_FALSE(assets::decode_png(bytes_of(corrupt), {}));
+    EXPECT_FALSE(assets::decode_png(bytes_of(corrupt), {}, side));
+}
+
+// A real PNG whose header is rewritten to declare another size: the pixel data stays tiny.
+std::string declaring(std::uint32_t width, std::uint32_t height) {
+    std::string png = encode(1, 1, PNG_FORMAT_RGBA, {1, 2, 3, 4});
+    for (int i = 0; i < 4; ++i) {
+        png[16 + i] = static_cast<char>(width >> (24 - 8 * i));
+        png[20 + i] = static_cast<char>(height >> (24 - 8 * i));
+    }
+    const auto crc = static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(png.data() + 12), 17));
+    for (int i = 0; i < 4; ++i) png[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
+    return png;
+}
+
+TEST(Png, TheLargestSideIsASetting) {
+    struct Case {
+        std::uint32_t width, height, max_side;
+        bool loads;
+    };
+    const Case cases[] = {{64, 64, 64, true}, {65, 1, 64, false}, {1, 65, 64, false}, {100, 10, 16384, true}};
+    for (const auto& c : cases) {
+        auto image = assets::decode_png(bytes_of(encode(c.width, c.height, PNG_FORMAT_GRAY, std::vector<std::uint8_t>(c.width * c.height, 7))),
+                                        {}, c.max_side);
+        EXPECT_EQ(bool(image), c.loads) << c.width << " x " << c.height;
+        if (!c.loads) {
+            EXPECT_THAT(image.error(), HasSubstr(fmt::format("more than {} on a side", c.max_side)));
+        }
+    }
+}
+
+TEST(Png, AVeryCompressibleImageStillLoads) {
+    auto image = assets::decode_png(bytes_of(encode(1024, 1024, PNG_FORMAT_RGBA, std::vector<std::uint8_t>(1024 * 1024 * 4, 200))), {},
+                                    assets::DEFAULT_MAX_IMAGE_SIDE);
+    ASSERT_TRUE(image) << image.error();
+    EXPECT_EQ(image->data.size(), 1024u * 1024u * 4u);
+}
+
+TEST(Png, AHeaderDeclaringMoreThanTheDataCanHoldIsRefused) {
+    auto image = assets::decode_png(bytes_of(declaring(16384, 16384)), {}, assets::DEFAULT_MAX_IMAGE_SIDE);
+    ASSERT_FALSE(image);
+    EXPECT_THAT(image.error(), HasSubstr("declares 16384 x 16384 pixels but holds only"));
+    EXPECT_FALSE(assets::decode_png(bytes_of(declaring(2000, 1)), {}, assets::DEFAULT_MAX_IMAGE_SIDE));
+}
+
+// The growth of the peak resident memory while `work` runs, in a child process whose peak starts
+// at its own size.
+long peak_growth_kb(const std::function<void()>& work) {
+    int fds[2];
+    if (::pipe(fds) != 0) return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        rusage before{}, after{};
+        ::getrusage(RUSAGE_SELF, &before);
+        work();
+        ::getrusage(RUSAGE_SELF, &after);
+        const long growth = after.ru_maxrss - before.ru_maxrss;
+        const bool sent = ::write(fds[1], &growth, sizeof growth) == sizeof growth;
+        ::_exit(sent ? 0 : 1);
+    }
+    ::close(fds[1]);
+    long growth = -1;
+    if (::read(fds[0], &growth, sizeof growth) != sizeof growth) growth = -1;
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return growth;
+}
+
+TEST(Png, RefusingHugeHeadersKeepsThePeakMemoryLow) {
+    const std::string huge = declaring(16384, 16384);
+    const long growth = peak_growth_kb([&] {
+        for (int i = 0; i < 4; ++i) (void)assets::decode_png(bytes_of(huge), {}, assets::DEFAULT_MAX_IMAGE_SIDE);
+    });
+    ASSERT_GE(growth, 0);
+    EXPECT_LT(growth, 64 * 1024) << "kB more at the peak";
+}
+
+TEST(Png, TheServerRefusesImagesBeyondItsLimitWithOneWarning) {
+    support::TempFolder folder;
+    folder.write("ui/wide.png", encode(8, 1, PNG_FORMAT_RGBA, std::vector<std::uint8_t>(32, 1)));
+    folder.write("ui/huge.png", declaring(16384, 16384));
+    AssetApp app(folder.path());
+    EXPECT_EQ(app.server().max_image_side(), assets::DEFAULT_MAX_IMAGE_SIDE);
+    app.world().resource_mut<assets::AssetServer>().set_max_image_side(4);
+    EXPECT_EQ(app.server().max_image_side(), 4u);
+    support::LogCapture log;
+    const auto wide = app.server().load<assets::Image>("ui/wide.png");
+    const auto huge = app.server().load<assets::Image>("ui/huge.png");
+    app.settle();
+    EXPECT_EQ(app.server().load_state(wide), assets::LoadState::Failed);
+    EXPECT_EQ(app.server().load_state(huge), assets::LoadState::Failed);
+    EXPECT_THAT(log.lines(), ::testing::UnorderedElementsAre("warning could not load ui/wide.png: it declares 8 x 1 pixels, more than 4 on a side",
+                                                             "warning could not load ui/huge.png: it declares 16384 x 16384 pixels, more than 4 on a side"));
 }
 
 TEST(Png, TheServerLoadsWithTheGivenSettingsAndReportsSettingsOfAnotherLoader) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -114,19 +115,54 @@ TEST(ColliderShape, CapsuleDirectionTurnsItsAxis) {
     }
 }
 
+TEST(ColliderShape, ACapsuleOfAtMostTwiceItsRadiusKeepsOnlyItsCaps) {
+    struct Case {
+        std::optional<float> radius;
+        float height;
+        float half_segment;
+    };
+    const Case cases[] = {{0.5f, 0.8f, 0.0f}, {0.5f, 1.0f, 0.0f}, {0.5f, 0.0f, 0.0f}, {0.5f, -1.0f, 0.0f},
+                          {-0.5f, 3.0f, 1.0f}, {std::nullopt, 2.5f, 0.75f}, {0.25f, -0.0f, 0.0f}};
+    for (const auto& c : cases) {
+        auto capsule = def_of("capsule");
+        capsule.radius = c.radius;
+        capsule.height = c.height;
+        auto shape = map::collider_shape(capsule);
+        ASSERT_TRUE(shape) << c.height << ": " << shape.error();
+        const auto made = std::get<physics::Capsule>((*shape)->shape);
+        EXPECT_EQ(made.half_segment, c.half_segment) << c.height;
+        EXPECT_EQ(made.radius, std::abs(c.radius.value_or(0.5f))) << c.height;
+    }
+}
+
 TEST(ColliderShape, UnusableSizesAreRefused) {
     const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
     auto zero = def_of("sphere");
     zero.radius = 0.0f;
+    auto zero_capsule = def_of("capsule");
+    zero_capsule.radius = -0.0f;
     auto endless = def_of("capsule");
     endless.radius = inf;
-    auto flat = def_of("capsule");
-    flat.height = 0.0f;
-    auto negative = def_of("capsule");
-    negative.height = -1.0f;
+    auto endless_height = def_of("capsule");
+    endless_height.height = -inf;
+    auto unknown_height = def_of("capsule");
+    unknown_height.height = nan;
     auto huge_box = def_of("box");
     huge_box.size = glm::vec3(1, inf, 1);
-    for (const auto& def : {zero, endless, flat, negative, huge_box}) EXPECT_FALSE(map::collider_shape(def)) << def.kind;
+    for (const auto& def : {zero, zero_capsule, endless, endless_height, unknown_height, huge_box})
+        EXPECT_FALSE(map::collider_shape(def)) << def.kind;
+}
+
+TEST(ColliderShape, ReachBoundsTheShapeFromTheOrigin) {
+    auto box = def_of("box");
+    box.size = glm::vec3(6, 0, 8);  // half diagonal 5
+    box.center = glm::vec3(0, 2, 0);
+    const ecs::Transform placed{glm::vec3(0, 0, 100), glm::quat(1, 0, 0, 0), glm::vec3(1, -3, 2)};
+    EXPECT_FLOAT_EQ(map::collider_reach(box, placed, **map::collider_shape(box)), 100.0f + 3.0f * (2.0f + 5.0f));
+    auto capsule = def_of("capsule");
+    capsule.height = 5.0f;  // radius 0.5, straight part 4
+    EXPECT_FLOAT_EQ(map::collider_reach(capsule, ecs::Transform{}, **map::collider_shape(capsule)), 2.5f);
 }
 
 constexpr std::string_view IDENTITY = "[1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1]";
@@ -194,10 +230,41 @@ TEST_F(SpawnTest, UnusableRecordsAreSkippedWithAnErrorLine) {
           record("Ok", "sphere", false, R"(, "radius": -0.25)") + "]");
     const auto path = (data.path() / "colliders.json").string();
     EXPECT_TRUE(logged("error " + path + ": collider \"Ball\" skipped: radius 0 is not usable"));
-    EXPECT_TRUE(logged("error " + path + ": collider \"Low\" skipped: height -1 is not usable"));
     EXPECT_TRUE(logged("error " + path + ": collider \"Flat\" skipped: world matrix has a collapsed axis"));
-    EXPECT_TRUE(logged("info colliders: 1 solid shapes, 0 triggers"));
+    EXPECT_TRUE(logged("info colliders: 2 solid shapes, 0 triggers"));
     EXPECT_EQ(std::get<physics::Sphere>(world.component<physics::Collider>(shape_of("Ok")).shape).radius, 0.25f);
+    // A negative height is a capsule of its two caps, not an error.
+    EXPECT_EQ(std::get<physics::Capsule>(world.component<physics::Collider>(shape_of("Low")).shape).half_segment, 0.0f);
+}
+
+std::string boxes(int count, std::string_view name) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += (text.empty() ? "" : ",") + record(fmt::format("{} {}", name, i), "box", i % 2 == 1);
+    return text;
+}
+
+TEST_F(SpawnTest, AFileGetsAtMostTheColliderLimitWithOneWarning) {
+    spawn("[" + record("Mesh", "mesh", false) + "," + boxes(map::MAX_COLLIDERS + 2, "Box") + "]");
+    const auto path = (data.path() / "colliders.json").string();
+    EXPECT_TRUE(logged(fmt::format("warning {}: more than {} colliders; the rest are skipped", path, map::MAX_COLLIDERS)));
+    EXPECT_TRUE(logged(fmt::format("info colliders: {} solid shapes, {} triggers", map::MAX_COLLIDERS / 2, map::MAX_COLLIDERS / 2)));
+    EXPECT_EQ(world.query<const physics::Collider&>().count(), static_cast<std::size_t>(map::MAX_COLLIDERS));
+    const auto lines = log.lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("more than") != std::string::npos; }), 1);
+}
+
+TEST_F(SpawnTest, CollidersReachingTooFarAreSkippedWithOneWarning) {
+    const std::string far_world = "[1,0,0,0, 0,1,0,0, 0,0,1,0, 0,200000,0,1]";
+    spawn("[" + record("Huge", "box", false, R"(, "size": [1e9, 1, 1])") + "," +
+          R"({"name": "Far", "kind": "sphere", "trigger": true, "world": )" + far_world + "}," +
+          record("Wide", "box", false, R"(, "size": [199000, 1, 1])") + "," +
+          R"({"name": "Stretched", "kind": "sphere", "trigger": false, "center": [0, 0, 1], "world": [2e5,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1]},)" +
+          record("Ok", "box", false, R"(, "center": [0, 0, 1])") + "]");
+    const auto path = (data.path() / "colliders.json").string();
+    EXPECT_TRUE(logged("warning " + path + ": 3 colliders reach further than 100000 m from the map's origin and are skipped (the first: \"Huge\")"))
+        << log.text();
+    EXPECT_TRUE(logged("info colliders: 2 solid shapes, 0 triggers"));
+    EXPECT_EQ(world.query<const physics::Collider&>().count(), 2u);
 }
 
 TEST_F(SpawnTest, AnEmptyArrayLogsZeroCountsAndABrokenFileOnlyTheError) {

@@ -40,16 +40,7 @@ TEST(CursorRun, TheMouseTurnsTheViewOnlyAfterAClickLockedTheCursor) {
         for (int i = 0; i < 5; ++i) xdotool(display, "mousemove_relative -- 100 0");
         watch.wait_for(trace, watch.count(trace) + 2);
     };
-    const auto run = run_driven(sandbox, x_server,
-                                RunOptions{{"arena"},
-                                           {{"TRWK_DATA", demo_export().string()},
-                                            {"TRWK_AUTOWALK", "1"},
-                                            {"TRWK_TRACE", "1"},
-                                            {"TRWK_NOBOTS", "1"},
-                                            {"TRWK_RES", "320x180"}},
-                                           {},
-                                           std::chrono::seconds(180)},
-                                drive);
+    const auto run = run_driven(sandbox, x_server, autowalk_on_the_arena(), drive);
     ASSERT_FALSE(run.timed_out) << run.output;
     EXPECT_EQ(run.exit_code, 0) << run.output;
     const auto headings = walk_headings(run.output);

@@ -275,6 +275,17 @@ RunResult run_driven(const Sandbox& sandbox, const PrivateDisplay& display, RunO
 
 std::filesystem::path demo_export() { return std::filesystem::path(QUILL_BINARY_DIR) / "demo-export"; }
 
+RunOptions autowalk_on_the_arena(const std::filesystem::path& working_dir) {
+    return RunOptions{{"arena"},
+                      {{"TRWK_DATA", demo_export().string()},
+                       {"TRWK_AUTOWALK", "1"},
+                       {"TRWK_TRACE", "1"},
+                       {"TRWK_NOBOTS", "1"},
+                       {"TRWK_RES", "320x180"}},
+                      working_dir,
+                      std::chrono::seconds(180)};
+}
+
 bool take_key_shot(const std::string& display, const std::string& window, const std::filesystem::path& shot) {
     // Keys go to the window under the pointer: there is no window manager to give it the focus.
     if (!xdotool(display, "mousemove --window " + window + " 10 10") || !xdotool(display, "key F12")) return false;

@@ -118,6 +118,10 @@ RunResult run_driven(const Sandbox& sandbox, const PrivateDisplay& display, RunO
 // The demo export tree the build writes.
 std::filesystem::path demo_export();
 
+// A match on the demo arena without enemies at 320 x 180, the player walking by itself and
+// logging its trace lines every half second of game time.
+RunOptions autowalk_on_the_arena(const std::filesystem::path& working_dir = {});
+
 // Presses F12 over the game's window and waits until the key shot `shot` (the game's
 // screenshots/shot-{n}.png in its working folder) is on disk; false when it did not come in time.
 bool take_key_shot(const std::string& display, const std::string& window, const std::filesystem::path& shot);

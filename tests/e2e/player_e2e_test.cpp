@@ -30,15 +30,7 @@ TEST(PlayerRun, AutowalkOnTheArenaSpawnsWalksAndStaysGrounded) {
     Sandbox sandbox;
     const auto work = sandbox.root.path / "work";
     const auto shot = work / "screenshots" / "shot-0.png";
-    const auto run = run_driven(sandbox, x_server,
-                                RunOptions{{"arena"},
-                                           {{"TRWK_DATA", demo_export().string()},
-                                            {"TRWK_AUTOWALK", "1"},
-                                            {"TRWK_TRACE", "1"},
-                                            {"TRWK_NOBOTS", "1"},
-                                            {"TRWK_RES", "320x180"}},
-                                           work,
-                                           std::chrono::seconds(180)},
+    const auto run = run_driven(sandbox, x_server, autowalk_on_the_arena(work),
                                 [&shot](const std::string& display, const std::string& window, OutputWatch& watch) {
                                     if (watch.wait_for("player pos=", 3)) take_key_shot(display, window, shot);
                                 });

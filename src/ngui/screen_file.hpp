@@ -1,0 +1,185 @@
+#pragma once
+// The records of a screen's ui.json (its node tree) and their reader. Codes of the file are
+// named at read time; node indices are positions in the node list.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include "engine/core/result.hpp"
+
+namespace ngui {
+
+using NodeIndex = std::uint64_t;
+using Colour = glm::vec4;  // sRGB red, green, blue, alpha
+using Box = glm::vec4;     // centre x, centre y, width, height
+
+// The point of a widget's rectangle that its node's position marks.
+enum class Pivot : std::uint8_t { TopLeft, Top, TopRight, Left, Centre, Right, BottomLeft, Bottom, BottomRight };
+
+// (fx, fy): 0 is the left / bottom edge, 1 the right / top edge.
+glm::vec2 pivot_factors(Pivot pivot);
+
+struct AnchorDef {
+    std::optional<NodeIndex> target;  // none: the canvas
+    float rel = 0.0f;
+    float abs = 0.0f;
+    bool operator==(const AnchorDef&) const = default;
+};
+
+enum class AspectMode : std::uint8_t { Free, HeightFromWidth, WidthFromHeight };
+
+struct AspectDef {
+    AspectMode mode = AspectMode::Free;
+    float ratio = 1.0f;
+    bool operator==(const AspectDef&) const = default;
+};
+
+struct WidgetDef {
+    float w = 0.0f;
+    float h = 0.0f;
+    std::int32_t depth = 0;
+    Pivot pivot = Pivot::Centre;
+    Colour color{1.0f};
+    bool enabled = true;
+    std::map<std::string, AnchorDef> anchors;  // by side name: "left", "right", "bottom", "top"
+    std::optional<AspectDef> aspect;
+    bool operator==(const WidgetDef&) const = default;
+};
+
+enum class SpriteType : std::uint8_t { Simple, Sliced, Tiled, Filled, Advanced, Stretched };
+enum class Flip : std::uint8_t { None, Horizontal, Vertical, Both };
+enum class FillDirection : std::uint8_t { Horizontal, Vertical, Whole };
+
+struct SpriteDef {
+    std::optional<std::string> atlas;
+    std::string name;
+    SpriteType type = SpriteType::Simple;
+    Flip flip = Flip::None;
+    bool fill_center = true;
+    float fill_amount = 1.0f;
+    FillDirection fill_dir = FillDirection::Horizontal;
+    bool operator==(const SpriteDef&) const = default;
+};
+
+struct MaterialDef {
+    std::optional<std::string> shader;
+    std::map<std::string, float> floats;
+    bool operator==(const MaterialDef&) const = default;
+};
+
+enum class TextureType : std::uint8_t { Stretched, Sliced, Tiled };
+
+struct TextureDef {
+    std::optional<std::string> png;
+    std::optional<glm::vec4> uv;  // u, v (up from the bottom), width, height
+    std::optional<MaterialDef> material;
+    Flip flip = Flip::None;
+    TextureType type = TextureType::Stretched;
+    std::optional<glm::vec4> border;  // left, bottom, right, top in image pixels
+    bool operator==(const TextureDef&) const = default;
+};
+
+enum class Align : std::uint8_t { ByPivot, Left, Centre, Right };
+enum class Overflow : std::uint8_t { Shrink, None, ResizeFreely };
+enum class Effect : std::uint8_t { None, Shadow, Outline, Outline8 };
+
+struct LabelDef {
+    std::string text;
+    std::optional<std::string> font;
+    float size = 0.0f;
+    Align align = Align::ByPivot;
+    Overflow overflow = Overflow::None;
+    Effect effect = Effect::None;
+    Colour effect_color{0.0f, 0.0f, 0.0f, 1.0f};
+    glm::vec2 effect_dist{0.0f};
+    glm::vec2 spacing{0.0f};
+    std::int32_t max_lines = 0;
+    std::string key;  // empty: none
+    bool gradient = false;
+    Colour gradient_top{1.0f};
+    Colour gradient_bottom{1.0f};
+    bool operator==(const LabelDef&) const = default;
+};
+
+struct PanelDef {
+    float alpha = 1.0f;
+    std::int32_t depth = 0;
+    bool clipping = false;
+    Box clip{0.0f};
+    bool operator==(const PanelDef&) const = default;
+};
+
+struct ButtonDef {
+    std::vector<std::string> on_click;
+    bool backdrop = false;
+    std::optional<NodeIndex> tween;  // none: the button's own node
+    std::optional<Colour> hover_color;
+    std::optional<Colour> pressed_color;
+    bool operator==(const ButtonDef&) const = default;
+};
+
+struct MoverDef {
+    NodeIndex target = 0;
+    glm::vec2 up{0.0f};
+    glm::vec2 down{0.0f};
+    bool operator==(const MoverDef&) const = default;
+};
+
+struct PressDef {
+    std::vector<MoverDef> move;
+    std::vector<NodeIndex> on_press;
+    std::vector<NodeIndex> on_release;
+    bool operator==(const PressDef&) const = default;
+};
+
+struct SliderDef {
+    float value = 0.0f;
+    std::optional<NodeIndex> thumb;
+    bool operator==(const SliderDef&) const = default;
+};
+
+struct RootDef {
+    float manual_height = 768.0f;
+    bool operator==(const RootDef&) const = default;
+};
+
+struct NodeDef {
+    std::string name;
+    std::optional<NodeIndex> parent;  // none: a top node
+    bool active = true;
+    glm::vec3 pos{0.0f};
+    glm::vec2 scale{1.0f};
+    float rot_z = 0.0f;  // degrees
+    std::optional<std::string> kind;
+    std::optional<WidgetDef> widget;
+    std::optional<SpriteDef> sprite;
+    std::optional<LabelDef> label;
+    std::optional<TextureDef> texture;
+    std::optional<PanelDef> panel;
+    std::optional<Box> collider;
+    std::optional<PressDef> press;
+    std::optional<ButtonDef> button;
+    std::optional<RootDef> root;
+    std::optional<SliderDef> slider;
+    bool operator==(const NodeDef&) const = default;
+};
+
+inline constexpr float DEFAULT_CANVAS_HEIGHT = 768.0f;
+
+// The nodes of ui.json in file order, or the first error. Beyond the record rules it refuses a
+// parent that is no node or that leads back to its child; an anchor target, slider thumb or tween
+// node that is no node reads as absent.
+quill::core::Result<std::vector<NodeDef>> parse_screen_nodes(std::string_view text);
+
+// The first root's manual height, else the default.
+float canvas_height(std::span<const NodeDef> nodes);
+
+}  // namespace ngui

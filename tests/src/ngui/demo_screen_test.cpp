@@ -4,21 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/files.hpp"
 #include "ngui/companion_files.hpp"
 #include "ngui/markup.hpp"
 #include "ngui/screen_file.hpp"
+#include "support/demo_text.hpp"
 
 namespace ngui {
 namespace {
 
-const std::filesystem::path DEMO = std::filesystem::path(QUILL_BINARY_DIR) / "demo-export";
-
-std::string demo_text(const std::filesystem::path& relative) {
-    auto text = quill::core::read_file(DEMO / relative);
-    EXPECT_TRUE(text) << relative << ": " << (text ? "" : text.error());
-    return text ? *text : std::string();
-}
+const std::filesystem::path DEMO = support::DEMO_EXPORT;
+using support::demo_text;
 
 template <class T>
 T must(quill::core::Result<T> read, const char* what) {

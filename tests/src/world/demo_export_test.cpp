@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/files.hpp"
 #include "engine/json/json.hpp"
+#include "support/demo_text.hpp"
 #include "world/map.hpp"
 #include "world/map_collision.hpp"
 #include "world/map_gravity.hpp"
@@ -17,13 +17,8 @@
 namespace map {
 namespace {
 
-const std::filesystem::path DEMO = std::filesystem::path(QUILL_BINARY_DIR) / "demo-export";
-
-std::string demo_text(const std::filesystem::path& relative) {
-    auto text = quill::core::read_file(DEMO / relative);
-    EXPECT_TRUE(text) << relative << ": " << (text ? "" : text.error());
-    return text ? *text : std::string();
-}
+const std::filesystem::path DEMO = support::DEMO_EXPORT;
+using support::demo_text;
 
 quill::json::Value demo_json(const std::filesystem::path& relative) {
     auto value = quill::json::parse(demo_text(relative));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ngui/companion_files.hpp"
+#include "ngui/layout.hpp"
 #include "ngui/markup.hpp"
 #include "ngui/screen_file.hpp"
 #include "support/demo_text.hpp"
@@ -63,6 +64,21 @@ TEST(DemoScreen, TheTitleMeasuresWithTheDotFont) {
     EXPECT_EQ(title[0].colour, glm::vec4(1.0f, 0.8f, 0.0f, 1.0f));
     // Ten glyphs of advance 8, lower case from the capitals, plus a spacing of 1 at size 24: 0.5 font units.
     EXPECT_EQ(measure_text(title, font, 24.0f, {1.0f, 0.0f}).max_width, 10 * 8.5f);
+}
+
+TEST(DemoScreen, LaysOutWithinTheCanvas) {
+    const auto nodes = must(parse_screen_nodes(demo_text("ui/demo/ui.json")), "ui.json");
+    const auto fonts = must(parse_fonts(demo_text("ui/demo/fonts.json")), "fonts.json");
+    const auto canvas = canvas_for(nodes, {1280.0f, 720.0f});
+    ASSERT_TRUE(canvas);
+    const auto layouts = layout_nodes(nodes, *canvas, {}, fonts);
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        EXPECT_EQ(layouts[i].has_rect, nodes[i].widget.has_value()) << nodes[i].name;
+        if (!layouts[i].has_rect) continue;
+        const glm::vec4 rect = layouts[i].rect;
+        EXPECT_TRUE(rect.x >= canvas->rect.x && rect.z <= canvas->rect.z && rect.x <= rect.z) << nodes[i].name;
+        EXPECT_TRUE(rect.y >= canvas->rect.y && rect.w <= canvas->rect.w && rect.y <= rect.w) << nodes[i].name;
+    }
 }
 
 }  // namespace

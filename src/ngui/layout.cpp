@@ -1,0 +1,180 @@
+// Positions, scales and rectangles, two passes in node order so that links to later nodes see
+// the first pass's results.
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "ngui/layout.hpp"
+#include "ngui/markup.hpp"
+
+namespace ngui {
+namespace {
+
+enum class Axis : std::uint8_t { X, Y };
+
+struct Side {
+    const char* name;
+    Axis axis;
+};
+constexpr std::array<Side, 4> SIDES{{{"left", Axis::X}, {"right", Axis::X}, {"bottom", Axis::Y}, {"top", Axis::Y}}};
+
+float along(glm::vec2 v, Axis axis) { return axis == Axis::X ? v.x : v.y; }
+
+struct Span {
+    float lo = 0.0f;
+    float hi = 0.0f;
+};
+
+Span ordered(float a, float b) { return {std::min(a, b), std::max(a, b)}; }
+
+Span rect_span(const glm::vec4& rect, Axis axis) {
+    return axis == Axis::X ? Span{rect.x, rect.z} : Span{rect.y, rect.w};
+}
+
+// A link beyond the list (a node appended later may be cut off) counts as none.
+const NodeDef* node_at(std::span<const NodeDef> nodes, std::optional<NodeIndex> index) {
+    return index && *index < nodes.size() ? &nodes[*index] : nullptr;
+}
+
+Span anchor_span(std::span<const NodeDef> nodes, std::span<const NodeLayout> layouts, const Canvas& canvas,
+                 const AnchorDef& anchor, Axis axis) {
+    const NodeDef* target = node_at(nodes, anchor.target);
+    if (!target) return rect_span(canvas.rect, axis);
+    const NodeLayout& t = layouts[*anchor.target];
+    if (t.has_rect) return rect_span(t.rect, axis);
+    if (target->panel && target->panel->clipping) {
+        const Box& clip = target->panel->clip;
+        const float centre = along(t.pivot_pos + t.net_scale * glm::vec2(clip.x, clip.y), axis);
+        const float half = along(t.net_scale * glm::vec2(clip.z, clip.w) * 0.5f, axis);
+        return ordered(centre - half, centre + half);
+    }
+    if (target->panel || target->root) return rect_span(canvas.rect, axis);
+    const float point = along(t.pivot_pos, axis);
+    return {point, point};
+}
+
+// Even and at least 2; NaN counts as too small.
+float even_size(float size) {
+    if (!(size > 2.0f)) return 2.0f;
+    return std::fmod(size, 2.0f) == 1.0f ? size + 1.0f : size;
+}
+
+const FontDef* label_font(const LabelDef& label, const Fonts& fonts) {
+    if (label.font)
+        if (const auto named = fonts.find(*label.font); named != fonts.end()) return &named->second;
+    return fonts.empty() ? nullptr : &fonts.begin()->second;
+}
+
+glm::vec2 widget_size(std::size_t index, const NodeDef& node, const LayoutOverrides& overrides, const Fonts& fonts) {
+    const auto size = overrides.sizes.find(index);
+    const glm::vec2 given = size != overrides.sizes.end() ? size->second : glm::vec2(node.widget->w, node.widget->h);
+    if (!node.label || node.label->overflow != Overflow::ResizeFreely) return given;
+    const FontDef* font = label_font(*node.label, fonts);
+    if (!font) return given;
+    const auto text = overrides.label_texts.find(index);
+    return self_sized_label(*node.label, text != overrides.label_texts.end() ? text->second : node.label->text, *font);
+}
+
+// Anchored sides, then the aspect rule; the pivot then marks the final rectangle.
+void apply_anchors(std::span<const NodeDef> nodes, std::span<const NodeLayout> layouts, const Canvas& canvas,
+                   const WidgetDef& widget, glm::vec2 parent_scale, glm::vec2 pivot, NodeLayout& out) {
+    std::array<std::optional<float>, 4> sides{};
+    for (std::size_t i = 0; i < SIDES.size(); ++i) {
+        const auto anchor = widget.anchors.find(SIDES[i].name);
+        if (anchor == widget.anchors.end()) continue;
+        const Span span = anchor_span(nodes, layouts, canvas, anchor->second, SIDES[i].axis);
+        sides[i] = span.lo + anchor->second.rel * (span.hi - span.lo) + anchor->second.abs * along(parent_scale, SIDES[i].axis);
+    }
+    const auto fit = [](std::optional<float> low, std::optional<float> high, float& min, float& max) {
+        const float size = max - min;
+        if (low && high) {
+            min = *low;
+            max = *high;
+        } else if (low) {
+            min = *low;
+            max = *low + size;
+        } else if (high) {
+            max = *high;
+            min = *high - size;
+        }
+    };
+    glm::vec4& r = out.rect;
+    fit(sides[0], sides[1], r.x, r.z);
+    fit(sides[2], sides[3], r.y, r.w);
+    if (widget.aspect) {
+        const float width = r.z - r.x;
+        const float height = r.w - r.y;
+        if (widget.aspect->mode == AspectMode::HeightFromWidth) {
+            const float fitted = width / std::max(widget.aspect->ratio, 0.001f);
+            r.y += pivot.y * (height - fitted);
+            r.w = r.y + fitted;
+        } else if (widget.aspect->mode == AspectMode::WidthFromHeight) {
+            const float fitted = height * widget.aspect->ratio;
+            r.x += pivot.x * (width - fitted);
+            r.z = r.x + fitted;
+        }
+    }
+    out.pivot_pos = {r.x + pivot.x * (r.z - r.x), r.y + pivot.y * (r.w - r.y)};
+}
+
+NodeLayout layout_node(std::span<const NodeDef> nodes, std::span<const NodeLayout> layouts, std::size_t index,
+                       const Canvas& canvas, const LayoutOverrides& overrides, const Fonts& fonts) {
+    const NodeDef& node = nodes[index];
+    const NodeDef* parent = node_at(nodes, node.parent);
+    const glm::vec2 parent_pos = parent ? layouts[*node.parent].pivot_pos : glm::vec2(0.0f);
+    const glm::vec2 parent_scale = parent ? layouts[*node.parent].net_scale : glm::vec2(1.0f);
+
+    NodeLayout out;
+    out.pivot_pos = glm::vec2(0.0f);
+    out.net_scale = glm::vec2(1.0f);
+    if (parent && !node.root) {
+        const auto offset = overrides.offsets.find(index);
+        const glm::vec2 local = offset != overrides.offsets.end() ? offset->second : glm::vec2(node.pos.x, node.pos.y);
+        out.pivot_pos = parent_pos + parent_scale * local;
+        out.net_scale = parent_scale * node.scale;
+    }
+    if (!node.widget) return out;
+
+    const glm::vec2 size = widget_size(index, node, overrides, fonts) * out.net_scale;
+    const glm::vec2 pivot = pivot_factors(node.widget->pivot);
+    const glm::vec2 corner = out.pivot_pos - pivot * size;
+    const Span x = ordered(corner.x, corner.x + size.x);
+    const Span y = ordered(corner.y, corner.y + size.y);
+    out.has_rect = true;
+    out.rect = {x.lo, y.lo, x.hi, y.hi};
+    if (!node.widget->anchors.empty()) apply_anchors(nodes, layouts, canvas, *node.widget, parent_scale, pivot, out);
+    return out;
+}
+
+}  // namespace
+
+std::optional<Canvas> canvas_for(std::span<const NodeDef> nodes, glm::vec2 window_logical_size) {
+    Canvas canvas;
+    canvas.height = canvas_height(nodes);
+    const bool has_area = window_logical_size.x > 0.0f && window_logical_size.y > 0.0f && canvas.height > 0.0f &&
+                          std::isfinite(window_logical_size.x) && std::isfinite(window_logical_size.y) &&
+                          std::isfinite(canvas.height);
+    if (!has_area) return std::nullopt;
+    canvas.px_per_unit = window_logical_size.y / canvas.height;
+    canvas.width = window_logical_size.x / canvas.px_per_unit;
+    canvas.rect = {-canvas.width / 2.0f, -canvas.height / 2.0f, canvas.width / 2.0f, canvas.height / 2.0f};
+    return canvas;
+}
+
+glm::vec2 self_sized_label(const LabelDef& label, std::string_view text, const FontDef& font) {
+    const TextMeasure measure = measure_text(parse_markup(text, glm::vec4(1.0f)), font, label.size, label.spacing);
+    const float f = label.size / font.size;
+    const float width = std::round(measure.max_width * f);
+    const float height = std::round(f * static_cast<float>(measure.lines) * line_height(font, label.size, label.spacing));
+    return {even_size(width), even_size(height)};
+}
+
+std::vector<NodeLayout> layout_nodes(std::span<const NodeDef> nodes, const Canvas& canvas,
+                                     const LayoutOverrides& overrides, const Fonts& fonts) {
+    std::vector<NodeLayout> layouts(nodes.size());
+    for (int pass = 0; pass < 2; ++pass)
+        for (std::size_t i = 0; i < nodes.size(); ++i) layouts[i] = layout_node(nodes, layouts, i, canvas, overrides, fonts);
+    return layouts;
+}
+
+}  // namespace ngui

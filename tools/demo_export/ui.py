@@ -148,7 +148,7 @@ def atlas_pixel(x, y):
 def sprite_pixel(name, x, y, w, h, numbers):
     if name == "tile":
         return (70, 80, 110, 255) if (x < 4) == (y < 4) else (50, 58, 84, 255)
-    if name == "arrow":  # points right, so a horizontal flip shows
+    if name == "arrow":  # points left, so a horizontal flip shows
         return (240, 200, 60, 255) if abs(y - 3.5) <= x / 2 else (0, 0, 0, 0)
     if name == "frame":
         border = min(x, y, w - 1 - x, h - 1 - y) < numbers[4]

@@ -10,7 +10,7 @@
 
 #include "engine/core/text.hpp"
 #include "engine/json/json.hpp"
-#include "ngui/companion_files.hpp"
+#include "ngui/ngui.hpp"
 
 namespace quill::json {
 

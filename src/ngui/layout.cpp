@@ -4,8 +4,7 @@
 #include <array>
 #include <cmath>
 
-#include "ngui/layout.hpp"
-#include "ngui/markup.hpp"
+#include "ngui/ngui.hpp"
 
 namespace ngui {
 namespace {

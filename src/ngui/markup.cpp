@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/core/utf8.hpp"
-#include "ngui/markup.hpp"
+#include "ngui/ngui.hpp"
 
 namespace ngui {
 namespace {

@@ -9,7 +9,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/json/json.hpp"
-#include "ngui/screen_file.hpp"
+#include "ngui/ngui.hpp"
 
 namespace ngui::codecs {
 

@@ -5,8 +5,8 @@
 #include <limits>
 #include <string>
 
+#include "ngui/ngui.hpp"
 #include "ngui/screen_codecs.hpp"
-#include "ngui/screen_file.hpp"
 
 namespace ngui::codecs {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ngui/companion_files.hpp"
+#include "ngui/ngui.hpp"
 #include "support/case_name.hpp"
 #include "support/temp_folder.hpp"
 

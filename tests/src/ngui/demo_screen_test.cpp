@@ -4,10 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ngui/companion_files.hpp"
-#include "ngui/layout.hpp"
-#include "ngui/markup.hpp"
-#include "ngui/screen_file.hpp"
+#include "ngui/ngui.hpp"
 #include "support/demo_text.hpp"
 
 namespace ngui {

@@ -5,9 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "ngui/companion_files.hpp"
-#include "ngui/markup.hpp"
-#include "ngui/screen_file.hpp"
+#include "ngui/ngui.hpp"
 
 namespace {
 

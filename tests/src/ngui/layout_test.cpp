@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ngui/layout.hpp"
+#include "ngui/ngui.hpp"
 #include "support/case_name.hpp"
 
 namespace ngui {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ngui/markup.hpp"
+#include "ngui/ngui.hpp"
 #include "support/case_name.hpp"
 
 namespace ngui {

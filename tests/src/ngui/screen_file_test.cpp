@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ngui/ngui.hpp"
 #include "ngui/screen_codecs.hpp"
-#include "ngui/screen_file.hpp"
 #include "support/case_name.hpp"
 
 namespace ngui {

@@ -1,7 +1,10 @@
 #pragma once
-// The records of a screen's ui.json (its node tree) and their reader. Codes of the file are
-// named at read time; node indices are positions in the node list.
+// The UI layout runtime's public face: the records of a screen's exported files (ui.json and its
+// companions) with their readers, label markup and glyph metrics, and the layout pass.
+// Codes of the files are named at read time; node indices are positions in the node list.
+#include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <span>
@@ -16,6 +19,8 @@
 #include "engine/core/result.hpp"
 
 namespace ngui {
+
+// ---- ui.json ---------------------------------------------------------------------------------
 
 using NodeIndex = std::uint64_t;
 using Colour = glm::vec4;  // sRGB red, green, blue, alpha
@@ -181,5 +186,122 @@ quill::core::Result<std::vector<NodeDef>> parse_screen_nodes(std::string_view te
 
 // The first root's manual height, else the default.
 float canvas_height(std::span<const NodeDef> nodes);
+
+// ---- Companion files -------------------------------------------------------------------------
+
+// One sprite of an atlas in atlas pixels, origin top-left, y down. Numbers the file leaves off
+// count as 0.
+struct SpriteFrame {
+    glm::vec4 rect{0.0f};     // x, y, width, height
+    glm::vec4 border{0.0f};   // left, right, top, bottom
+    glm::vec4 padding{0.0f};  // left, right, top, bottom
+    bool hollow = false;      // the atlas marks the centre empty
+    bool operator==(const SpriteFrame&) const = default;
+};
+
+struct AtlasDef {
+    std::string png;
+    std::map<std::string, SpriteFrame> sprites;
+    bool operator==(const AtlasDef&) const = default;
+};
+
+// Pixels of the font page at the font's size; offsets from the pen, y down.
+struct GlyphMetrics {
+    float x = 0.0f;
+    float y = 0.0f;
+    float width = 0.0f;
+    float height = 0.0f;
+    float offset_x = 0.0f;
+    float offset_y = 0.0f;
+    float advance = 0.0f;
+    bool operator==(const GlyphMetrics&) const = default;
+};
+
+inline constexpr glm::vec2 DEFAULT_FONT_PAGE{1024.0f, 1024.0f};
+
+struct FontDef {
+    std::string png;
+    float size = 0.0f;
+    std::optional<glm::vec2> page;               // none: DEFAULT_FONT_PAGE
+    std::map<std::string, GlyphMetrics> glyphs;  // by the character's code in decimal
+    bool operator==(const FontDef&) const = default;
+};
+
+enum class TextureFilter : std::uint8_t { Point, Smooth };
+
+using Atlases = std::map<std::string, AtlasDef>;
+using Fonts = std::map<std::string, FontDef>;
+using Filters = std::map<std::string, TextureFilter>;  // by png file name; absent: Smooth
+using Strings = std::map<std::string, std::string>;
+
+quill::core::Result<Atlases> parse_atlases(std::string_view text);
+quill::core::Result<Fonts> parse_fonts(std::string_view text);
+quill::core::Result<Filters> parse_filters(std::string_view text);
+quill::core::Result<Strings> parse_strings(std::string_view text);
+
+// The asset path of the loose texture `name` of the screen: "ui/<screen>/textures/" and the first
+// file, in name order, that is `name` + "_" + hex digits + ".png"; else `name` + ".png".
+std::string find_ngui_texture(const std::filesystem::path& data_dir, std::string_view screen, std::string_view name);
+
+// ---- Label markup and glyph metrics ----------------------------------------------------------
+
+struct ColouredChar {
+    char32_t code = 0;
+    glm::vec4 colour{1.0f};  // sRGB
+    bool operator==(const ColouredChar&) const = default;
+};
+
+// The characters of a label text (UTF-8) with the colour that its tags give each of them.
+std::vector<ColouredChar> parse_markup(std::string_view text, glm::vec4 default_colour);
+
+// The character's glyph; a missing lower-case ASCII letter falls back to its capital.
+const GlyphMetrics* find_glyph(const FontDef& font, char32_t code);
+
+struct TextMeasure {
+    std::size_t lines = 1;
+    std::vector<float> line_widths;  // font units, one per line
+    float max_width = 0.0f;
+};
+
+// Widths in font units; `spacing` is in label units and `label_size` the label's size.
+TextMeasure measure_text(std::span<const ColouredChar> text, const FontDef& font, float label_size, glm::vec2 spacing);
+
+// The distance between two lines' tops in font units.
+float line_height(const FontDef& font, float label_size, glm::vec2 spacing);
+
+// ---- Layout ----------------------------------------------------------------------------------
+
+// The canvas in layout units (y up, origin at the centre) for one window size.
+struct Canvas {
+    float height = DEFAULT_CANVAS_HEIGHT;
+    float width = 0.0f;
+    float px_per_unit = 0.0f;
+    glm::vec4 rect{0.0f};  // x_min, y_min, x_max, y_max
+};
+
+// None for a window or canvas without area, which is not laid out.
+std::optional<Canvas> canvas_for(std::span<const NodeDef> nodes, glm::vec2 window_logical_size);
+
+// What code put over the file's values, by node index.
+struct LayoutOverrides {
+    std::map<std::size_t, glm::vec2> offsets;
+    std::map<std::size_t, glm::vec2> sizes;
+    std::map<std::size_t, std::string> label_texts;  // the shown text; absent: the label's own
+};
+
+struct NodeLayout {
+    bool has_rect = false;
+    glm::vec4 rect{0.0f};  // x_min, y_min, x_max, y_max in layout units
+    glm::vec2 pivot_pos{0.0f};
+    glm::vec2 net_scale{0.0f};
+    bool operator==(const NodeLayout&) const = default;
+};
+
+// One record per node, indexed like `nodes`.
+std::vector<NodeLayout> layout_nodes(std::span<const NodeDef> nodes, const Canvas& canvas,
+                                     const LayoutOverrides& overrides, const Fonts& fonts);
+
+// The size a label with overflow ResizeFreely takes: even, at least 2, in layout units.
+glm::vec2 self_sized_label(const LabelDef& label, std::string_view text, const FontDef& font);
 
 }  // namespace ngui

@@ -96,14 +96,14 @@ struct PlayingSound {
     bool finished = false;
 };
 
-// PostUpdate, after transform propagation: start the sounds whose clip is ready, follow the
-// listener and the sinks, end the finished ones.
+// PostUpdate, after transform propagation: free the sources of sounds that are gone, start the
+// sounds whose clip is ready, follow the listener and the sinks, end the finished ones.
 struct AudioSystems : ecs::SystemSet {};
 
 void start_sounds(ecs::ResMut<AudioOutput> output, ecs::Res<assets::AssetServer> server,
                   ecs::Res<assets::Assets<assets::AudioClip>> clips,
                   ecs::Query<ecs::Entity, const AudioPlayer&, const PlaybackSettings&, ecs::Without<AudioSink>> sounds,
-                  ecs::Commands commands);
+                  ecs::Query<const PlayingSound&> playing_sounds, ecs::Commands commands);
 void update_sounds(ecs::ResMut<AudioOutput> output, ecs::Res<app::RealTime> time,
                    ecs::Query<const SpatialListener&, const ecs::GlobalTransform&> listeners,
                    ecs::Query<ecs::Entity, const AudioSink&, PlayingSound&, const PlaybackSettings&,

@@ -60,7 +60,9 @@ std::unique_ptr<AudioOutput::Device> open_device(const AudioSettings& settings) 
         ALuint name = 0;
         alGenSources(1, &name);
         if (alGetError() != AL_NO_ERROR) break;
-        device->sources.push_back({name});
+        AudioOutput::Device::Source source;
+        source.name = name;
+        device->sources.push_back(source);
     }
     return device;
 }
@@ -91,11 +93,12 @@ void AudioOutput::Device::make_current() const {
     if (alcGetCurrentContext() != context) alcMakeContextCurrent(context);
 }
 
-std::int32_t AudioOutput::Device::acquire(std::uint64_t clip) {
+std::int32_t AudioOutput::Device::acquire(std::uint64_t clip, ecs::Entity owner) {
     for (std::size_t i = 0; i < sources.size(); ++i) {
         if (sources[i].busy) continue;
         sources[i].busy = true;
         sources[i].clip = clip;
+        sources[i].owner = owner;
         return static_cast<std::int32_t>(i);
     }
     return -1;
@@ -107,6 +110,7 @@ void AudioOutput::Device::release(std::int32_t source) {
     alSourcei(s.name, AL_BUFFER, 0);
     s.busy = false;
     s.clip = 0;
+    s.owner = {};
 }
 
 ALuint AudioOutput::Device::buffer_for(std::uint64_t clip_id, const assets::AudioClip& clip, bool spatial) {

@@ -27,6 +27,7 @@ struct AudioOutput::Device {
         ALuint name = 0;
         bool busy = false;
         std::uint64_t clip = 0;
+        ecs::Entity owner;
     };
 
     ALCdevice* device = nullptr;
@@ -38,8 +39,14 @@ struct AudioOutput::Device {
     ~Device();
     void make_current() const;
     // A free source, or -1 when all are busy.
-    std::int32_t acquire(std::uint64_t clip);
+    std::int32_t acquire(std::uint64_t clip, ecs::Entity owner);
     void release(std::int32_t source);
+    // Stops the sources whose sound is gone (despawned, or its PlayingSound removed).
+    template <class StillPlaying>
+    void release_orphans(StillPlaying&& still_playing) {
+        for (std::size_t i = 0; i < sources.size(); ++i)
+            if (sources[i].busy && !still_playing(sources[i].owner)) release(static_cast<std::int32_t>(i));
+    }
     ALuint buffer_for(std::uint64_t clip_id, const assets::AudioClip& clip, bool spatial);
     // Buffers of clips that are gone from the store and that no source plays.
     template <class StillThere>

@@ -13,11 +13,11 @@ void finish(ecs::Entity entity, PlaybackMode mode, ecs::Commands& commands) {
     if (mode == PlaybackMode::Despawn) commands.despawn(entity);
 }
 
-PlayingSound start_on_device(AudioOutput::Device& device, std::uint64_t clip_id, const assets::AudioClip& clip,
-                             const PlaybackSettings& settings) {
+PlayingSound start_on_device(AudioOutput::Device& device, ecs::Entity sound, std::uint64_t clip_id,
+                             const assets::AudioClip& clip, const PlaybackSettings& settings) {
     const ALuint buffer = device.buffer_for(clip_id, clip, settings.spatial);
     if (buffer == 0) return {.finished = true};
-    const std::int32_t source = device.acquire(clip_id);
+    const std::int32_t source = device.acquire(clip_id, sound);
     // Every source busy: this sound is dropped, none of the playing ones is cut.
     if (source < 0) return {.finished = true};
     const ALuint name = device.sources[static_cast<std::size_t>(source)].name;
@@ -57,10 +57,12 @@ ListenerPose listener_pose(const ecs::Query<const SpatialListener&, const ecs::G
 void start_sounds(ecs::ResMut<AudioOutput> output, ecs::Res<assets::AssetServer> server,
                   ecs::Res<assets::Assets<assets::AudioClip>> clips,
                   ecs::Query<ecs::Entity, const AudioPlayer&, const PlaybackSettings&, ecs::Without<AudioSink>> sounds,
-                  ecs::Commands commands) {
+                  ecs::Query<const PlayingSound&> playing_sounds, ecs::Commands commands) {
     AudioOutput::Device* device = output->device();
     if (device) {
         device->make_current();
+        // Before any start, so the sources of sounds despawned last frame serve this one's.
+        device->release_orphans([&](ecs::Entity sound) { return playing_sounds.contains(sound); });
         device->drop_buffers([&](std::uint64_t id) { return clips->contains(assets::AssetId<assets::AudioClip>{id}); });
     }
     for (auto [entity, player, settings] : sounds) {
@@ -76,7 +78,7 @@ void start_sounds(ecs::ResMut<AudioOutput> output, ecs::Res<assets::AssetServer>
             continue;
         }
         PlayingSound playing{.seconds_left = clip->duration_seconds() / sane_speed(settings.speed)};
-        if (device) playing = start_on_device(*device, player.clip.id().value, *clip, settings);
+        if (device) playing = start_on_device(*device, entity, player.clip.id().value, *clip, settings);
         commands.insert(entity, sink);
         commands.insert(entity, playing);
         if (playing.finished) finish(entity, settings.mode, commands);
@@ -92,13 +94,11 @@ void update_sounds(ecs::ResMut<AudioOutput> output, ecs::Res<app::RealTime> time
     AudioOutput::Device* device = output->device();
     if (device) device->make_current();
     const ListenerPose listener = listener_pose(listeners);
-    std::vector<bool> owned(device ? device->sources.size() : 0, false);
     for (auto [entity, sink, playing, settings, global, local] : sounds) {
         if (playing.read().finished) continue;
         bool ended = false;
         const std::int32_t source = playing.read().source;
         if (source >= 0 && device) {
-            owned[static_cast<std::size_t>(source)] = true;
             const ALuint name = device->sources[static_cast<std::size_t>(source)].name;
             alSourcef(name, AL_GAIN, sink.muted ? 0.0f : clamp_volume(sink.volume));
             alSourcef(name, AL_PITCH, sane_speed(sink.speed));
@@ -122,10 +122,6 @@ void update_sounds(ecs::ResMut<AudioOutput> output, ecs::Res<app::RealTime> time
         playing->finished = true;
         finish(entity, settings.mode, commands);
     }
-    // Sources whose sound entity went away (despawned, or its sound removed) stop here.
-    if (!device) return;
-    for (std::size_t i = 0; i < owned.size(); ++i)
-        if (device->sources[i].busy && !owned[i]) device->release(static_cast<std::int32_t>(i));
 }
 
 void AudioPlugin::build(app::App& app) {

@@ -141,16 +141,32 @@ TEST(NoDevice, OneWarningAndEveryModeStillRuns) {
     EXPECT_TRUE(app.world().component<audio::PlayingSound>(once).finished);
 }
 
-TEST_F(Playback, WithEverySourceBusyTheNewSoundIsDropped) {
-    support::SoundApp app(folder.path(), OutputKind::Loopback);  // four sources
+// Every source of the app (four) busy with a looping sound after one frame.
+std::vector<ecs::Entity> fill_sources(support::SoundApp& app) {
     std::vector<ecs::Entity> playing;
     for (int i = 0; i < 4; ++i)
-        playing.push_back(app.world().spawn(audio::AudioPlayer{app.load("a.wav")}, PlaybackSettings{.mode = PlaybackMode::Despawn}));
+        playing.push_back(app.world().spawn(audio::AudioPlayer{app.load("a.wav")}, PlaybackSettings{.mode = PlaybackMode::Loop}));
     app.frame();
+    return playing;
+}
+
+TEST_F(Playback, WithEverySourceBusyTheNewSoundIsDropped) {
+    support::SoundApp app(folder.path(), OutputKind::Loopback);
+    const std::vector<ecs::Entity> playing = fill_sources(app);
     const auto late = app.world().spawn(audio::AudioPlayer{app.load("a.wav")}, PlaybackSettings{.mode = PlaybackMode::Despawn});
     app.frame();
     EXPECT_FALSE(app.world().alive(late));
     for (const auto sound : playing) EXPECT_TRUE(app.world().alive(sound));
+    EXPECT_EQ(app.world().resource<audio::AudioOutput>().busy_sources(), 4u);
+}
+
+TEST_F(Playback, ASourceFreedByADespawnServesASoundStartedInTheSameFrame) {
+    support::SoundApp app(folder.path(), OutputKind::Loopback);
+    app.world().despawn(fill_sources(app)[0]);
+    const auto next = app.world().spawn(audio::AudioPlayer{app.load("a.wav")}, PlaybackSettings{.mode = PlaybackMode::Despawn});
+    app.frame();
+    ASSERT_TRUE(app.world().alive(next));
+    EXPECT_GE(app.world().component<audio::PlayingSound>(next).source, 0);
     EXPECT_EQ(app.world().resource<audio::AudioOutput>().busy_sources(), 4u);
 }
 

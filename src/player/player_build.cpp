@@ -4,6 +4,7 @@
 #include "player/camera_entities.hpp"
 #include "player/movement.hpp"
 #include "player/player.hpp"
+#include "player/player_audio.hpp"
 #include "player/player_build.hpp"
 #include "shell/launch_options.hpp"
 #include "shell/scene.hpp"
@@ -31,6 +32,7 @@ void build_player(ecs::World& world) {
                                         ecs::configure(ecs::sys<camera::fly_camera>).run_if(ecs::sys<camera::camera_mode_is_fly>),
                                         ecs::configure(ecs::sys<camera::camera_follow>).run_if(ecs::sys<camera::camera_mode_is_walk>))
                                  .in_set(camera::CameraSet{}));
+    add_player_audio(world);
     scene::insert_scene_resource(world, PlayerState{});
 }
 

@@ -10,7 +10,7 @@ namespace player {
 void add_player_motion(quill::ecs::World& world);
 
 // Inserts CameraMode (Fly with TRWK_CAM) and a fresh PlayerState for this match and adds the
-// camera chain in CameraSet (the cursor lock on click first).
+// camera chain in CameraSet (the cursor lock on click first), then the player's audio.
 void build_player(quill::ecs::World& world);
 
 // The player's part of a match: add_player_motion, the last step of the map build (the map library

@@ -8,6 +8,7 @@
 #include "engine/anim/anim.hpp"
 #include "engine/app/app.hpp"
 #include "engine/assets/assets.hpp"
+#include "engine/audio/audio.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/panic.hpp"
 #include "engine/gltf/gltf.hpp"
@@ -34,11 +35,12 @@ namespace {
 
 using modules::Module;
 
-// The engine's standard facilities with the game's window and the data directory as asset root,
-// then the physics with its debug view (drawn only with TRWK_PHYSDEBUG).
+// The engine's standard facilities (window, assets, sound, glTF, renderer) with the game's window
+// and the data directory as asset root, then the physics with its debug view (drawn only with TRWK_PHYSDEBUG).
 void add_engine_plugins(quill::app::App& app, const std::string& data_dir, const launch::LaunchOptions& options) {
     app.add_plugin(quill::window::WindowPlugin{startup::primary_window_settings(options.resolution, options.autoshot.has_value())});
     app.add_plugin(quill::assets::AssetsPlugin{data_dir});
+    app.add_plugin(quill::audio::AudioPlugin{});
     app.add_plugin(quill::gltf::gltf_plugin);
     app.add_plugin(quill::render::RenderPlugin{});
     app.add_plugin(quill::physics::PhysicsPlugin{});

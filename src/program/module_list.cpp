@@ -10,6 +10,7 @@
 #include "player/controls.hpp"
 #include "player/player_build.hpp"
 #include "setup/setup_scene.hpp"
+#include "shell/sound.hpp"
 #include "shell/wallet.hpp"
 #include "world/frame_limiter.hpp"
 #include "world/map.hpp"
@@ -30,6 +31,7 @@ constexpr modules::Module GAME_MODULES[] = {
     particles::module,
     projectiles::module,
     feel::module,
+    sound::module,
     graphics::module,
     menu::module,
     setup::module,

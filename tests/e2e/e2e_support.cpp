@@ -87,6 +87,12 @@ int status_code(int status) {
 
 }  // namespace
 
+std::size_t count_of(const std::string& output, std::string_view text) {
+    std::size_t count = 0;
+    for (auto at = output.find(text); at != std::string::npos; at = output.find(text, at + text.size())) ++count;
+    return count;
+}
+
 std::filesystem::path game_binary() { return std::filesystem::path(QUILL_BINARY_DIR) / "src" / "tarnwick_quill"; }
 
 bool has_display() {
@@ -118,6 +124,9 @@ RunResult Sandbox::run(const std::filesystem::path& program, RunOptions options)
     env["MESA_SHADER_CACHE_DIR"] = (root.path / "mesa-cache").string();
     env["SDL_VIDEODRIVER"] = "x11";
     env["LP_NUM_THREADS"] = "2";
+    // No sound backend at all: every run is a machine without a sound card, and none plays
+    // through the host's speakers.
+    env["ALSOFT_DRIVERS"] = "none";
     check_leaks(env);
     for (const auto& [name, value] : options.env) {
         if (value)
@@ -173,6 +182,7 @@ RunResult Sandbox::run(const std::filesystem::path& program, RunOptions options)
     result.exit_code = status_code(status);
     // A report fails the test whatever exit code the test expects.
     if (const std::string summary = sanitizer_summary(result.output); !summary.empty()) ADD_FAILURE() << summary << "\n" << result.output;
+    if (count_of(result.output, AUDIO_DISABLED) > 1) ADD_FAILURE() << "the audio warning came more than once\n" << result.output;
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return result;
 }

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace e2e {
@@ -45,6 +46,12 @@ struct RunOptions {
     // Called once with the game's process id right after it starts.
     std::function<void(pid_t)> on_start = nullptr;
 };
+
+// The game's one warning when no sound device opens; a run that logs it twice fails its test.
+inline constexpr std::string_view AUDIO_DISABLED = "audio disabled: no sound device could be opened";
+
+// How often text occurs in a run's output.
+std::size_t count_of(const std::string& output, std::string_view text);
 
 struct RunResult {
     int exit_code = -1;  // the exit status, or 128 + signal number

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "e2e_support.hpp"
 
 namespace e2e {
@@ -41,6 +43,20 @@ TEST_F(ShellRun, AutoshotByFrameSavesTheImportSceneAndExitsWithSuccess) {
         const auto corner = png->pixel(x, y);
         EXPECT_TRUE(near(corner, import_clear, 2)) << corner.r << " " << corner.g << " " << corner.b;
     }
+}
+
+TEST_F(ShellRun, WithoutASoundDeviceTheGameWarnsOnceAndQuietly) {
+    // ALSA with a device that does not exist: the path of a machine without a sound card, whose
+    // libraries fill standard error with their own errors unless the game keeps them quiet.
+    const auto conf = sandbox.root.path / "alsoft.conf";
+    std::ofstream(conf) << "[general]\ndrivers=alsa\n[alsa]\ndevice=quill-no-such-device\n";
+    const auto run = run_setup({{"TRWK_AUTOSHOT", shot().string()}, {"TRWK_AUTOSHOT_FRAME", "2"},
+                                {"ALSOFT_DRIVERS", std::nullopt}, {"ALSOFT_CONF", conf.string()}});
+    ASSERT_FALSE(run.timed_out) << run.output;
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_EQ(count_of(run.output, AUDIO_DISABLED), 1u) << run.output;
+    EXPECT_EQ(run.output.find("ALSA lib"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("AL lib"), std::string::npos) << run.output;
 }
 
 TEST_F(ShellRun, AutoshotByTimeTakesItsShotAfterThatTime) {

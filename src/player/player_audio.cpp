@@ -1,0 +1,54 @@
+// The spatial listener on the match camera and the player's sounds.
+#include "player/player_audio.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+#include "player/player.hpp"
+#include "shell/scene.hpp"
+
+namespace camera {
+
+void add_spatial_listener(quill::ecs::Query<quill::ecs::Entity, quill::ecs::With<PlayerCamera>> cameras,
+                          quill::ecs::Commands commands) {
+    for (auto [camera] : cameras) commands.insert(camera, quill::audio::SpatialListener{});
+}
+
+}  // namespace camera
+
+namespace player {
+
+using namespace quill;
+
+bool is_team_fight(const launch::LaunchOptions& options) {
+    constexpr std::string_view team_fight = "teamfight";
+    if (!options.mode || options.mode->size() != team_fight.size()) return false;
+    return std::equal(team_fight.begin(), team_fight.end(), options.mode->begin(),
+                      [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+}
+
+void player_sounds(ecs::Option<ecs::Res<sound::SoundLibrary>> library, ecs::Res<app::GameTime> time,
+                   ecs::Res<launch::LaunchOptions> options, ecs::Query<const Player&> players,
+                   ecs::Option<ecs::Res<PlayerState>> state, ecs::Local<sound::PlayerSoundState> local, ecs::Commands commands) {
+    if (!library) return;
+    const auto player = players.single();
+    if (!player) return;
+    const auto& [body] = *player;
+    // The weapons' loadout joins here once the weapons exist; until then no weapon-change sound.
+    const sound::PlayerSoundInput input{.velocity = body.velocity,
+                                        .grounded = body.grounded,
+                                        .dt = static_cast<float>(time->delta),
+                                        .health = state ? std::optional<float>(state->health) : std::nullopt,
+                                        .team_fight = is_team_fight(*options),
+                                        .loadout = std::nullopt};
+    const auto steps = library->clips.find("player/stepWalkAudioClips");
+    const std::size_t step_variants = steps == library->clips.end() ? 0 : steps->second.size();
+    sound::play_cues(commands, *library, sound::player_sound_cues(*local, input, step_variants));
+}
+
+void add_player_audio(ecs::World& world) {
+    scene::add_scene_systems(world, scene::PostStartup, ecs::sys<camera::add_spatial_listener>);
+    scene::add_scene_systems(world, scene::Update, ecs::sys<player_sounds>);
+}
+
+}  // namespace player

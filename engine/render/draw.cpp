@@ -312,6 +312,23 @@ ViewFeatures view_features(const FrameData& frame, const ViewData& view, const S
     return f;
 }
 
+// After the opaque draws, so only the pixels they left uncovered pay for the sky.
+void draw_skybox(Renderer& renderer, const ViewData& view, const SkyboxData& sky) {
+    const glm::mat4 direction_from_clip = glm::mat4(sky.rotation) * glm::inverse(view.projection * glm::mat4(glm::mat3(view.view)));
+    const GLuint id = renderer.skybox.id();
+    glUseProgram(id);
+    glProgramUniformMatrix4fv(id, renderer.skybox_direction_from_clip, 1, GL_FALSE, glm::value_ptr(direction_from_clip));
+    glProgramUniform1f(id, renderer.skybox_brightness, sky.brightness);
+    glBindTextureUnit(0, sky.texture);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glBindVertexArray(renderer.empty_vertex_array.id());
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++renderer.stats.draw_calls;
+    glDepthMask(GL_TRUE);
+}
+
 void draw_view(Renderer& renderer, const FrameData& frame, const ViewData& view, const ShadowSetup& shadow) {
     clear_view(view);
     upload_uniforms(renderer, view_uniforms(frame, view, shadow));
@@ -338,6 +355,7 @@ void draw_view(Renderer& renderer, const FrameData& frame, const ViewData& view,
     std::sort(transparent.begin(), transparent.end(), [](const auto& a, const auto& b) { return a > b; });
     const ViewFeatures features = view_features(frame, view, shadow);
     for (const auto& [distance, i] : opaque) draw_item(renderer, frame.draws[i], features);
+    if (view.skybox) draw_skybox(renderer, view, *view.skybox);
     for (const auto& [distance, i] : transparent) draw_item(renderer, frame.draws[i], features);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);

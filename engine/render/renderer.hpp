@@ -66,6 +66,8 @@ struct Renderer {
     ShadowProgram shadow[2];
     gl::Program encode;
     GLint encode_tonemapping = -1;
+    gl::Program skybox;
+    GLint skybox_direction_from_clip = -1, skybox_brightness = -1;
     gl::VertexArray empty_vertex_array;  // for the full-screen triangle
     gl::Buffer frame_uniforms;
     gl::StreamBuffer lights;

@@ -1,17 +1,22 @@
 #pragma once
 // The map's light: the lights of info.json, the baked probe volume (probes.json, probes.bin), the
-// ambient light, and the world camera's exposure, fog and clear colour.
+// ambient light, the world camera's exposure, fog and clear colour, and the sky.
 #include <array>
 #include <cstdint>
+#include <set>
 #include <string_view>
+#include <vector>
 
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "engine/assets/assets.hpp"
 #include "engine/ecs/ecs.hpp"
+#include "engine/gltf/gltf.hpp"
 #include "engine/json/json.hpp"
 #include "engine/render/render.hpp"
 #include "engine/window/window.hpp"
+#include "match/match_state.hpp"
 #include "shell/launch_options.hpp"
 #include "shell/paths.hpp"
 #include "shell/scene.hpp"
@@ -57,10 +62,94 @@ void setup_map_lights(quill::ecs::Res<launch::LaunchOptions> options, quill::ecs
 void setup_map_fog(quill::ecs::Res<map::MapInfo> info, quill::ecs::Query<quill::ecs::Entity, quill::ecs::With<quill::render::Camera>> cameras,
                    quill::ecs::Option<quill::ecs::ResMut<quill::window::ClearColor>> clear, quill::ecs::Commands commands);
 
-// The scene part: a fresh HasProbes for this scene, both systems in Startup after CameraSpawn.
+// ---- The sky --------------------------------------------------------------------------------
+
+// The `sky` entry of a glTF material's extras.
+struct SkyDef {
+    float mult = 1.0f;
+    std::array<float, 2> scroll{};  // u speed, v speed
+    bool fog = false;
+};
+struct SkyExtras {
+    SkyDef sky;
+};
+
+// A sky material whose texture coordinates move, with its u and v speeds.
+struct ScrollingSkyMaterial {
+    quill::assets::Handle<quill::assets::Material> material;
+    glm::vec2 scroll{0.0f};
+};
+// Every scrolling sky material found since the scene build; kept across scene switches until a
+// later build finds scrolling sky materials of its own.
+struct ScrollingSkyMaterials {
+    std::vector<ScrollingSkyMaterial> entries;
+};
+
+// The sky's brightness for the map's tint: its luminance (at least 0) to the power 2.2.
+float sky_brightness(glm::vec3 tint);
+// A turn of the sky about +y by the map's rotation in degrees.
+glm::quat sky_rotation(float degrees);
+// The texture offset of a scrolling sky after `seconds` of game time: u moves at a twentieth of
+// its speed, v at its speed, both wrapped to one turn.
+glm::vec2 sky_scroll_offset(glm::vec2 scroll, double seconds);
+
+struct SkyboxProgress {
+    bool done = false;
+    quill::assets::Handle<quill::assets::Image> image;
+};
+struct SkyMaterialProgress {
+    std::set<std::uint64_t> handled;  // material ids
+    std::vector<ScrollingSkyMaterial> scrolling;
+};
+
+// Update, once per scene: the map's cube-map sky ("maps/{map}/{png}", a strip of six faces) on
+// the one first-person camera, logging "cubemap sky {png} x{brightness:.2}"; a strip that is not
+// six square faces logs "skybox {png}: {reason}" and gives no sky.
+void setup_skybox(quill::ecs::Local<SkyboxProgress> progress, quill::ecs::Option<quill::ecs::Res<map::MapInfo>> info,
+                  quill::ecs::Res<scene::CurrentMap> map, quill::ecs::Res<quill::assets::AssetServer> server,
+                  quill::ecs::ResMut<quill::assets::Assets<quill::assets::Image>> images,
+                  quill::ecs::Query<quill::ecs::Entity, quill::ecs::With<camera::PlayerCamera>> cameras, quill::ecs::Commands commands);
+
+// Update: hides meshes whose material extras hold a string starting with Skybox/ (the imported
+// sky geometry the cube-map sky replaces).
+void hide_skybox_meshes(quill::ecs::Query<quill::ecs::Entity, const quill::gltf::GltfMaterialExtras&,
+                                          quill::ecs::Changed<quill::gltf::GltfMaterialExtras>> meshes,
+                        quill::ecs::Commands commands);
+
+// Update: materials with a `sky` entry become unlit, two-sided sky materials (once per material
+// and scene build), logged as "sky material: x{mult} fog={fog} scroll={scroll}".
+void setup_sky_material(quill::ecs::Local<SkyMaterialProgress> progress,
+                        quill::ecs::Query<const quill::gltf::GltfMaterialExtras&, const quill::assets::MeshMaterial3d&,
+                                          quill::ecs::Changed<quill::gltf::GltfMaterialExtras>> meshes,
+                        quill::ecs::ResMut<quill::assets::Assets<quill::assets::Material>> materials, quill::ecs::Commands commands);
+
+// Update: the scrolling sky materials' texture offsets on the game clock.
+void scroll_material_uvs(quill::ecs::Res<quill::app::GameTime> time, quill::ecs::Option<quill::ecs::Res<ScrollingSkyMaterials>> scrolling,
+                         quill::ecs::ResMut<quill::assets::Assets<quill::assets::Material>> materials);
+
+// The sky pair, setup_skybox with hide_skybox_meshes, in the scene's Update.
+void add_sky_systems(quill::ecs::World& world);
+
+// The scene part: a fresh HasProbes for this scene, both systems in Startup after CameraSpawn;
+// in Update the sky pair and the material chain.
 void add_lighting_systems(quill::ecs::World& world);
 
 }  // namespace lighting
+
+template <>
+struct quill::json::Codec<lighting::SkyDef> : quill::json::RecordCodec<lighting::SkyDef> {
+    using D = lighting::SkyDef;
+    static constexpr std::string_view name = "SkyDef";
+    static constexpr auto fields =
+        std::make_tuple(required("mult", &D::mult), required("scroll", &D::scroll), required("fog", &D::fog));
+};
+
+template <>
+struct quill::json::Codec<lighting::SkyExtras> : quill::json::RecordCodec<lighting::SkyExtras> {
+    using E = lighting::SkyExtras;
+    static constexpr std::string_view name = "SkyExtras";
+    static constexpr auto fields = std::make_tuple(required("sky", &E::sky));
+};
 
 template <>
 struct quill::json::Codec<lighting::ProbeGrid> : quill::json::RecordCodec<lighting::ProbeGrid> {

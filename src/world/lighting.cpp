@@ -196,7 +196,9 @@ void add_lighting_systems(ecs::World& world) {
     scene::add_scene_systems(world, scene::Startup,
                              ecs::group(ecs::sys<setup_map_lights>, ecs::sys<setup_map_fog>).after(CameraSpawn{}));
     add_sky_systems(world);
-    scene::add_scene_systems(world, scene::Update, ecs::chain(ecs::sys<setup_sky_material>, ecs::sys<scroll_material_uvs>));
+    scene::add_scene_systems(world, scene::Update,
+                             ecs::chain(ecs::sys<apply_lightmaps>, ecs::sys<lighting_asset_events>, ecs::sys<apply_blend_extras>,
+                                        ecs::sys<setup_sky_material>, ecs::sys<scroll_material_uvs>, ecs::sys<fix_transparent_alpha>));
 }
 
 }  // namespace lighting

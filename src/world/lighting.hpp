@@ -3,7 +3,11 @@
 // ambient light, the world camera's exposure, fog and clear colour, and the sky.
 #include <array>
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <set>
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -127,14 +131,95 @@ void setup_sky_material(quill::ecs::Local<SkyMaterialProgress> progress,
 void scroll_material_uvs(quill::ecs::Res<quill::app::GameTime> time, quill::ecs::Option<quill::ecs::Res<ScrollingSkyMaterials>> scrolling,
                          quill::ecs::ResMut<quill::assets::Assets<quill::assets::Material>> materials);
 
+// ---- Lightmaps and material fixes -------------------------------------------------------------
+
+// The one-time corrections the lighting makes to a material asset (Material::corrections bits).
+enum MaterialCorrection : std::uint32_t {
+    SKY_COLOUR = 1u << 0,  // the sky's colour factor and power
+    ALPHA_FIX = 1u << 1,   // the blended alpha rescaled for a blend in gamma space
+};
+
+// A lightmapped node's extras: the image in the map folder and two opposite corners of the
+// node's rectangle in it.
+struct LightmapExtras {
+    std::string lightmap;
+    std::array<float, 4> lightmap_rect{};
+};
+
+// The lightmap rectangle of the extras' two corners: per-axis minimum and maximum.
+quill::render::Lightmap lightmap_of(const LightmapExtras& extras, quill::assets::Handle<quill::assets::Image> image);
+
+struct PendingLightmap {
+    quill::ecs::Entity entity;
+    quill::render::Lightmap lightmap;
+};
+struct LightmapRefresh {
+    quill::ecs::Entity entity;
+    int frames_left = 0;
+};
+struct LightmapProgress {
+    std::vector<PendingLightmap> pending;
+    std::vector<LightmapRefresh> refresh;
+    std::map<std::uint64_t, quill::assets::Handle<quill::assets::Material>> lit_copies;  // by source material id
+};
+
+// Frames on which a newly attached lightmap is marked changed, so whatever caches it sees it.
+inline constexpr int LIGHTMAP_REFRESH_FRAMES = 60;
+
+// Update: the baked lightmaps of nodes whose extras name one, on the node's mesh and its direct
+// children's (not with TRWK_NOLIGHTMAPS); an unlit opaque material of a lightmapped mesh is
+// replaced by one lit copy that every mesh of that material shares.
+void apply_lightmaps(quill::ecs::Local<LightmapProgress> progress, quill::ecs::Res<launch::LaunchOptions> options,
+                     quill::ecs::Res<scene::CurrentMap> map, quill::ecs::Res<quill::assets::AssetServer> server,
+                     quill::ecs::ResMut<quill::assets::Assets<quill::assets::Material>> materials,
+                     quill::ecs::Query<quill::ecs::Entity, const quill::gltf::GltfExtras&, quill::ecs::Changed<quill::gltf::GltfExtras>> nodes,
+                     quill::ecs::Query<const quill::ecs::Children&> children,
+                     quill::ecs::Query<const quill::assets::Mesh3d&, const quill::assets::MeshMaterial3d*> meshes,
+                     quill::ecs::Query<quill::render::Lightmap&> lightmapped, quill::ecs::Commands commands);
+
+// Update: every new material gets the map's lightmap exposure and no specular reflectance.
+void lighting_asset_events(quill::ecs::MessageReader<quill::assets::AssetEvent<quill::assets::Material>> events,
+                           quill::ecs::Option<quill::ecs::Res<map::MapInfo>> info,
+                           quill::ecs::ResMut<quill::assets::Assets<quill::assets::Material>> materials);
+
+// Update: materials whose extras say "blend": "add" become unlit and additive.
+void apply_blend_extras(quill::ecs::Query<const quill::gltf::GltfMaterialExtras&, const quill::assets::MeshMaterial3d&,
+                                          quill::ecs::Changed<quill::gltf::GltfMaterialExtras>> meshes,
+                        quill::ecs::ResMut<quill::assets::Assets<quill::assets::Material>> materials);
+
+// A blended material's base-colour texture: the alpha-weighted mean luminance (0..1) and the
+// mean alpha.
+struct AlphaStats {
+    float luminance = 1.0f;
+    float alpha = 1.0f;
+};
+// From RGBA8 texels; none when the bytes are no whole texels.
+std::optional<AlphaStats> alpha_stats(std::span<const std::uint8_t> rgba);
+// What a blended material's alpha is multiplied by so that its blend in linear light looks like
+// a blend in gamma space over a background of 0.15; none when it is left alone.
+std::optional<float> alpha_fix_factor(glm::vec4 base_color_srgb, AlphaStats stats);
+
+// Update: the alpha fix on every blended material, once per material asset.
+void fix_transparent_alpha(quill::ecs::Local<std::set<std::uint64_t>> examined,
+                           quill::ecs::Res<quill::assets::Assets<quill::assets::Image>> images,
+                           quill::ecs::ResMut<quill::assets::Assets<quill::assets::Material>> materials);
+
 // The sky pair, setup_skybox with hide_skybox_meshes, in the scene's Update.
 void add_sky_systems(quill::ecs::World& world);
 
 // The scene part: a fresh HasProbes for this scene, both systems in Startup after CameraSpawn;
-// in Update the sky pair and the material chain.
+// in Update the sky pair and the chain apply_lightmaps, lighting_asset_events,
+// apply_blend_extras, setup_sky_material, scroll_material_uvs, fix_transparent_alpha.
 void add_lighting_systems(quill::ecs::World& world);
 
 }  // namespace lighting
+
+template <>
+struct quill::json::Codec<lighting::LightmapExtras> : quill::json::RecordCodec<lighting::LightmapExtras> {
+    using L = lighting::LightmapExtras;
+    static constexpr std::string_view name = "LightmapExtras";
+    static constexpr auto fields = std::make_tuple(required("lightmap", &L::lightmap), required("lightmap_rect", &L::lightmap_rect));
+};
 
 template <>
 struct quill::json::Codec<lighting::SkyDef> : quill::json::RecordCodec<lighting::SkyDef> {

@@ -24,6 +24,7 @@ double fract(double x) { return x - std::floor(x); }
 bool names_skybox(std::string_view extras) { return extras.find("\"Skybox/") != std::string_view::npos; }
 
 void make_sky_material(assets::Material& material, const SkyDef& sky) {
+    material.corrections |= SKY_COLOUR;
     material.unlit = true;
     material.double_sided = true;
     material.fog_enabled = sky.fog;
@@ -95,7 +96,7 @@ void setup_sky_material(ecs::Local<SkyMaterialProgress> progress,
         assets::Material* material = materials->get_mut(mesh_material.handle);
         if (!material) continue;
         const SkyDef& sky = parsed->sky;
-        make_sky_material(*material, sky);
+        if (!(material->corrections & SKY_COLOUR)) make_sky_material(*material, sky);
         const glm::vec2 scroll(sky.scroll[0], sky.scroll[1]);
         log::info("sky material: x{} fog={} scroll={}", sky.mult, sky.fog, scroll);
         if (scroll == glm::vec2(0.0f)) continue;

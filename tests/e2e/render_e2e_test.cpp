@@ -1,9 +1,10 @@
 // The arena as the renderer draws it: lit floor, a wall in the sun's shadow lit by the probes,
-// and the cube-map sky, with the sun and the probes switched off in turn.
+// and the cube-map sky, with the sun, the lightmaps and the probes switched off in turn.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <map>
 #include <string>
 
@@ -75,9 +76,9 @@ std::optional<Png> arena_shot(const std::map<std::string, std::string>& env) {
     return png;
 }
 
-Shot shoot(std::optional<std::string> switch_off) {
+Shot shoot(std::initializer_list<const char*> switched_off) {
     std::map<std::string, std::string> env{{"TRWK_CAM", "0, 6, 14, 0, 1, 0"}};
-    if (switch_off) env[*switch_off] = "1";
+    for (const char* name : switched_off) env[name] = "1";
     const auto png = arena_shot(env);
     if (!png) return {};
     return Shot{png->pixel(FLOOR_X, FLOOR_Y), png->pixel(SHADOWED_X, SHADOWED_Y), png->pixel(SKY_X, SKY_Y)};
@@ -86,19 +87,26 @@ Shot shoot(std::optional<std::string> switch_off) {
 std::string text(const Rgb& c) { return std::to_string(c.r) + " " + std::to_string(c.g) + " " + std::to_string(c.b); }
 
 TEST(RenderRun, ArenaRegionsHaveTheirRelativeBrightness) {
-    const Shot lit = shoot(std::nullopt);
+    const Shot lit = shoot({});
     // The sky covers the clear colour, unfogged, turned by the map's 30 degrees.
     EXPECT_TRUE(near(lit.sky, sky_shown(SKY_NORTH), 3)) << text(lit.sky) << " want " << text(sky_shown(SKY_NORTH));
     EXPECT_GT(brightness(lit.floor), brightness(lit.shadowed) + 150);
-    EXPECT_GT(brightness(lit.shadowed), 150);  // the probes light the shadowed wall
+    EXPECT_GT(brightness(lit.shadowed), 150);  // the baked light reaches the shadowed wall
 
-    const Shot no_sun = shoot("TRWK_NOSUN");
+    const Shot no_sun = shoot({"TRWK_NOSUN"});
     EXPECT_LT(brightness(no_sun.floor), brightness(lit.floor) - 100);
     EXPECT_TRUE(near(no_sun.shadowed, lit.shadowed, 3));  // the sun never reached it
     EXPECT_TRUE(near(no_sun.sky, lit.sky, 1));
 
-    const Shot no_probes = shoot("TRWK_NOPROBES");
-    EXPECT_LT(brightness(no_probes.shadowed), brightness(lit.shadowed) - 50);
+    // The floor's baked light shows: without it the floor is another colour.
+    const Shot unbaked = shoot({"TRWK_NOLIGHTMAPS"});
+    EXPECT_FALSE(near(unbaked.floor, lit.floor, 6)) << text(unbaked.floor) << " and " << text(lit.floor);
+    EXPECT_GT(brightness(unbaked.shadowed), 150);  // the probes light the unbaked shadowed wall
+    EXPECT_TRUE(near(unbaked.sky, lit.sky, 1));
+
+    // Lightmapped meshes skip the probes, so the probes are judged on the unbaked walls.
+    const Shot no_probes = shoot({"TRWK_NOLIGHTMAPS", "TRWK_NOPROBES"});
+    EXPECT_LT(brightness(no_probes.shadowed), brightness(unbaked.shadowed) - 50);
     EXPECT_GT(brightness(no_probes.floor), brightness(no_probes.shadowed));
     EXPECT_TRUE(near(no_probes.sky, lit.sky, 1));
 }

@@ -170,6 +170,7 @@ struct DistanceFog {
 
 // The last frame's figures (a resource), for the frame-time harness.
 struct FrameStats {
+    std::uint32_t passes = 0;  // shadow, views and encode passes run
     std::uint32_t draw_calls = 0;
     std::uint64_t triangles = 0;
     double extract_seconds = 0;  // asset uploads checked and the world extracted: our CPU work

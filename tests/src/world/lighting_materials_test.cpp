@@ -212,7 +212,9 @@ class AlphaFix : public testing::TestWithParam<AlphaCase> {};
 TEST_P(AlphaFix, GivesTheFactorOfAGammaSpaceBlendOrNone) {
     const auto factor = alpha_fix_factor(GetParam().base_srgb, GetParam().stats);
     ASSERT_EQ(factor.has_value(), GetParam().factor.has_value());
-    if (factor) EXPECT_NEAR(*factor, *GetParam().factor, 1e-4f);
+    if (factor) {
+        EXPECT_NEAR(*factor, *GetParam().factor, 1e-4f);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Materials, AlphaFix, testing::ValuesIn(ALPHA_CASES), support::CaseName{});

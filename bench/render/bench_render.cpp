@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <numeric>
 #include <set>
@@ -150,12 +151,15 @@ int main() {
     bench::time_lambert_frames(floor_program, WIDTH, HEIGHT, WARMUP);
 
     // The two sides take turns in rounds, so that both see the same load on the machine.
+    // A third block per round times the clear and present alone, the cost both sides share.
     GameTimes game_times;
-    std::vector<double> floor_times;
+    std::vector<double> floor_times, clear_times;
     for (int round = 0; round < ROUNDS; ++round) {
         time_game_frames(app, schedules_done, FRAMES_PER_ROUND, game_times);
         const auto times = bench::time_lambert_frames(floor_program, WIDTH, HEIGHT, FRAMES_PER_ROUND);
         floor_times.insert(floor_times.end(), times.begin(), times.end());
+        const auto bare = bench::time_window_frames(WIDTH, HEIGHT, FRAMES_PER_ROUND, [] {});
+        clear_times.insert(clear_times.end(), bare.begin(), bare.end());
     }
     const render::FrameStats stats = world.resource<render::FrameStats>();
     const Figures game = summarise(game_times.frames);
@@ -167,8 +171,11 @@ int main() {
     const double rss = peak_rss_mb();
 
     // Both sides: the same window, clear, glFinish and present, the same frame counts.
+    const char* threads = std::getenv("LP_NUM_THREADS");
     std::printf("arena %dx%d, %d frames a side in %d alternating rounds after %d warm-up, fixed camera, window present included\n",
                 WIDTH, HEIGHT, FRAMES, ROUNDS, WARMUP);
+    std::printf("LP_NUM_THREADS %s, window stores %s (the floor stores the same way)\n", threads ? threads : "unset",
+                bench::window_stores_srgb() ? "sRGB" : "linear");
     const bool figures = bench::print_goal_line({.name = goal_name,
                                                  .unit = "ms",
                                                  .ours = game.median * 1e3,
@@ -178,6 +185,7 @@ int main() {
                                                  .limit = 1.5});
     print_times("game frame", game);
     print_times("floor (Lambert)", floor);
+    print_times("clear + present", summarise(clear_times));
     std::printf("  CPU outside driver game mean %6.2f ms   p95 %6.2f ms (schedules + extraction)   floor 0 (no CPU work)\n",
                 cpu.mean * 1e3, cpu.p95 * 1e3);
     std::printf("  GL submission      game mean %6.2f ms\n", summarise(game_times.submit).mean * 1e3);

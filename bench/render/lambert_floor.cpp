@@ -60,28 +60,43 @@ LambertFloor make_lambert_floor(const WorldTriangles& triangles, const glm::mat4
     return floor;
 }
 
-std::vector<double> time_lambert_frames(const LambertFloor& floor, int width, int height, int frames) {
-    // The window's own framebuffer and present, as the game's frames use them.
+bool window_stores_srgb() {
+    GLint encoding = GL_LINEAR;
+    glGetNamedFramebufferAttachmentParameteriv(0, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_COLOR_ENCODING, &encoding);
+    return encoding == GL_SRGB;
+}
+
+std::vector<double> time_window_frames(int width, int height, int frames, const std::function<void()>& draw) {
+    // The window's own framebuffer and present, as the game's frames use them; stores go through
+    // the sRGB encode when the window's do, as the game's direct frames do.
     SDL_Window* window = SDL_GL_GetCurrentWindow();
+    const bool srgb = window_stores_srgb();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
-    glEnable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
-    glUseProgram(floor.program.id());
-    glBindVertexArray(floor.vao.id());
+    if (srgb) glEnable(GL_FRAMEBUFFER_SRGB);
     std::vector<double> times;
     for (int frame = 0; frame < frames; ++frame) {
         const auto start = std::chrono::steady_clock::now();
         glClearColor(0.5f, 0.6f, 0.7f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glDrawArrays(GL_TRIANGLES, 0, floor.vertex_count);
+        draw();
         glFinish();
         SDL_GL_SwapWindow(window);
         times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
+    glDisable(GL_FRAMEBUFFER_SRGB);
+    return times;
+}
+
+std::vector<double> time_lambert_frames(const LambertFloor& floor, int width, int height, int frames) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glUseProgram(floor.program.id());
+    glBindVertexArray(floor.vao.id());
+    auto times = time_window_frames(width, height, frames, [&floor] { glDrawArrays(GL_TRIANGLES, 0, floor.vertex_count); });
     glBindVertexArray(0);
     glUseProgram(0);
     return times;

@@ -1,6 +1,7 @@
 #pragma once
 // The floor of the frame-time harness: the same triangles drawn by a bare OpenGL program with a
 // one-light Lambert shader, in the same window, nothing else.
+#include <functional>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -26,9 +27,15 @@ struct LambertFloor {
 // Exits with a message when the program does not build.
 LambertFloor make_lambert_floor(const WorldTriangles& triangles, const glm::mat4& view_projection);
 
-// Frame times in seconds of `frames` frames of width x height, drawn into the current window's
-// framebuffer, each waited for with glFinish and presented. Sets the GL state it needs on entry
-// and unbinds its objects on return, so the game's frames can take turns with it.
+// Whether the window's back buffer stores through the sRGB encode.
+bool window_stores_srgb();
+
+// Frame times in seconds of `frames` frames of width x height in the current window's
+// framebuffer: clear, `draw`, glFinish and present, with the window's sRGB store when it has one.
+std::vector<double> time_window_frames(int width, int height, int frames, const std::function<void()>& draw);
+
+// time_window_frames drawing the floor. Sets the GL state it needs on entry and unbinds its
+// objects on return, so the game's frames can take turns with it.
 std::vector<double> time_lambert_frames(const LambertFloor& floor, int width, int height, int frames);
 
 }  // namespace bench

@@ -1,5 +1,7 @@
 #include "engine/assets/image.hpp"
 
+#include <string>
+
 namespace quill::assets {
 
 SamplerDescriptor linear_repeat_sampler() {
@@ -19,6 +21,18 @@ std::size_t texel_size(TextureFormat format) {
         case TextureFormat::Rgba32Float: return 16;
     }
     return 0;
+}
+
+core::Result<void> cube_from_strip(Image& image) {
+    if (image.dimension != TextureDimension::D2 || image.layers != 1) return core::fail("not a single 2D image");
+    // A ratio other than 1:6 would leave the faces unsquare or the cube short of a face.
+    if (image.height % CUBE_FACES != 0 || image.width != image.height / CUBE_FACES)
+        return core::fail(std::to_string(image.width) + " x " + std::to_string(image.height) +
+                          " is not a strip of six square faces (its width must be its height / 6)");
+    image.height /= CUBE_FACES;
+    image.layers = CUBE_FACES;
+    image.view = TextureViewDimension::Cube;
+    return {};
 }
 
 Image solid_image(std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t, 4> rgba, TextureFormat format) {

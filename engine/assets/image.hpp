@@ -43,11 +43,15 @@ enum class TextureFormat : std::uint8_t {
 std::size_t texel_size(TextureFormat format);
 
 enum class TextureDimension : std::uint8_t { D2, D3 };
+// How the renderer samples a 2D image: as one picture, or its six layers as a cube map.
+enum class TextureViewDimension : std::uint8_t { D2, Cube };
 
 struct Image {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     std::uint32_t depth = 1;  // slices of a D3 image
+    std::uint32_t layers = 1;  // of a D2 image, each width x height, one after the other
+    TextureViewDimension view = TextureViewDimension::D2;
     TextureDimension dimension = TextureDimension::D2;
     TextureFormat format = TextureFormat::Rgba8UnormSrgb;
     std::vector<std::uint8_t> data;  // rows top to bottom, tightly packed
@@ -57,8 +61,16 @@ struct Image {
     bool keep_cpu_data = true;
 
     std::size_t texel_size() const { return assets::texel_size(format); }
-    std::size_t texel_count() const { return std::size_t{width} * height * depth; }
+    std::size_t texel_count() const { return std::size_t{width} * height * depth * layers; }
 };
+
+// The faces of a cube image in layer order, as a sky strip lists them top to bottom.
+inline constexpr int CUBE_FACES = 6;
+
+// Turns a vertical strip of six square faces (+x, -x, +y, -y, +z, -z from the top) into a cube
+// image of six layers in place, keeping its bytes. Refused with the reason, and the image left
+// as it was, unless it is one 2D layer whose width is its height divided by six.
+core::Result<void> cube_from_strip(Image& image);
 
 // A 2D image of one colour, for runtime-created textures.
 Image solid_image(std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t, 4> rgba,

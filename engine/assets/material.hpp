@@ -48,6 +48,9 @@ struct Material {
     bool fog_enabled = true;  // false: distance fog leaves this material alone
     // Applied to every UV of the material: uv' = uv_transform * vec3(uv, 1).
     glm::mat3 uv_transform{1.0f};
+    // Bits a game sets on the asset once it has made a one-time correction to it, so a material
+    // that outlives a scene, or serves two, is never corrected twice.
+    std::uint32_t corrections = 0;
 };
 
 // Colour-space conversion of one channel.

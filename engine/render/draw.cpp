@@ -1,11 +1,12 @@
-// Drawing an extracted frame: the shadow map, each output's views into its HDR target, and the
-// encode into the output.
+// Drawing an extracted frame by its planned passes: the shadow map, each output's views into the
+// output or a pooled HDR target, and the encode into the output.
 #include <algorithm>
 #include <numeric>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/render/frame_passes.hpp"
 #include "engine/render/gpu_layout.hpp"
 #include "engine/render/gpu_mesh.hpp"
 #include "engine/render/renderer.hpp"
@@ -17,9 +18,10 @@ namespace {
 // Shadows reach this far around the first window camera, so a huge map keeps a usable resolution.
 constexpr float SHADOW_REACH = 120.0f;
 
-HdrTarget& hdr_target(Renderer& renderer, glm::ivec2 size) {
-    auto& target = renderer.targets[{size.x, size.y}];
-    if (target.framebuffer) return target;
+HdrTarget& pooled_target(Renderer& renderer, std::size_t slot, glm::ivec2 size) {
+    if (renderer.transients.size() <= slot) renderer.transients.resize(slot + 1);
+    HdrTarget& target = renderer.transients[slot];
+    if (target.framebuffer && target.size == size) return target;
     target.size = size;
     target.color = gl::make_texture_2d(GL_RGBA16F, size.x, size.y);
     target.depth = gl::make_texture_2d(GL_DEPTH_COMPONENT24, size.x, size.y);
@@ -312,6 +314,23 @@ ViewFeatures view_features(const FrameData& frame, const ViewData& view, const S
     return f;
 }
 
+// After the opaque draws, so only the pixels they left uncovered pay for the sky.
+void draw_skybox(Renderer& renderer, const ViewData& view, const SkyboxData& sky) {
+    const glm::mat4 direction_from_clip = glm::mat4(sky.rotation) * glm::inverse(view.projection * glm::mat4(glm::mat3(view.view)));
+    const GLuint id = renderer.skybox.id();
+    glUseProgram(id);
+    glProgramUniformMatrix4fv(id, renderer.skybox_direction_from_clip, 1, GL_FALSE, glm::value_ptr(direction_from_clip));
+    glProgramUniform1f(id, renderer.skybox_brightness, sky.brightness);
+    glBindTextureUnit(0, sky.texture);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glBindVertexArray(renderer.empty_vertex_array.id());
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++renderer.stats.draw_calls;
+    glDepthMask(GL_TRUE);
+}
+
 void draw_view(Renderer& renderer, const FrameData& frame, const ViewData& view, const ShadowSetup& shadow) {
     clear_view(view);
     upload_uniforms(renderer, view_uniforms(frame, view, shadow));
@@ -338,6 +357,7 @@ void draw_view(Renderer& renderer, const FrameData& frame, const ViewData& view,
     std::sort(transparent.begin(), transparent.end(), [](const auto& a, const auto& b) { return a > b; });
     const ViewFeatures features = view_features(frame, view, shadow);
     for (const auto& [distance, i] : opaque) draw_item(renderer, frame.draws[i], features);
+    if (view.skybox) draw_skybox(renderer, view, *view.skybox);
     for (const auto& [distance, i] : transparent) draw_item(renderer, frame.draws[i], features);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -384,22 +404,47 @@ void start_output(GLuint framebuffer, glm::ivec2 size, const ViewData& first) {
     glClearBufferfv(GL_COLOR, 0, black);
 }
 
-// Draws the views of one output in order, into the output itself or into its HDR target and then
-// encoded into it.
-void draw_output(Renderer& renderer, const FrameData& frame, const std::vector<const ViewData*>& views,
-                 const ShadowSetup& shadow, GLuint framebuffer, glm::ivec2 size) {
-    if (views.empty() || size.x <= 0 || size.y <= 0) return;
-    if (draws_directly(framebuffer, *views.front())) {
+// The framebuffer an output is drawn in; an image's texture is attached to the shared one.
+GLuint output_framebuffer(Renderer& renderer, const FrameOutput& output, GLuint window_framebuffer) {
+    if (output.target.kind == PassTarget::Kind::Window) return window_framebuffer;
+    glNamedFramebufferTexture(renderer.image_framebuffer.id(), GL_COLOR_ATTACHMENT0, output.texture, 0);
+    return renderer.image_framebuffer.id();
+}
+
+struct PassContext {
+    const FrameData& frame;
+    const FramePlan& plan;
+    const ShadowSetup& shadow;
+    GLuint window_framebuffer;
+};
+
+void draw_views(Renderer& renderer, const PassContext& c, const FrameOutput& output, GLuint framebuffer) {
+    const ViewData& first = c.frame.views[output.views.front()];
+    start_output(framebuffer, output.size, first);
+    for (const std::size_t view : output.views) draw_view(renderer, c.frame, c.frame.views[view], c.shadow);
+}
+
+void run_pass(Renderer& renderer, const PassContext& c, const Pass& pass) {
+    ++renderer.stats.passes;
+    if (pass.kind == PassKind::Shadow) {
+        update_shadow_map(renderer, c.frame, c.shadow);
+        return;
+    }
+    const FrameOutput& output = c.plan.outputs[pass.output];
+    const PassTarget& written = pass.writes.front();
+    if (pass.kind == PassKind::Views && written.kind == PassTarget::Kind::Transient) {
+        draw_views(renderer, c, output, pooled_target(renderer, c.plan.transient_slots[written.key], output.size).framebuffer.id());
+        return;
+    }
+    if (pass.kind == PassKind::Views) {
         glEnable(GL_FRAMEBUFFER_SRGB);
-        start_output(framebuffer, size, *views.front());
-        for (const ViewData* view : views) draw_view(renderer, frame, *view, shadow);
+        draw_views(renderer, c, output, output_framebuffer(renderer, output, c.window_framebuffer));
         glDisable(GL_FRAMEBUFFER_SRGB);
         return;
     }
-    HdrTarget& target = hdr_target(renderer, size);
-    start_output(target.framebuffer.id(), size, *views.front());
-    for (const ViewData* view : views) draw_view(renderer, frame, *view, shadow);
-    encode(renderer, target, views.front()->tonemapping, framebuffer, size);
+    const HdrTarget& source = pooled_target(renderer, c.plan.transient_slots[pass.reads.front().key], output.size);
+    encode(renderer, source, c.frame.views[output.views.front()].tonemapping, output_framebuffer(renderer, output, c.window_framebuffer),
+           output.size);
 }
 
 }  // namespace
@@ -431,26 +476,11 @@ void draw_frame(Renderer& renderer, const FrameData& frame, glm::ivec2 window_si
     renderer.stats = {};
     upload_lights(renderer, frame);
     const ShadowSetup shadow = plan_shadow(frame);
-    if (shadow.light >= 0) update_shadow_map(renderer, frame, shadow);
-
-    // Image outputs first, each with its own views in order.
-    std::vector<std::uint64_t> images;
-    for (const ViewData& view : frame.views)
-        if (view.target.image && std::find(images.begin(), images.end(), *view.target.image) == images.end())
-            images.push_back(*view.target.image);
-    for (const std::uint64_t image : images) {
-        std::vector<const ViewData*> views;
-        for (const ViewData& view : frame.views)
-            if (view.target.image == image && view.target.texture != 0) views.push_back(&view);
-        if (views.empty()) continue;
-        glNamedFramebufferTexture(renderer.image_framebuffer.id(), GL_COLOR_ATTACHMENT0, views.front()->target.texture, 0);
-        draw_output(renderer, frame, views, shadow, renderer.image_framebuffer.id(), views.front()->target.size);
-    }
-
-    std::vector<const ViewData*> window_views;
-    for (const ViewData& view : frame.views)
-        if (!view.target.image) window_views.push_back(&view);
-    draw_output(renderer, frame, window_views, shadow, window_framebuffer, window_size);
+    const FramePlan plan = plan_frame(frame, window_size, shadow.light >= 0, [&](const FrameOutput& output, const ViewData& first) {
+        return draws_directly(output_framebuffer(renderer, output, window_framebuffer), first);
+    });
+    const PassContext context{frame, plan, shadow, window_framebuffer};
+    for (const Pass& pass : plan.passes) run_pass(renderer, context, pass);
     glBindFramebuffer(GL_FRAMEBUFFER, window_framebuffer);
     glUseProgram(0);
     glBindVertexArray(0);

@@ -28,17 +28,24 @@ glm::vec3 linear_of_srgb(glm::vec3 srgb) {
     return {assets::srgb_to_linear(srgb.r), assets::srgb_to_linear(srgb.g), assets::srgb_to_linear(srgb.b)};
 }
 
+// None until the cube image is on the GPU.
+std::optional<SkyboxData> skybox_of(const Skybox& skybox, const GpuAssets& gpu) {
+    const GpuImage* image = find_image(gpu, skybox.image.id().value);
+    if (!image || !image->cube) return std::nullopt;
+    return SkyboxData{image->texture.id(), skybox.brightness, glm::mat3_cast(glm::inverse(skybox.rotation))};
+}
+
 void extract_views(ecs::World& world, const GpuAssets& gpu, glm::ivec2 window_size, FrameData& frame) {
     const auto* clear = world.get_resource<window::ClearColor>();
     const glm::vec3 window_clear = clear ? glm::vec3(clear->r, clear->g, clear->b) : glm::vec3(0.0f);
-    for (auto [camera, global, projection, layers, exposure, tonemapping, fog] :
+    for (auto [camera, global, projection, layers, exposure, tonemapping, fog, skybox] :
          world.query<const Camera&, const GlobalTransform&, const PerspectiveProjection*, const RenderLayers*,
-                     const Exposure*, const Tonemapping*, const DistanceFog*>()) {
+                     const Exposure*, const Tonemapping*, const DistanceFog*, const Skybox*>()) {
         if (!camera.active) continue;
         ViewData view;
         if (camera.target_image) {
             const GpuImage* image = find_image(gpu, camera.target_image.id().value);
-            if (!image || image->volume) continue;
+            if (!image || !image->flat()) continue;
             view.target.image = camera.target_image.id().value;
             view.target.texture = image->texture.id();
             view.target.size = glm::ivec2(image->size);
@@ -57,6 +64,7 @@ void extract_views(ecs::World& world, const GpuAssets& gpu, glm::ivec2 window_si
         view.exposure = exposure_factor(exposure ? exposure->ev100 : Exposure{}.ev100);
         view.tonemapping = tonemapping ? *tonemapping : Tonemapping::None;
         if (fog) view.fog = *fog;
+        if (skybox) view.skybox = skybox_of(*skybox, gpu);
         frame.views.push_back(view);
     }
     std::stable_sort(frame.views.begin(), frame.views.end(), [](const ViewData& a, const ViewData& b) { return a.order < b.order; });
@@ -123,7 +131,7 @@ DrawMaterial material_of(const assets::Material& m, const GpuAssets& gpu) {
     auto texture = [&gpu](const assets::TextureSlot& slot) -> GLuint {
         if (!slot) return 0;
         const GpuImage* image = find_image(gpu, slot.image.id().value);
-        return image && !image->volume ? image->texture.id() : 0;
+        return image && image->flat() ? image->texture.id() : 0;
     };
     DrawMaterial d;
     d.base_color = m.base_color;
@@ -183,7 +191,7 @@ void extract_draws(ecs::World& world, const GpuAssets& gpu, FrameData& frame) {
         if (lightmap) {
             item.lightmapped = true;
             const GpuImage* image = find_image(gpu, lightmap->image.id().value);
-            if (image && !image->volume && gpu_mesh->has_uv1) item.material.lightmap_texture = image->texture.id();
+            if (image && image->flat() && gpu_mesh->has_uv1) item.material.lightmap_texture = image->texture.id();
             item.material.lightmap_rect = glm::vec4(lightmap->uv_min, lightmap->uv_max);
             item.material.lightmap_bicubic = lightmap->bicubic;
         }

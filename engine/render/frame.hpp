@@ -97,6 +97,12 @@ struct ViewTarget {
     glm::ivec2 size{0};
 };
 
+struct SkyboxData {
+    GLuint texture = 0;  // a cube map
+    float brightness = 1.0f;
+    glm::mat3 rotation{1.0f};  // from view directions to cube directions
+};
+
 struct ViewData {
     int order = 0;
     glm::mat4 view{1.0f};
@@ -108,6 +114,7 @@ struct ViewData {
     float exposure = 1.0f;
     Tonemapping tonemapping = Tonemapping::None;
     std::optional<DistanceFog> fog;
+    std::optional<SkyboxData> skybox;
     ViewTarget target;
 };
 

@@ -40,6 +40,13 @@ Texture make_texture_2d(GLenum internal_format, int width, int height, int level
     return Texture(id);
 }
 
+Texture make_texture_cube(GLenum internal_format, int width, int height) {
+    GLuint id = 0;
+    glCreateTextures(GL_TEXTURE_CUBE_MAP, 1, &id);
+    glTextureStorage2D(id, 1, internal_format, width, height);
+    return Texture(id);
+}
+
 Texture make_texture_3d(GLenum internal_format, int width, int height, int depth) {
     GLuint id = 0;
     glCreateTextures(GL_TEXTURE_3D, 1, &id);

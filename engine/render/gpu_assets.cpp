@@ -84,6 +84,10 @@ std::string upload_problem(const GpuAssets& gpu, const assets::Image& image) {
         (image.dimension == assets::TextureDimension::D3 && image.depth > static_cast<std::uint32_t>(limit)))
         return "it is larger than the GPU allows (" + std::to_string(limit) + ")";
     // The sizes are below the GPU limit (at most 2^16 each here), so the product cannot overflow.
+    if (image.view == assets::TextureViewDimension::Cube &&
+        (image.dimension != assets::TextureDimension::D2 || image.layers != assets::CUBE_FACES || image.width != image.height))
+        return "its cube view needs six square layers";
+    if (image.view != assets::TextureViewDimension::Cube && image.layers != 1) return "it has layers but no view that uses them";
     if (!image.data.empty() && image.data.size() != image.texel_count() * image.texel_size())
         return "its texels do not match its size";
     return {};
@@ -101,6 +105,17 @@ GpuImage upload(const assets::Image& image) {
         out.volume = true;
         if (!image.data.empty()) glTextureSubImage3D(out.texture.id(), 0, 0, 0, 0, w, h, d, pixels.format, pixels.type, image.data.data());
         apply_sampler(out.texture.id(), sampler, false);
+    } else if (image.view == assets::TextureViewDimension::Cube) {
+        // A cube's layers keep their rows top first, which is how GL orders a face's rows.
+        out.texture = gl::make_texture_cube(internal, w, h);
+        out.cube = true;
+        if (!image.data.empty())
+            glTextureSubImage3D(out.texture.id(), 0, 0, 0, 0, w, h, assets::CUBE_FACES, pixels.format, pixels.type, image.data.data());
+        assets::SamplerDescriptor cube_sampler = sampler;
+        cube_sampler.mipmap_filter = assets::FilterMode::Nearest;
+        apply_sampler(out.texture.id(), cube_sampler, false);
+        glTextureParameteri(out.texture.id(), GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTextureParameteri(out.texture.id(), GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     } else {
         // Mip chains only when sampled with mips; images are stored top row first, which the
         // texture coordinates of glTF expect as is.

@@ -15,7 +15,9 @@ struct GpuImage {
     glm::ivec3 size{0};
     int levels = 1;
     bool volume = false;  // a 3D texture
+    bool cube = false;    // a cube map (six layers)
     std::uint64_t revision = 0;
+    bool flat() const { return !volume && !cube; }
 };
 
 struct GpuMeshEntry {

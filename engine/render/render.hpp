@@ -7,6 +7,7 @@
 #include <optional>
 
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "engine/app/app.hpp"
 #include "engine/assets/handle.hpp"
@@ -57,6 +58,15 @@ struct PerspectiveProjection {
 float usable_fov_y(float fov_y);
 // OpenGL clip space (depth -1..1), right-handed view space.
 glm::mat4 projection_matrix(const PerspectiveProjection& projection, float aspect);
+
+// On a camera: a cube image drawn behind everything, where no opaque surface covers the view.
+// Its texels (sRGB) become linear light times brightness, with no fog and no exposure. The sky
+// turns by rotation: a direction d of the view shows the cube's texel at inverse(rotation) * d.
+struct Skybox {
+    assets::Handle<assets::Image> image;  // six layers with the cube view
+    float brightness = 1.0f;
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+};
 
 // Photographic exposure; the default is the one whose factor is exactly 1.
 struct Exposure {
@@ -160,6 +170,7 @@ struct DistanceFog {
 
 // The last frame's figures (a resource), for the frame-time harness.
 struct FrameStats {
+    std::uint32_t passes = 0;  // shadow, views and encode passes run
     std::uint32_t draw_calls = 0;
     std::uint64_t triangles = 0;
     double extract_seconds = 0;  // asset uploads checked and the world extracted: our CPU work

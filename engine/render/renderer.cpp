@@ -76,6 +76,11 @@ core::Result<std::unique_ptr<Renderer>> create_renderer() {
     if (!encode) return core::fail("encode program: " + encode.error());
     renderer->encode = std::move(encode).value();
     renderer->encode_tonemapping = glGetUniformLocation(renderer->encode.id(), "u_tonemapping");
+    auto skybox = gl::make_program(shaders::skybox_vertex(), shaders::skybox_fragment());
+    if (!skybox) return core::fail("skybox program: " + skybox.error());
+    renderer->skybox = std::move(skybox).value();
+    renderer->skybox_direction_from_clip = glGetUniformLocation(renderer->skybox.id(), "u_direction_from_clip");
+    renderer->skybox_brightness = glGetUniformLocation(renderer->skybox.id(), "u_brightness");
     renderer->empty_vertex_array = gl::make_vertex_array();
     FrameUniforms initial;
     renderer->frame_uniforms = gl::make_buffer(std::as_bytes(std::span(&initial, 1)), GL_DYNAMIC_STORAGE_BIT);

@@ -66,11 +66,13 @@ struct Renderer {
     ShadowProgram shadow[2];
     gl::Program encode;
     GLint encode_tonemapping = -1;
+    gl::Program skybox;
+    GLint skybox_direction_from_clip = -1, skybox_brightness = -1;
     gl::VertexArray empty_vertex_array;  // for the full-screen triangle
     gl::Buffer frame_uniforms;
     gl::StreamBuffer lights;
     gl::StreamBuffer joints;
-    std::map<std::pair<int, int>, HdrTarget> targets;  // by size
+    std::vector<HdrTarget> transients;  // the pool of HDR targets, by slot
     gl::Framebuffer image_framebuffer;
     ShadowMap shadow_map;
     FrameStats stats;  // draw calls and triangles
@@ -82,10 +84,11 @@ core::Result<std::unique_ptr<Renderer>> create_renderer();
 // The forward program of a variant, built on first use; null when it does not build (logged once).
 const ForwardProgram* forward_program(Renderer& renderer, const shaders::ForwardVariant& variant);
 
-// Draws the frame: image targets first (so the window's views may show them), then the window's
-// views into framebuffer `window_framebuffer` of `window_size`. When that framebuffer stores sRGB
-// and has depth, and no view tonemaps, the views draw straight into it (the store encodes); else
-// into an HDR target that is then encoded into it. With no window view it is left as it is.
+// Draws the frame as the passes plan_frame lists: image targets first (so the window's views may
+// show them), then the window's views into framebuffer `window_framebuffer` of `window_size`.
+// When that framebuffer stores sRGB and has depth, and no view tonemaps, the views draw straight
+// into it (the store encodes); else into a pooled HDR target that is then encoded into it. With
+// no window view it is left as it is.
 void draw_frame(Renderer& renderer, const FrameData& frame, glm::ivec2 window_size, GLuint window_framebuffer = 0);
 
 // The light's view-projection for the shadow map: an orthographic box around the casters.

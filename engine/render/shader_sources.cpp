@@ -367,6 +367,27 @@ void main() {
 }
 )";
 
+// The sky at the far plane: where depth still holds the clear value, nothing opaque covers it.
+constexpr std::string_view SKYBOX_VERTEX = R"(#version 450 core
+out vec2 v_clip;
+void main() {
+    v_clip = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
+    gl_Position = vec4(v_clip, 1.0, 1.0);
+}
+)";
+
+constexpr std::string_view SKYBOX_FRAGMENT = R"(#version 450 core
+layout(binding = 0) uniform samplerCube t_sky;
+uniform mat4 u_direction_from_clip;  // the view's rotation and projection inverted, then the sky's turn
+uniform float u_brightness;
+in vec2 v_clip;
+out vec4 out_color;
+void main() {
+    vec4 p = u_direction_from_clip * vec4(v_clip, 0.0, 1.0);
+    out_color = vec4(texture(t_sky, p.xyz / p.w).rgb * u_brightness, 1.0);
+}
+)";
+
 constexpr std::string_view ENCODE_FRAGMENT = R"(#version 450 core
 layout(binding = 0) uniform sampler2D t_hdr;
 uniform int u_tonemapping;  // 0 none, 1 Reinhard, 2 ACES fitted
@@ -442,5 +463,7 @@ std::string forward_fragment(const ForwardVariant& variant) {
 std::string_view shadow_fragment() { return SHADOW_FRAGMENT; }
 std::string_view fullscreen_vertex() { return FULLSCREEN_VERTEX; }
 std::string_view encode_fragment() { return ENCODE_FRAGMENT; }
+std::string_view skybox_vertex() { return SKYBOX_VERTEX; }
+std::string_view skybox_fragment() { return SKYBOX_FRAGMENT; }
 
 }  // namespace quill::render::shaders

@@ -65,5 +65,7 @@ std::string forward_fragment(const ForwardVariant& variant);
 std::string_view shadow_fragment();
 std::string_view fullscreen_vertex();
 std::string_view encode_fragment();
+std::string_view skybox_vertex();
+std::string_view skybox_fragment();
 
 }  // namespace quill::render::shaders

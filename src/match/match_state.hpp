@@ -40,6 +40,16 @@ struct MatchOver {
 
 }  // namespace results
 
+namespace camera {
+
+// On the match's camera entity; the sky finds the first-person camera by it.
+struct PlayerCamera {
+    float fly_speed = 10.0f;
+    float sensitivity = 0.0025f;  // radians per unit of mouse motion
+};
+
+}  // namespace camera
+
 namespace weapons {
 
 // The marker of the camera that draws the first-person weapon model (render layer 1).

@@ -10,6 +10,7 @@
 #include "engine/ecs/ecs.hpp"
 #include "engine/ecs/transform.hpp"
 #include "engine/window/window.hpp"
+#include "match/match_state.hpp"
 #include "player/action_input.hpp"
 #include "shell/launch_options.hpp"
 #include "shell/settings.hpp"
@@ -19,12 +20,6 @@ struct Player;
 }
 
 namespace camera {
-
-// On the match's camera entity.
-struct PlayerCamera {
-    float fly_speed = 10.0f;
-    float sensitivity = 0.0025f;  // radians per unit of mouse motion
-};
 
 // Settings' sensitivity (clamped to 0..1) as radians per unit of mouse motion.
 float look_sensitivity(float setting);

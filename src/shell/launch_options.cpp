@@ -36,6 +36,8 @@ constexpr LaunchOption TABLE[] = {
     {"TRWK_LOBBY", &Options::lobby, "lobby", "The map the lobby shows.", "Not valid text: lobby."},
     {"TRWK_NOPROBES", &Options::no_probes, "unset", "Set: no light probes.", "Not valid text: unset."},
     {"TRWK_NOSUN", &Options::no_sun, "unset", "Set: no map lights.", "Not valid text: unset."},
+    {"TRWK_NOLIGHTMAPS", &Options::no_lightmaps, "unset", "Set: no baked lightmaps on the map's meshes.",
+     "Not valid text: unset."},
     {"TRWK_SPAWN", &Options::spawn, "unset", "The player's spawn as x, y, z.", "Not three numbers: the map's spawn."},
     {"TRWK_TRACE", &Options::trace, "unset", "Set: log the player's position every half second.",
      "Not valid text: unset."},

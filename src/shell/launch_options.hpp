@@ -42,6 +42,7 @@ struct LaunchOptions {
     std::string lobby = "lobby";                      // TRWK_LOBBY
     bool no_probes = false;                           // TRWK_NOPROBES
     bool no_sun = false;                              // TRWK_NOSUN
+    bool no_lightmaps = false;                        // TRWK_NOLIGHTMAPS
     NumberList<3> spawn;                              // TRWK_SPAWN
     bool trace = false;                               // TRWK_TRACE
     NumberList<6> camera;                             // TRWK_CAM

@@ -187,10 +187,18 @@ void setup_map_fog(ecs::Res<map::MapInfo> info, ecs::Query<ecs::Entity, ecs::Wit
     if (clear) *clear.get() = quill::window::ClearColor{color.r, color.g, color.b};
 }
 
+void add_sky_systems(ecs::World& world) {
+    scene::add_scene_systems(world, scene::Update, ecs::group(ecs::sys<setup_skybox>, ecs::sys<hide_skybox_meshes>));
+}
+
 void add_lighting_systems(ecs::World& world) {
     scene::reset_scene_resource<HasProbes>(world);
     scene::add_scene_systems(world, scene::Startup,
                              ecs::group(ecs::sys<setup_map_lights>, ecs::sys<setup_map_fog>).after(CameraSpawn{}));
+    add_sky_systems(world);
+    scene::add_scene_systems(world, scene::Update,
+                             ecs::chain(ecs::sys<apply_lightmaps>, ecs::sys<lighting_asset_events>, ecs::sys<apply_blend_extras>,
+                                        ecs::sys<setup_sky_material>, ecs::sys<scroll_material_uvs>, ecs::sys<fix_transparent_alpha>));
 }
 
 }  // namespace lighting

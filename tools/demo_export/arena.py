@@ -125,6 +125,8 @@ def write_arena_scene(folder):
         "glow": gltf.add("materials", material("TeleporterGlow", [0.3, 0.8, 1.0, 0.6], unlit=True, alpha="BLEND", extras={"blend": "add"})),
         "clouds": gltf.add("materials", material("CloudBand", [0.9, 0.93, 1.0, 1.0], unlit=True,
                                                  extras={"shader": "Unlit/Texture", "sky": {"mult": 1.2, "scroll": [0.05, 0.0], "fog": False}})),
+        "glass": gltf.add("materials", material("GlassPane", [0.7, 0.85, 0.95, 0.5], roughness=0.1, alpha="BLEND",
+                                                extras={"shader": "Legacy Shaders/Transparent/Diffuse"})),
         "skybox": gltf.add("materials", material("SkyboxCube", [0.5, 0.6, 0.8, 1.0], unlit=True, extras={"shader": "Skybox/6 Sided"})),
     }
     gltf.doc["extensionsUsed"] = ["KHR_materials_unlit"]
@@ -156,12 +158,18 @@ def write_arena_scene(folder):
         extras = RawJson('{"prop": "crate", "prop": "wooden crate"}') if name == "Crate1" else {"prop": "crate"}
         roots.append(gltf.node(name, mesh=gltf.mesh(name, [gltf.primitive(cube, mats["crate"])]), translation=list(centre), extras=extras))
 
-    # One node, one mesh, two primitives: the stone shaft and the metal cap.
+    # One node, one mesh, two primitives: the stone shaft and the metal cap, two mesh children that
+    # share the node's lightmap rectangle.
     r = PILLAR_RADIUS * 0.75
-    shaft = Geometry().box((-r, 0.0, -r), (r, PILLAR_HEIGHT - 0.3, r))
-    cap = Geometry().box((-PILLAR_RADIUS, PILLAR_HEIGHT - 0.3, -PILLAR_RADIUS), (PILLAR_RADIUS, PILLAR_HEIGHT, PILLAR_RADIUS))
+    shaft = Geometry(uv1=True).box((-r, 0.0, -r), (r, PILLAR_HEIGHT - 0.3, r))
+    cap = Geometry(uv1=True).box((-PILLAR_RADIUS, PILLAR_HEIGHT - 0.3, -PILLAR_RADIUS), (PILLAR_RADIUS, PILLAR_HEIGHT, PILLAR_RADIUS))
     pillar_mesh = gltf.mesh("Pillar", [gltf.primitive(shaft, mats["stone"]), gltf.primitive(cap, mats["metal"])])
-    roots.append(gltf.node("Pillar", mesh=pillar_mesh, translation=[PILLAR[0], 0.0, PILLAR[1]]))
+    roots.append(gltf.node("Pillar", mesh=pillar_mesh, translation=[PILLAR[0], 0.0, PILLAR[1]],
+                           extras={"lightmap": "lightmap_0.png", "lightmap_rect": [0.0, 0.0, 0.25, 0.25]}))
+
+    # A blended glass pane in the north-west corner, for the alpha fix.
+    pane = Geometry().box((-9.0, 0.2, -10.1), (-7.0, 2.2, -9.9))
+    roots.append(gltf.node("GlassPane", mesh=gltf.mesh("GlassPane", [gltf.primitive(pane, mats["glass"])])))
 
     x0, z0, x1, z1 = TRAMPOLINE
     pad = Geometry().box((x0 + 0.1, 0.0, z0 + 0.1), (x1 - 0.1, 0.2, z1 - 0.1))

@@ -50,7 +50,9 @@ TEST_F(OutputPathTest, DirectAndHdrOutputsGiveTheSamePicture) {
     const WindowStandIn linear = make_window_stand_in(SIZE);
     const SrgbWindow srgb = make_srgb_window();
     draw_frame(renderer(), frame, SIZE, linear.framebuffer.id());
+    EXPECT_EQ(renderer().stats.passes, 3u);  // shadow, views into the HDR target, encode
     draw_frame(renderer(), frame, SIZE, srgb.framebuffer.id());
+    EXPECT_EQ(renderer().stats.passes, 2u);  // nothing to post-process: no intermediate pass
     int differing = 0;
     for (int y = 0; y < SIZE.y; y += 4)
         for (int x = 0; x < SIZE.x; x += 4) {

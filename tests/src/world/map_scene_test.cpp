@@ -119,8 +119,15 @@ TEST(MapScene, TheArenaLoadsItsInfoAndSpawnsItsScene) {
     EXPECT_FALSE(game.named("PortalRing"));
     EXPECT_EQ(count_lines(lines, "info campaign teleporter removed"), 1) << testing::PrintToString(lines);
 
-    // The visible scene stays visible; the collision scene's meshes are hidden.
-    const auto map_meshes = game.meshes_below(*root);
+    // The visible scene stays visible but for its sky mesh, which the cube-map sky replaces; the
+    // collision scene's meshes are hidden.
+    const auto sky = game.named("SkyboxCube");
+    ASSERT_TRUE(sky);
+    const auto sky_meshes = game.meshes_below(*sky);
+    ASSERT_EQ(sky_meshes.size(), 1u);
+    EXPECT_TRUE(game.hidden(sky_meshes.front()));
+    auto map_meshes = game.meshes_below(*root);
+    std::erase(map_meshes, sky_meshes.front());
     EXPECT_FALSE(map_meshes.empty());
     EXPECT_TRUE(std::none_of(map_meshes.begin(), map_meshes.end(), [&](Entity e) { return game.hidden(e); }));
     const auto collision = game.named("collision meshes");

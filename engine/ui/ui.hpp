@@ -1,0 +1,187 @@
+#pragma once
+// The UI node tree: entities with a Node, linked by the ECS hierarchy, laid out in window pixels
+// (y down from the top-left corner), drawn after the 3D views and picked by the cursor.
+//   layout    every node's screen rectangle from the window size; runs only when the tree or
+//             the window size changed
+//   drawing   one pass after the renderer's frame drawer, blending in linear light
+//   picking   the topmost blocking node under the cursor gets Hovered or Pressed
+//
+// Stacking order: a node's global z is its GlobalZIndex, else its parent's (0 for roots). Nodes
+// draw by global z, lowest first; within one global z in tree order: roots by entity index,
+// parents before their children, siblings by ZIndex (lowest first) and then in child order. The
+// same tree always gives the same order; picking takes the reverse of it.
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/app/app.hpp"
+#include "engine/assets/handle.hpp"
+#include "engine/assets/image.hpp"
+
+namespace quill::ui {
+
+enum class Unit : std::uint8_t { Px, Percent };
+
+// A length in pixels or in percent of the parent's matching side.
+struct Val {
+    float value = 0;
+    Unit unit = Unit::Px;
+    friend bool operator==(const Val&, const Val&) = default;
+};
+constexpr Val px(float value) { return Val{value, Unit::Px}; }
+constexpr Val percent(float value) { return Val{value, Unit::Percent}; }
+
+enum class Display : std::uint8_t { Shown, None };
+
+// Absolute placement inside the parent's box (the window's for a root). Sizes are not rounded.
+// Display None hides the node and everything below it, as does ecs::Visibility::Hidden.
+struct Node {
+    Val left;
+    Val top;
+    Val width;
+    Val height;
+    Display display = Display::Shown;
+    friend bool operator==(const Node&, const Node&) = default;
+};
+
+// Order among siblings (lowest drawn first).
+struct ZIndex {
+    int value = 0;
+    friend bool operator==(const ZIndex&, const ZIndex&) = default;
+};
+// Stacking across the whole tree; passed down to descendants that have none of their own.
+struct GlobalZIndex {
+    int value = 0;
+    friend bool operator==(const GlobalZIndex&, const GlobalZIndex&) = default;
+};
+
+// Rotation of the node's drawing and picking box about its centre, radians, clockwise on screen.
+// Children are not rotated with it.
+struct UiRotation {
+    float radians = 0;
+    friend bool operator==(const UiRotation&, const UiRotation&) = default;
+};
+
+// The node takes no part in picking: it is never hovered and does not block nodes below it.
+struct PassThrough {};
+
+// A solid fill, sRGB with straight alpha.
+struct BackgroundColor {
+    glm::vec4 srgb{1.0f};
+};
+
+struct ColorStop {
+    glm::vec4 srgb{1.0f};
+    float at = 0;  // 0..1 along the gradient
+};
+inline constexpr std::size_t MAX_GRADIENT_STOPS = 4;
+
+enum class GradientKind : std::uint8_t { Linear, Radial };
+
+// Colours interpolate in linear light between the stops (at most MAX_GRADIENT_STOPS are used).
+// Linear: along the direction `radians` (0 runs top to bottom, turning clockwise), across the
+// box's projection on it. Radial: from `center` (fractions of the box) out to `radius` (a
+// fraction of the box's half diagonal).
+struct BackgroundGradient {
+    GradientKind kind = GradientKind::Linear;
+    float radians = 0;
+    glm::vec2 center{0.5f};
+    float radius = 1.0f;
+    std::vector<ColorStop> stops;
+};
+
+// Image texels: x right and y down from the image's top-left corner.
+struct TexelRect {
+    glm::vec2 min{0.0f};
+    glm::vec2 max{0.0f};
+    friend bool operator==(const TexelRect&, const TexelRect&) = default;
+};
+
+// Nine-slice borders in image texels; corners keep their size times corner_scale, edges and the
+// centre stretch.
+struct SliceBorders {
+    float left = 0;
+    float top = 0;
+    float right = 0;
+    float bottom = 0;
+};
+
+enum class ImageModeKind : std::uint8_t { Stretch, Sliced, Tiled };
+
+struct ImageMode {
+    ImageModeKind kind = ImageModeKind::Stretch;
+    SliceBorders borders;     // Sliced
+    float corner_scale = 1;   // Sliced
+    float tile_scale = 1;     // Tiled: each tile is the (sub-)image's texel size times this
+
+    static ImageMode stretch() { return {}; }
+    static ImageMode sliced(SliceBorders borders, float corner_scale) { return {ImageModeKind::Sliced, borders, corner_scale, 1}; }
+    static ImageMode tiled(float tile_scale) { return {ImageModeKind::Tiled, {}, 1, tile_scale}; }
+};
+
+// An image drawn over the node's box (on top of its background), tinted (sRGB, straight alpha).
+struct ImageNode {
+    assets::Handle<assets::Image> image;
+    glm::vec4 tint_srgb{1.0f};
+    std::optional<TexelRect> rect;  // the whole image when none
+    bool flip_x = false;
+    bool flip_y = false;
+    ImageMode mode;
+};
+
+// Computed by the layout pass: the node's box in window pixels, whether it shows and its place in
+// the stacking order (0 drawn first). Hidden nodes keep their last box.
+struct ComputedNode {
+    glm::vec2 position{0.0f};  // top-left corner
+    glm::vec2 size{0.0f};
+    bool visible = false;
+    std::uint32_t stack = 0;
+    friend bool operator==(const ComputedNode&, const ComputedNode&) = default;
+};
+
+// The layout's own record (a resource): the window size and node count it last ran for, and how
+// often it has run.
+struct LayoutRuns {
+    glm::uvec2 window_size{0};
+    std::size_t node_count = 0;
+    std::uint64_t count = 0;
+    bool done = false;
+};
+
+// The nodes in stacking order, visible ones only (a resource the layout writes).
+struct StackOrder {
+    std::vector<ecs::Entity> nodes;
+};
+
+// Sent when the primary window's drawable size changes (and once with the first size).
+struct WindowResized {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+enum class Interaction : std::uint8_t { None, Hovered, Pressed };
+
+// The cursor relative to a picked node: 0..1 across its (unrotated) box, none when the node is
+// not under the cursor.
+struct RelativeCursorPosition {
+    std::optional<glm::vec2> normalized;
+    friend bool operator==(const RelativeCursorPosition&, const RelativeCursorPosition&) = default;
+};
+
+// Systems of the UI in PostUpdate: the layout after transform propagation, then picking.
+struct UiSystems : ecs::SystemSet {};
+
+// Layout and picking without drawing: for headless apps and tests (needs window::InputPlugin).
+struct UiLayoutPlugin : app::Plugin {
+    void build(app::App& app) override;
+};
+
+// UiLayoutPlugin and the UI pass as a frame drawer. Add it after render::RenderPlugin, whose
+// drawer must come first.
+struct UiPlugin : app::Plugin {
+    void build(app::App& app) override;
+};
+
+}  // namespace quill::ui

@@ -38,10 +38,10 @@ enum class Display : std::uint8_t { Shown, None };
 // Absolute placement inside the parent's box (the window's for a root). Sizes are not rounded.
 // Display None hides the node and everything below it, as does ecs::Visibility::Hidden.
 struct Node {
-    Val left;
-    Val top;
-    Val width;
-    Val height;
+    Val left{};
+    Val top{};
+    Val width{};
+    Val height{};
     Display display = Display::Shown;
     friend bool operator==(const Node&, const Node&) = default;
 };
@@ -89,7 +89,7 @@ struct BackgroundGradient {
     float radians = 0;
     glm::vec2 center{0.5f};
     float radius = 1.0f;
-    std::vector<ColorStop> stops;
+    std::vector<ColorStop> stops{};
 };
 
 // Image texels: x right and y down from the image's top-left corner.
@@ -112,7 +112,7 @@ enum class ImageModeKind : std::uint8_t { Stretch, Sliced, Tiled };
 
 struct ImageMode {
     ImageModeKind kind = ImageModeKind::Stretch;
-    SliceBorders borders;     // Sliced
+    SliceBorders borders{};   // Sliced
     float corner_scale = 1;   // Sliced
     float tile_scale = 1;     // Tiled: each tile is the (sub-)image's texel size times this
 
@@ -123,12 +123,12 @@ struct ImageMode {
 
 // An image drawn over the node's box (on top of its background), tinted (sRGB, straight alpha).
 struct ImageNode {
-    assets::Handle<assets::Image> image;
+    assets::Handle<assets::Image> image{};
     glm::vec4 tint_srgb{1.0f};
-    std::optional<TexelRect> rect;  // the whole image when none
+    std::optional<TexelRect> rect{};  // the whole image when none
     bool flip_x = false;
     bool flip_y = false;
-    ImageMode mode;
+    ImageMode mode{};
 };
 
 // Computed by the layout pass: the node's box in window pixels, whether it shows and its place in
@@ -161,16 +161,22 @@ struct WindowResized {
     std::uint32_t height = 0;
 };
 
+// On nodes that react to the cursor: Hovered while the node is the topmost one under the cursor
+// that takes part in picking (any such node blocks those below it, whether it has an Interaction
+// or not), Pressed from a left-button press on it until the button is released, wherever the
+// cursor goes meanwhile.
 enum class Interaction : std::uint8_t { None, Hovered, Pressed };
 
-// The cursor relative to a picked node: 0..1 across its (unrotated) box, none when the node is
-// not under the cursor.
+// The cursor in the node's unrotated box as fractions of its size (0..1 inside, beyond outside);
+// none while the cursor is off the window.
 struct RelativeCursorPosition {
-    std::optional<glm::vec2> normalized;
+    std::optional<glm::vec2> normalized{};
     friend bool operator==(const RelativeCursorPosition&, const RelativeCursorPosition&) = default;
 };
 
-// Systems of the UI in PostUpdate: the layout after transform propagation, then picking.
+// Systems of the UI in PostUpdate, after transform propagation: the window-resize message, the
+// layout, then picking against the boxes about to be drawn (so the game's Update systems see a
+// frame's click in the next frame).
 struct UiSystems : ecs::SystemSet {};
 
 // Layout and picking without drawing: for headless apps and tests (needs window::InputPlugin).

@@ -1,0 +1,159 @@
+// The laid-out nodes as triangles and texture runs.
+#include "engine/ui/ui_frame.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/assets/material.hpp"
+
+namespace quill::ui {
+namespace {
+
+glm::vec4 linear(glm::vec4 srgb) {
+    return {assets::srgb_to_linear(srgb.r), assets::srgb_to_linear(srgb.g), assets::srgb_to_linear(srgb.b), srgb.a};
+}
+
+// A node's box on screen: corners are given in pixels inside the unrotated box.
+struct Placement {
+    glm::vec2 position{0.0f};
+    glm::vec2 size{0.0f};
+    float radians = 0;
+    bool flip_x = false;
+    bool flip_y = false;
+
+    glm::vec2 on_screen(glm::vec2 local) const {
+        if (flip_x) local.x = size.x - local.x;
+        if (flip_y) local.y = size.y - local.y;
+        const glm::vec2 centre = size * 0.5f;
+        const glm::vec2 d = local - centre;
+        const float c = std::cos(radians), s = std::sin(radians);
+        return position + centre + glm::vec2(c * d.x - s * d.y, s * d.x + c * d.y);
+    }
+};
+
+void add_to_batches(UiFrame& frame, GLuint texture, std::uint32_t vertex_count) {
+    const auto first = static_cast<std::uint32_t>(frame.vertices.size()) - vertex_count;
+    if (!frame.batches.empty()) {
+        UiBatch& last = frame.batches.back();
+        if (texture == 0 || last.texture == texture || last.texture == 0) {
+            if (texture != 0) last.texture = texture;
+            last.count += vertex_count;
+            return;
+        }
+    }
+    frame.batches.push_back(UiBatch{texture, first, vertex_count});
+}
+
+void push_quad(UiFrame& frame, const Placement& at, glm::vec2 lo, glm::vec2 hi, glm::vec2 uv_lo, glm::vec2 uv_hi,
+               const UiVertex& style, GLuint texture) {
+    if (hi.x <= lo.x || hi.y <= lo.y) return;
+    const glm::vec2 corners[4] = {lo, {hi.x, lo.y}, hi, {lo.x, hi.y}};
+    const glm::vec2 uvs[4] = {uv_lo, {uv_hi.x, uv_lo.y}, uv_hi, {uv_lo.x, uv_hi.y}};
+    for (int corner : {0, 1, 2, 0, 2, 3}) {
+        UiVertex vertex = style;
+        vertex.position = at.on_screen(corners[corner]);
+        vertex.local = corners[corner];
+        vertex.uv = uvs[corner];
+        frame.vertices.push_back(vertex);
+    }
+    add_to_batches(frame, texture, 6);
+}
+
+UiVertex style_of(Fill fill, glm::vec4 linear_color) {
+    UiVertex style;
+    style.fill = static_cast<float>(fill);
+    style.color = linear_color;
+    return style;
+}
+
+void push_gradient(UiFrame& frame, const Placement& at, const BackgroundGradient& gradient) {
+    if (gradient.stops.empty()) return;
+    GpuGradient gpu{};
+    const std::size_t count = std::min(gradient.stops.size(), MAX_GRADIENT_STOPS);
+    for (std::size_t i = 0; i < MAX_GRADIENT_STOPS; ++i) {
+        const ColorStop& stop = gradient.stops[std::min(i, count - 1)];
+        gpu.colors[i] = linear(stop.srgb);
+        gpu.at[static_cast<int>(i)] = stop.at;
+    }
+    gpu.shape = {gradient.kind == GradientKind::Radial ? 1.0f : 0.0f, static_cast<float>(count), gradient.radians,
+                 gradient.radius};
+    gpu.frame = {gradient.center * at.size, at.size};
+    UiVertex style = style_of(Fill::Gradient, glm::vec4(1.0f));
+    style.gradient = static_cast<float>(frame.gradients.size());
+    frame.gradients.push_back(gpu);
+    push_quad(frame, at, glm::vec2(0.0f), at.size, glm::vec2(0.0f), glm::vec2(0.0f), style, 0);
+}
+
+TexelRect ordered(TexelRect rect) {
+    return {glm::min(rect.min, rect.max), glm::max(rect.min, rect.max)};
+}
+
+void push_image(UiFrame& frame, Placement at, const ImageNode& image, const render::GpuAssets& gpu) {
+    const render::GpuImage* texture = render::find_image(gpu, image.image.id().value);
+    if (!texture || texture->volume) return;
+    const glm::vec2 texels(texture->size.x, texture->size.y);
+    const TexelRect rect = ordered(image.rect.value_or(TexelRect{glm::vec2(0.0f), texels}));
+    at.flip_x = image.flip_x;
+    at.flip_y = image.flip_y;
+    const GLuint name = texture->texture.id();
+    const glm::vec4 tint = linear(image.tint_srgb);
+    switch (image.mode.kind) {
+        case ImageModeKind::Stretch:
+            push_quad(frame, at, glm::vec2(0.0f), at.size, rect.min / texels, rect.max / texels, style_of(Fill::Image, tint), name);
+            return;
+        case ImageModeKind::Tiled: {
+            const glm::vec2 tile = (rect.max - rect.min) * image.mode.tile_scale;
+            if (tile.x <= 0 || tile.y <= 0) return;
+            UiVertex style = style_of(Fill::TiledImage, tint);
+            style.tile_rect = {rect.min / texels, (rect.max - rect.min) / texels};
+            push_quad(frame, at, glm::vec2(0.0f), at.size, glm::vec2(0.0f), at.size / tile, style, name);
+            return;
+        }
+        case ImageModeKind::Sliced: {
+            const SliceBorders& b = image.mode.borders;
+            const SliceStops x = slice_stops(at.size.x, rect.min.x, rect.max.x, b.left, b.right, image.mode.corner_scale);
+            const SliceStops y = slice_stops(at.size.y, rect.min.y, rect.max.y, b.top, b.bottom, image.mode.corner_scale);
+            const UiVertex style = style_of(Fill::Image, tint);
+            for (int row = 0; row < 3; ++row)
+                for (int column = 0; column < 3; ++column)
+                    push_quad(frame, at, {x.box[column], y.box[row]}, {x.box[column + 1], y.box[row + 1]},
+                              glm::vec2(x.texels[column], y.texels[row]) / texels,
+                              glm::vec2(x.texels[column + 1], y.texels[row + 1]) / texels, style, name);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+SliceStops slice_stops(float box_size, float texel_min, float texel_max, float border_low, float border_high,
+                       float corner_scale) {
+    float low = std::max(border_low, 0.0f) * corner_scale;
+    float high = std::max(border_high, 0.0f) * corner_scale;
+    if (low + high > box_size && low + high > 0) {
+        const float shrink = box_size / (low + high);
+        low *= shrink;
+        high *= shrink;
+    }
+    const float inner_low = std::min(texel_min + std::max(border_low, 0.0f), texel_max);
+    const float inner_high = std::max(texel_max - std::max(border_high, 0.0f), inner_low);
+    return SliceStops{{0, low, box_size - high, box_size}, {texel_min, inner_low, inner_high, texel_max}};
+}
+
+UiFrame build_ui_frame(const ecs::World& world, const StackOrder& order, const render::GpuAssets& gpu) {
+    UiFrame frame;
+    for (ecs::Entity entity : order.nodes) {
+        const auto* computed = world.get<ComputedNode>(entity);
+        if (!computed || !computed->visible) continue;
+        const auto* rotation = world.get<UiRotation>(entity);
+        const Placement at{computed->position, computed->size, rotation ? rotation->radians : 0.0f};
+        if (const auto* background = world.get<BackgroundColor>(entity))
+            push_quad(frame, at, glm::vec2(0.0f), at.size, glm::vec2(0.0f), glm::vec2(0.0f),
+                      style_of(Fill::Solid, linear(background->srgb)), 0);
+        if (const auto* gradient = world.get<BackgroundGradient>(entity)) push_gradient(frame, at, *gradient);
+        if (const auto* image = world.get<ImageNode>(entity)) push_image(frame, at, *image, gpu);
+    }
+    return frame;
+}
+
+}  // namespace quill::ui

@@ -1,0 +1,64 @@
+#pragma once
+// What the UI pass draws, built on the CPU from the laid-out nodes: triangles in stacking order
+// and the runs of them that share one texture (one draw each).
+#include <cstdint>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/ecs/world.hpp"
+#include "engine/render/gpu_assets.hpp"
+#include "engine/ui/ui.hpp"
+
+namespace quill::ui {
+
+// How a fragment gets its colour.
+enum class Fill : std::uint8_t { Solid, Image, TiledImage, Gradient };
+
+// Matches the vertex attributes of the UI program.
+struct UiVertex {
+    glm::vec2 position{0.0f};  // window pixels, y down
+    glm::vec2 local{0.0f};     // pixels inside the node's unrotated box, for gradients
+    glm::vec2 uv{0.0f};        // texture coordinates; tile units for tiled images
+    float fill = 0;            // Fill as a number
+    float gradient = 0;        // index into the frame's gradients
+    glm::vec4 color{1.0f};     // linear, straight alpha
+    glm::vec4 tile_rect{0.0f}; // tiled: the sub-image's uv origin and size
+};
+
+// Matches the shader's Gradient (std430): linear colours, stop positions, and the shape.
+struct GpuGradient {
+    glm::vec4 colors[MAX_GRADIENT_STOPS];
+    glm::vec4 at{0.0f};
+    glm::vec4 shape{0.0f};  // kind, stop count, radians, radius
+    glm::vec4 frame{0.0f};  // centre (pixels in the box), box size
+};
+
+// Consecutive triangles with one texture; texture 0 is none (solid fills and gradients join any
+// run, so they do not split one).
+struct UiBatch {
+    GLuint texture = 0;
+    std::uint32_t first = 0;
+    std::uint32_t count = 0;
+};
+
+struct UiFrame {
+    std::vector<UiVertex> vertices;
+    std::vector<GpuGradient> gradients;
+    std::vector<UiBatch> batches;
+};
+
+// The visible nodes of `order` as triangles: background colour, then gradient, then image. Images
+// the GPU does not hold (yet) are left out.
+UiFrame build_ui_frame(const ecs::World& world, const StackOrder& order, const render::GpuAssets& gpu);
+
+// Where the texels of a nine-slice image go: the four stops along one axis of the box (pixels)
+// and of the image (texels). Corners shrink together when the box is smaller than both.
+struct SliceStops {
+    float box[4];
+    float texels[4];
+};
+SliceStops slice_stops(float box_size, float texel_min, float texel_max, float border_low, float border_high,
+                       float corner_scale);
+
+}  // namespace quill::ui

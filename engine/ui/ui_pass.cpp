@@ -1,0 +1,82 @@
+// Drawing the UI: the frame is copied as sRGB texels into a target of its own, the UI is blended
+// there in linear light (the store encodes), and the bytes go back to the frame.
+#include "engine/ui/ui_pass.hpp"
+
+#include <cstddef>
+
+#include "engine/ui/ui_shaders.hpp"
+
+namespace quill::ui {
+namespace {
+
+void describe_attribute(GLuint vao, unsigned location, int components, std::size_t offset) {
+    glEnableVertexArrayAttrib(vao, location);
+    glVertexArrayAttribFormat(vao, location, components, GL_FLOAT, GL_FALSE, static_cast<GLuint>(offset));
+    glVertexArrayAttribBinding(vao, location, 0);
+}
+
+void ensure_blend_target(UiRenderer& renderer, glm::ivec2 size) {
+    if (renderer.blend_size == size && renderer.blend_target) return;
+    renderer.blend_target = render::gl::make_texture_2d(GL_SRGB8_ALPHA8, size.x, size.y);
+    renderer.blend_framebuffer = render::gl::make_framebuffer();
+    glNamedFramebufferTexture(renderer.blend_framebuffer.id(), GL_COLOR_ATTACHMENT0, renderer.blend_target.id(), 0);
+    renderer.blend_size = size;
+}
+
+// With GL_FRAMEBUFFER_SRGB off a blit copies the bytes as they are, in both directions.
+void copy_bytes(GLuint from, GLuint to, glm::ivec2 size) {
+    glDisable(GL_FRAMEBUFFER_SRGB);
+    glBlitNamedFramebuffer(from, to, 0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+}
+
+}  // namespace
+
+core::Result<std::unique_ptr<UiRenderer>> create_ui_renderer() {
+    auto program = render::gl::make_program(shaders::ui_vertex(), shaders::ui_fragment());
+    if (!program) return core::fail("ui program: " + program.error());
+    auto renderer = std::make_unique<UiRenderer>();
+    renderer->program = std::move(program).value();
+    renderer->viewport = glGetUniformLocation(renderer->program.id(), "viewport");
+    renderer->vertex_array = render::gl::make_vertex_array();
+    const GLuint vao = renderer->vertex_array.id();
+    describe_attribute(vao, shaders::POSITION, 2, offsetof(UiVertex, position));
+    describe_attribute(vao, shaders::LOCAL, 2, offsetof(UiVertex, local));
+    describe_attribute(vao, shaders::UV, 2, offsetof(UiVertex, uv));
+    describe_attribute(vao, shaders::FILL, 1, offsetof(UiVertex, fill));
+    describe_attribute(vao, shaders::GRADIENT, 1, offsetof(UiVertex, gradient));
+    describe_attribute(vao, shaders::COLOR, 4, offsetof(UiVertex, color));
+    describe_attribute(vao, shaders::TILE_RECT, 4, offsetof(UiVertex, tile_rect));
+    return renderer;
+}
+
+void draw_ui(UiRenderer& renderer, const UiFrame& frame, GLuint framebuffer, glm::ivec2 size) {
+    renderer.draw_calls = 0;
+    if (frame.batches.empty() || size.x <= 0 || size.y <= 0) return;
+    ensure_blend_target(renderer, size);
+    copy_bytes(framebuffer, renderer.blend_framebuffer.id(), size);
+
+    renderer.vertices.upload(render::gl::bytes_of(std::span(frame.vertices)));
+    renderer.gradients.upload(render::gl::bytes_of(std::span(frame.gradients)));
+    glBindFramebuffer(GL_FRAMEBUFFER, renderer.blend_framebuffer.id());
+    glViewport(0, 0, size.x, size.y);
+    glEnable(GL_FRAMEBUFFER_SRGB);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(renderer.program.id());
+    glUniform2f(renderer.viewport, static_cast<float>(size.x), static_cast<float>(size.y));
+    glVertexArrayVertexBuffer(renderer.vertex_array.id(), 0, renderer.vertices.buffer.id(), 0, sizeof(UiVertex));
+    glBindVertexArray(renderer.vertex_array.id());
+    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, shaders::GRADIENTS, renderer.gradients.buffer.id());
+    for (const UiBatch& batch : frame.batches) {
+        glBindTextureUnit(shaders::IMAGE_UNIT, batch.texture);
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(batch.first), static_cast<GLsizei>(batch.count));
+        ++renderer.draw_calls;
+    }
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+    copy_bytes(renderer.blend_framebuffer.id(), framebuffer, size);
+}
+
+}  // namespace quill::ui

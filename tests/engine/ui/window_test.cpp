@@ -3,28 +3,17 @@
 
 #include <gtest/gtest.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 #include "engine/assets/assets.hpp"
 #include "engine/core/env.hpp"
 #include "engine/core/files.hpp"
 #include "engine/render/render.hpp"
 #include "engine/ui/ui.hpp"
 #include "engine/window/window.hpp"
+#include "support/system_allocations.hpp"
 #include "support/temp_folder.hpp"
 
 namespace quill::ui {
 namespace {
-
-// SDL's D-Bus connection and the GL driver keep allocations for the life of the process.
-struct SystemAllocations {
-#if defined(__SANITIZE_ADDRESS__)
-    SystemAllocations() { __lsan_disable(); }
-    ~SystemAllocations() { __lsan_enable(); }
-#endif
-};
 
 TEST(UiWindow, TheScreenshotShowsTheUiOverTheClearColour) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
@@ -39,7 +28,7 @@ TEST(UiWindow, TheScreenshotShowsTheUiOverTheClearColour) {
     settings.focused = false;
     std::shared_ptr<window::CaptureStatus> status;
     {
-        [[maybe_unused]] const SystemAllocations opening;
+        [[maybe_unused]] const support::SystemAllocations opening;
         app.add_plugin(window::WindowPlugin{settings});
         if (app.world().resource<app::Windows>().open.empty()) GTEST_SKIP() << "the window did not open";
         app.add_plugin(render::RenderPlugin{}).add_plugin(UiPlugin{});

@@ -15,6 +15,7 @@ namespace {
 struct PassState {
     std::unique_ptr<UiRenderer> renderer;
     render::GpuAssets no_images;  // drawn from when no renderer shares its images
+    FontLibrary fonts;
     bool failed = false;
 };
 
@@ -33,7 +34,7 @@ void draw_nodes(ecs::World& world, PassState& state) {
     const auto renderer_images = shared ? shared->gpu.lock() : nullptr;
     const render::GpuAssets& gpu = renderer_images ? *renderer_images : state.no_images;
     const auto& size = world.resource<window::WindowSize>();
-    const UiFrame frame = build_ui_frame(world, world.resource<StackOrder>(), gpu);
+    const UiFrame frame = build_ui_frame(world, world.resource<StackOrder>(), gpu, state.fonts);
     draw_ui(*state.renderer, frame, 0, glm::ivec2(size.width, size.height));
 }
 

@@ -11,7 +11,9 @@
 // parents before their children, siblings by ZIndex (lowest first) and then in child order. The
 // same tree always gives the same order; picking takes the reverse of it.
 #include <cstdint>
+#include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -90,6 +92,23 @@ struct BackgroundGradient {
     glm::vec2 center{0.5f};
     float radius = 1.0f;
     std::vector<ColorStop> stops{};
+};
+
+// A shadow drawn under a text: the same glyphs moved by `offset` pixels, in its own colour.
+struct TextShadow {
+    glm::vec2 offset{1.0f, 1.0f};
+    glm::vec4 srgb{0.0f, 0.0f, 0.0f, 1.0f};
+};
+
+// Text drawn from the node's top-left corner (the first line's top at the font's ascender);
+// "\n" starts a new line. The font is a TrueType or OpenType file; one that cannot be read is
+// reported once and its texts are not drawn.
+struct Text {
+    std::string value{};
+    std::filesystem::path font{};
+    float size = 16;  // pixels per em
+    glm::vec4 srgb{1.0f};
+    std::optional<TextShadow> shadow{};
 };
 
 // Image texels: x right and y down from the image's top-left corner.

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/assets/material.hpp"
+#include "engine/ui/ui_pass.hpp"
 
 namespace quill::ui {
 namespace {
@@ -124,6 +125,23 @@ void push_image(UiFrame& frame, Placement at, const ImageNode& image, const rend
     }
 }
 
+void push_glyphs(UiFrame& frame, const Placement& at, const std::vector<PlacedGlyph>& glyphs, glm::vec2 offset,
+                 glm::vec4 srgb, GLuint texture) {
+    const UiVertex style = style_of(Fill::Glyph, linear(srgb));
+    for (const PlacedGlyph& glyph : glyphs)
+        push_quad(frame, at, glyph.min + offset, glyph.max + offset, glyph.texel_min / float(ATLAS_SIDE),
+                  glyph.texel_max / float(ATLAS_SIDE), style, texture);
+}
+
+void push_text(UiFrame& frame, const Placement& at, const Text& text, FontLibrary& fonts) {
+    GlyphAtlas* atlas = fonts.atlas(text.font, text.size);
+    if (!atlas) return;
+    const std::vector<PlacedGlyph> glyphs = fonts.lay_out(*atlas, text.value);
+    const GLuint texture = atlas_texture(*atlas);
+    if (text.shadow) push_glyphs(frame, at, glyphs, text.shadow->offset, text.shadow->srgb, texture);
+    push_glyphs(frame, at, glyphs, glm::vec2(0.0f), text.srgb, texture);
+}
+
 }  // namespace
 
 SliceStops slice_stops(float box_size, float texel_min, float texel_max, float border_low, float border_high,
@@ -140,7 +158,7 @@ SliceStops slice_stops(float box_size, float texel_min, float texel_max, float b
     return SliceStops{{0, low, box_size - high, box_size}, {texel_min, inner_low, inner_high, texel_max}};
 }
 
-UiFrame build_ui_frame(const ecs::World& world, const StackOrder& order, const render::GpuAssets& gpu) {
+UiFrame build_ui_frame(const ecs::World& world, const StackOrder& order, const render::GpuAssets& gpu, FontLibrary& fonts) {
     UiFrame frame;
     for (ecs::Entity entity : order.nodes) {
         const auto* computed = world.get<ComputedNode>(entity);
@@ -152,6 +170,7 @@ UiFrame build_ui_frame(const ecs::World& world, const StackOrder& order, const r
                       style_of(Fill::Solid, linear(background->srgb)), 0);
         if (const auto* gradient = world.get<BackgroundGradient>(entity)) push_gradient(frame, at, *gradient);
         if (const auto* image = world.get<ImageNode>(entity)) push_image(frame, at, *image, gpu);
+        if (const auto* text = world.get<Text>(entity)) push_text(frame, at, *text, fonts);
     }
     return frame;
 }

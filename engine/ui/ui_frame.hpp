@@ -8,12 +8,13 @@
 
 #include "engine/ecs/world.hpp"
 #include "engine/render/gpu_assets.hpp"
+#include "engine/ui/text.hpp"
 #include "engine/ui/ui.hpp"
 
 namespace quill::ui {
 
 // How a fragment gets its colour.
-enum class Fill : std::uint8_t { Solid, Image, TiledImage, Gradient };
+enum class Fill : std::uint8_t { Solid, Image, TiledImage, Gradient, Glyph };
 
 // Matches the vertex attributes of the UI program.
 struct UiVertex {
@@ -48,9 +49,10 @@ struct UiFrame {
     std::vector<UiBatch> batches;
 };
 
-// The visible nodes of `order` as triangles: background colour, then gradient, then image. Images
-// the GPU does not hold (yet) are left out.
-UiFrame build_ui_frame(const ecs::World& world, const StackOrder& order, const render::GpuAssets& gpu);
+// The visible nodes of `order` as triangles: background colour, gradient, image, then text (its
+// shadow first). Images the GPU does not hold (yet) are left out. Needs a current GL context: the
+// glyph atlases go to the GPU as they fill.
+UiFrame build_ui_frame(const ecs::World& world, const StackOrder& order, const render::GpuAssets& gpu, FontLibrary& fonts);
 
 // Where the texels of a nine-slice image go: the four stops along one axis of the box (pixels)
 // and of the image (texels). Corners shrink together when the box is smaller than both.

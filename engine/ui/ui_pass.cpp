@@ -31,6 +31,24 @@ void copy_bytes(GLuint from, GLuint to, glm::ivec2 size) {
 
 }  // namespace
 
+GLuint atlas_texture(GlyphAtlas& atlas) {
+    if (!atlas.texture) {
+        atlas.texture = render::gl::make_texture_2d(GL_R8, ATLAS_SIDE, ATLAS_SIDE);
+        glTextureParameteri(atlas.texture.id(), GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTextureParameteri(atlas.texture.id(), GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTextureParameteri(atlas.texture.id(), GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTextureParameteri(atlas.texture.id(), GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        atlas.dirty = true;
+    }
+    if (atlas.dirty) {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTextureSubImage2D(atlas.texture.id(), 0, 0, 0, ATLAS_SIDE, ATLAS_SIDE, GL_RED, GL_UNSIGNED_BYTE, atlas.texels.data());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        atlas.dirty = false;
+    }
+    return atlas.texture.id();
+}
+
 core::Result<std::unique_ptr<UiRenderer>> create_ui_renderer() {
     auto program = render::gl::make_program(shaders::ui_vertex(), shaders::ui_fragment());
     if (!program) return core::fail("ui program: " + program.error());

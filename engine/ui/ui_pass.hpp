@@ -26,6 +26,9 @@ struct UiRenderer {
 // Compiles the program; the error carries the driver's log.
 core::Result<std::unique_ptr<UiRenderer>> create_ui_renderer();
 
+// The atlas's texture, made on first use and given the atlas's new glyphs.
+GLuint atlas_texture(GlyphAtlas& atlas);
+
 // Draws the frame over `framebuffer` (its colour holds sRGB bytes, as the window's does) of
 // `size` pixels. An empty frame leaves it untouched.
 void draw_ui(UiRenderer& renderer, const UiFrame& frame, GLuint framebuffer, glm::ivec2 size);

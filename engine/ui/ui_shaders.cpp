@@ -33,7 +33,7 @@ void main() {
 
 std::string_view ui_fragment() {
     return R"(#version 450 core
-const int SOLID = 0, IMAGE = 1, TILED_IMAGE = 2, GRADIENT = 3;
+const int SOLID = 0, IMAGE = 1, TILED_IMAGE = 2, GRADIENT = 3, GLYPH = 4;
 struct Gradient {
     vec4 colors[4];
     vec4 at;
@@ -76,6 +76,8 @@ void main() {
         c *= textureGrad(image, at, dFdx(v_uv) * v_tile_rect.zw, dFdy(v_uv) * v_tile_rect.zw);
     } else if (v_fill == GRADIENT) {
         c *= gradient_color(gradients[v_gradient], v_local);
+    } else if (v_fill == GLYPH) {
+        c.a *= texture(image, v_uv).r;
     }
     frag_color = vec4(c.rgb * c.a, c.a);
 }

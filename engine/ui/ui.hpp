@@ -10,6 +10,7 @@
 // draw by global z, lowest first; within one global z in tree order: roots by entity index,
 // parents before their children, siblings by ZIndex (lowest first) and then in child order. The
 // same tree always gives the same order; picking takes the reverse of it.
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -109,6 +110,21 @@ struct Text {
     float size = 16;  // pixels per em
     glm::vec4 srgb{1.0f};
     std::optional<TextShadow> shadow{};
+};
+
+inline constexpr std::size_t MATERIAL_PARAMS = 4;
+
+// A node drawn by its own GLSL 4.50 fragment code (after its image, before its text). The code
+// defines `vec4 ui_material(vec2 uv, vec4 tint)`: uv runs 0..1 across the box (y down), tint is
+// linear; it returns a linear colour with straight alpha. It may call `material_param(i)` for
+// i < MATERIAL_PARAMS and sample `material_image` (the image, when given). Code that does not
+// compile is reported once ("ui material not built: {}") and its nodes are not drawn. Nodes with
+// the same code and image in a row are one draw.
+struct UiMaterial {
+    std::string fragment{};
+    std::array<glm::vec4, MATERIAL_PARAMS> params{};
+    glm::vec4 tint_srgb{1.0f};
+    assets::Handle<assets::Image> image{};
 };
 
 // Image texels: x right and y down from the image's top-left corner.

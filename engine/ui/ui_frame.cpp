@@ -32,21 +32,22 @@ struct Placement {
     }
 };
 
-void add_to_batches(UiFrame& frame, GLuint texture, std::uint32_t vertex_count) {
+void add_to_batches(UiFrame& frame, std::uint32_t material, GLuint texture, std::uint32_t vertex_count) {
     const auto first = static_cast<std::uint32_t>(frame.vertices.size()) - vertex_count;
     if (!frame.batches.empty()) {
         UiBatch& last = frame.batches.back();
-        if (texture == 0 || last.texture == texture || last.texture == 0) {
+        const bool any_texture = material == 0 && (texture == 0 || last.texture == 0);
+        if (last.material == material && (any_texture || last.texture == texture)) {
             if (texture != 0) last.texture = texture;
             last.count += vertex_count;
             return;
         }
     }
-    frame.batches.push_back(UiBatch{texture, first, vertex_count});
+    frame.batches.push_back(UiBatch{material, texture, first, vertex_count});
 }
 
 void push_quad(UiFrame& frame, const Placement& at, glm::vec2 lo, glm::vec2 hi, glm::vec2 uv_lo, glm::vec2 uv_hi,
-               const UiVertex& style, GLuint texture) {
+               const UiVertex& style, GLuint texture, std::uint32_t material = 0) {
     if (hi.x <= lo.x || hi.y <= lo.y) return;
     const glm::vec2 corners[4] = {lo, {hi.x, lo.y}, hi, {lo.x, hi.y}};
     const glm::vec2 uvs[4] = {uv_lo, {uv_hi.x, uv_lo.y}, uv_hi, {uv_lo.x, uv_hi.y}};
@@ -57,7 +58,7 @@ void push_quad(UiFrame& frame, const Placement& at, glm::vec2 lo, glm::vec2 hi, 
         vertex.uv = uvs[corner];
         frame.vertices.push_back(vertex);
     }
-    add_to_batches(frame, texture, 6);
+    add_to_batches(frame, material, texture, 6);
 }
 
 UiVertex style_of(Fill fill, glm::vec4 linear_color) {
@@ -125,6 +126,24 @@ void push_image(UiFrame& frame, Placement at, const ImageNode& image, const rend
     }
 }
 
+void push_material(UiFrame& frame, const Placement& at, const UiMaterial& material, const render::GpuAssets& gpu) {
+    GLuint texture = 0;
+    if (material.image.id()) {
+        const render::GpuImage* image = render::find_image(gpu, material.image.id().value);
+        if (!image || image->volume) return;
+        texture = image->texture.id();
+    }
+    const auto known = std::find(frame.material_sources.begin(), frame.material_sources.end(), material.fragment);
+    const auto source = static_cast<std::uint32_t>(known - frame.material_sources.begin());
+    if (known == frame.material_sources.end()) frame.material_sources.push_back(material.fragment);
+    GpuMaterialParams params{};
+    std::copy(material.params.begin(), material.params.end(), params.values);
+    UiVertex style = style_of(Fill::Solid, linear(material.tint_srgb));
+    style.gradient = static_cast<float>(frame.material_params.size());
+    frame.material_params.push_back(params);
+    push_quad(frame, at, glm::vec2(0.0f), at.size, glm::vec2(0.0f), glm::vec2(1.0f), style, texture, source + 1);
+}
+
 void push_glyphs(UiFrame& frame, const Placement& at, const std::vector<PlacedGlyph>& glyphs, glm::vec2 offset,
                  glm::vec4 srgb, GLuint texture) {
     const UiVertex style = style_of(Fill::Glyph, linear(srgb));
@@ -170,6 +189,7 @@ UiFrame build_ui_frame(const ecs::World& world, const StackOrder& order, const r
                       style_of(Fill::Solid, linear(background->srgb)), 0);
         if (const auto* gradient = world.get<BackgroundGradient>(entity)) push_gradient(frame, at, *gradient);
         if (const auto* image = world.get<ImageNode>(entity)) push_image(frame, at, *image, gpu);
+        if (const auto* material = world.get<UiMaterial>(entity)) push_material(frame, at, *material, gpu);
         if (const auto* text = world.get<Text>(entity)) push_text(frame, at, *text, fonts);
     }
     return frame;

@@ -2,6 +2,7 @@
 // What the UI pass draws, built on the CPU from the laid-out nodes: triangles in stacking order
 // and the runs of them that share one texture (one draw each).
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -35,9 +36,16 @@ struct GpuGradient {
     glm::vec4 frame{0.0f};  // centre (pixels in the box), box size
 };
 
-// Consecutive triangles with one texture; texture 0 is none (solid fills and gradients join any
-// run, so they do not split one).
+// A UiMaterial's parameters as its shader reads them (std430).
+struct GpuMaterialParams {
+    glm::vec4 values[MATERIAL_PARAMS];
+};
+
+// Consecutive triangles with one program and texture; texture 0 is none (solid fills and
+// gradients join any run of the UI's own program, so they do not split one). Material 0 is the
+// UI's own program, n the frame's material source n - 1.
 struct UiBatch {
+    std::uint32_t material = 0;
     GLuint texture = 0;
     std::uint32_t first = 0;
     std::uint32_t count = 0;
@@ -46,6 +54,8 @@ struct UiBatch {
 struct UiFrame {
     std::vector<UiVertex> vertices;
     std::vector<GpuGradient> gradients;
+    std::vector<GpuMaterialParams> material_params;
+    std::vector<std::string> material_sources;
     std::vector<UiBatch> batches;
 };
 

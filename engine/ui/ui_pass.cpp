@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "engine/core/log.hpp"
 #include "engine/ui/ui_shaders.hpp"
 
 namespace quill::ui {
@@ -27,6 +28,19 @@ void ensure_blend_target(UiRenderer& renderer, glm::ivec2 size) {
 void copy_bytes(GLuint from, GLuint to, glm::ivec2 size) {
     glDisable(GL_FRAMEBUFFER_SRGB);
     glBlitNamedFramebuffer(from, to, 0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+}
+
+// The program of a batch, null when its material did not build.
+const render::gl::Program* program_of(UiRenderer& renderer, const UiFrame& frame, std::uint32_t material) {
+    if (material == 0) return &renderer.program;
+    const std::string& code = frame.material_sources[material - 1];
+    auto found = renderer.materials.find(code);
+    if (found == renderer.materials.end()) {
+        auto built = render::gl::make_program(shaders::ui_vertex(), shaders::material_fragment(code));
+        if (!built) log::warn("ui material not built: {}", built.error());
+        found = renderer.materials.emplace(code, built ? std::optional(std::move(built).value()) : std::nullopt).first;
+    }
+    return found->second ? &*found->second : nullptr;
 }
 
 }  // namespace
@@ -54,7 +68,6 @@ core::Result<std::unique_ptr<UiRenderer>> create_ui_renderer() {
     if (!program) return core::fail("ui program: " + program.error());
     auto renderer = std::make_unique<UiRenderer>();
     renderer->program = std::move(program).value();
-    renderer->viewport = glGetUniformLocation(renderer->program.id(), "viewport");
     renderer->vertex_array = render::gl::make_vertex_array();
     const GLuint vao = renderer->vertex_array.id();
     describe_attribute(vao, shaders::POSITION, 2, offsetof(UiVertex, position));
@@ -75,6 +88,7 @@ void draw_ui(UiRenderer& renderer, const UiFrame& frame, GLuint framebuffer, glm
 
     renderer.vertices.upload(render::gl::bytes_of(std::span(frame.vertices)));
     renderer.gradients.upload(render::gl::bytes_of(std::span(frame.gradients)));
+    renderer.material_params.upload(render::gl::bytes_of(std::span(frame.material_params)));
     glBindFramebuffer(GL_FRAMEBUFFER, renderer.blend_framebuffer.id());
     glViewport(0, 0, size.x, size.y);
     glEnable(GL_FRAMEBUFFER_SRGB);
@@ -82,12 +96,15 @@ void draw_ui(UiRenderer& renderer, const UiFrame& frame, GLuint framebuffer, glm
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(renderer.program.id());
-    glUniform2f(renderer.viewport, static_cast<float>(size.x), static_cast<float>(size.y));
     glVertexArrayVertexBuffer(renderer.vertex_array.id(), 0, renderer.vertices.buffer.id(), 0, sizeof(UiVertex));
     glBindVertexArray(renderer.vertex_array.id());
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, shaders::GRADIENTS, renderer.gradients.buffer.id());
+    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, shaders::MATERIALS, renderer.material_params.buffer.id());
     for (const UiBatch& batch : frame.batches) {
+        const render::gl::Program* program = program_of(renderer, frame, batch.material);
+        if (!program) continue;
+        glUseProgram(program->id());
+        glUniform2f(glGetUniformLocation(program->id(), "viewport"), static_cast<float>(size.x), static_cast<float>(size.y));
         glBindTextureUnit(shaders::IMAGE_UNIT, batch.texture);
         glDrawArrays(GL_TRIANGLES, static_cast<GLint>(batch.first), static_cast<GLsizei>(batch.count));
         ++renderer.draw_calls;

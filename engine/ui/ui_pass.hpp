@@ -2,7 +2,10 @@
 // The UI pass on OpenGL 4.5 core: draws a UiFrame over what the framebuffer holds. Needs a
 // current context.
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "engine/core/result.hpp"
 #include "engine/render/gl_objects.hpp"
@@ -12,10 +15,12 @@ namespace quill::ui {
 
 struct UiRenderer {
     render::gl::Program program;
-    GLint viewport = -1;
+    // UiMaterial programs by their code; none when it did not build (reported once).
+    std::map<std::string, std::optional<render::gl::Program>, std::less<>> materials;
     render::gl::VertexArray vertex_array;
     render::gl::StreamBuffer vertices;
     render::gl::StreamBuffer gradients;
+    render::gl::StreamBuffer material_params;
     // The frame copied in as sRGB texels, so blending happens in linear light.
     render::gl::Texture blend_target;
     render::gl::Framebuffer blend_framebuffer;

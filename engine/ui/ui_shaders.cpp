@@ -1,6 +1,19 @@
 #include "engine/ui/ui_shaders.hpp"
 
 namespace quill::ui::shaders {
+namespace {
+
+// What the vertex stage hands on, read by the UI's own and the materials' fragment stages.
+constexpr std::string_view FRAGMENT_INPUTS = R"(in vec2 v_local;
+in vec2 v_uv;
+in vec4 v_color;
+flat in int v_fill;
+flat in int v_gradient;
+flat in vec4 v_tile_rect;
+out vec4 frag_color;
+)";
+
+}  // namespace
 
 std::string_view ui_vertex() {
     return R"(#version 450 core
@@ -31,8 +44,9 @@ void main() {
 )";
 }
 
-std::string_view ui_fragment() {
-    return R"(#version 450 core
+std::string ui_fragment() {
+    return std::string(R"(#version 450 core
+)") + std::string(FRAGMENT_INPUTS) + R"(
 const int SOLID = 0, IMAGE = 1, TILED_IMAGE = 2, GRADIENT = 3, GLYPH = 4;
 struct Gradient {
     vec4 colors[4];
@@ -42,13 +56,6 @@ struct Gradient {
 };
 layout(std430, binding = 0) readonly buffer Gradients { Gradient gradients[]; };
 layout(binding = 0) uniform sampler2D image;
-in vec2 v_local;
-in vec2 v_uv;
-in vec4 v_color;
-flat in int v_fill;
-flat in int v_gradient;
-flat in vec4 v_tile_rect;
-out vec4 frag_color;
 
 vec4 gradient_color(Gradient g, vec2 p) {
     float t;
@@ -82,6 +89,25 @@ void main() {
     frag_color = vec4(c.rgb * c.a, c.a);
 }
 )";
+}
+
+std::string material_fragment(std::string_view code) {
+    std::string source = std::string(R"(#version 450 core
+)") + std::string(FRAGMENT_INPUTS) + R"(
+struct MaterialParams { vec4 values[4]; };
+layout(std430, binding = 1) readonly buffer Materials { MaterialParams materials[]; };
+layout(binding = 0) uniform sampler2D material_image;
+vec4 material_param(int i) { return materials[v_gradient].values[i]; }
+#line 1
+)";
+    source += code;
+    source += R"(
+void main() {
+    vec4 c = ui_material(v_uv, v_color);
+    frag_color = vec4(c.rgb * c.a, c.a);
+}
+)";
+    return source;
 }
 
 }  // namespace quill::ui::shaders

@@ -1,10 +1,12 @@
 #pragma once
 // GLSL 4.50 sources of the UI program.
+#include <string>
 #include <string_view>
 
 namespace quill::ui::shaders {
 
 inline constexpr unsigned GRADIENTS = 0;  // storage block Gradients
+inline constexpr unsigned MATERIALS = 1;  // storage block Materials
 inline constexpr int IMAGE_UNIT = 0;
 
 // Vertex attribute locations, in UiVertex's order.
@@ -17,6 +19,8 @@ inline constexpr unsigned COLOR = 5;
 inline constexpr unsigned TILE_RECT = 6;
 
 std::string_view ui_vertex();
-std::string_view ui_fragment();
+std::string ui_fragment();
+// A UiMaterial's fragment stage around its `ui_material` code.
+std::string material_fragment(std::string_view code);
 
 }  // namespace quill::ui::shaders

@@ -1,7 +1,9 @@
+#include <algorithm>
 #include <cmath>
 
 #include <gtest/gtest.h>
 
+#include "support/log_capture.hpp"
 #include "ui_gl.hpp"
 
 namespace quill::ui {
@@ -164,6 +166,50 @@ TEST_F(UiDraw, OneDrawPerRunOfOneTexture) {
     EXPECT_EQ(ui_renderer_->draw_calls, 2u);
     EXPECT_EQ(frame_.batches[0].count, 6u * 6);
     EXPECT_EQ(frame_.batches[1].count, 6u * 2);
+}
+
+constexpr const char* PARAM_COLOR = "vec4 ui_material(vec2 uv, vec4 tint) { return material_param(1) * tint; }";
+
+TEST_F(UiDraw, MaterialNodesDrawWithTheirOwnCodeAndParameters) {
+    const auto first = ui.node(box(0, 0, 16, 16));
+    ui.world().insert(first, UiMaterial{.fragment = PARAM_COLOR, .params = {glm::vec4(0), glm::vec4(1, 0, 0, 1)}});
+    const auto second = ui.node(box(16, 0, 16, 16));
+    ui.world().insert(second, UiMaterial{.fragment = PARAM_COLOR, .params = {glm::vec4(0), glm::vec4(0, 0, 1, 1)}});
+    // Left to right across the box: red grows from 0 to 1.
+    const auto ramp = ui.node(box(0, 32, 64, 16));
+    ui.world().insert(ramp, UiMaterial{.fragment = "vec4 ui_material(vec2 uv, vec4 tint) { return vec4(uv.x, 0, 0, 1); }"});
+    const auto stripes = add_image(2, 1, texels({RED, GREEN}));
+    const auto sampled = ui.node(box(32, 0, 32, 16));
+    ui.world().insert(sampled, UiMaterial{.fragment = "vec4 ui_material(vec2 uv, vec4 tint) { return texture(material_image, uv); }",
+                                          .image = stripes});
+    draw(ui);
+    expect_rgb(pixel(8, 8), 255, 0, 0, "first parameters");
+    expect_rgb(pixel(24, 8), 0, 0, 255, "second parameters");
+    expect_rgb(pixel(36, 8), 255, 0, 0, "image, left texel");
+    expect_rgb(pixel(60, 8), 0, 255, 0, "image, right texel");
+    EXPECT_LT(pixel(1, 40).r, 60);
+    EXPECT_GT(pixel(62, 40).r, 250);
+    // The two nodes of one code share a draw; the ramp's code and the image's make their own.
+    EXPECT_EQ(frame_.batches.size(), 3u);
+}
+
+TEST_F(UiDraw, MaterialCodeThatDoesNotBuildIsReportedOnceAndNotDrawn) {
+    const auto broken = ui.node(box(0, 0, 16, 16));
+    ui.world().insert(broken, UiMaterial{.fragment = "vec4 ui_material(vec2 uv, vec4 tint) { return nonsense; }"});
+    const auto fine = ui.node(box(16, 0, 16, 16));
+    ui.world().insert(fine, BackgroundColor{{0, 1, 0, 1}});
+    support::LogCapture log;
+    draw(ui);
+    draw(ui);
+    expect_rgb(pixel(8, 8), 0, 0, 0, "broken material");
+    expect_rgb(pixel(24, 8), 0, 255, 0, "the node after it");
+    const auto lines = log.lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.find("ui material not built") != std::string::npos; }),
+              1)
+        << log.text();
+    // The driver reports the compile errors through debug output too; they are this test's point.
+    errors_before_ = render::gl::debug_error_count();
 }
 
 TEST(SliceStops, CornersShrinkTogetherInABoxSmallerThanThem) {

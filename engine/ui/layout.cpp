@@ -120,6 +120,15 @@ void layout_ui(ecs::World& world) {
     runs.done = true;
 }
 
+void note_drawn_changes(ecs::ResMut<DrawnChanges> changes, ecs::Res<StackOrder> order, NodesChanged<ComputedNode> placed,
+                        NodesChanged<BackgroundColor> colors, NodesChanged<BackgroundGradient> gradients,
+                        NodesChanged<ImageNode> images, NodesChanged<UiRotation> turns, NodesChanged<Text> texts,
+                        NodesChanged<UiMaterial> materials) {
+    const bool changed = order.is_changed() || !placed.empty() || !colors.empty() || !gradients.empty() ||
+                         !images.empty() || !turns.empty() || !texts.empty() || !materials.empty();
+    if (changed && !changes.read().changed) changes->changed = true;
+}
+
 void send_window_resized(ecs::Res<window::WindowSize> size, ecs::Local<window::WindowSize> seen,
                          ecs::MessageWriter<WindowResized> resized) {
     if (size->width == seen->width && size->height == seen->height) return;

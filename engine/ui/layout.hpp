@@ -20,6 +20,12 @@ bool layout_needed(ecs::Res<window::WindowSize> size, ecs::Res<LayoutRuns> runs,
 // Computes every node's ComputedNode and the StackOrder (exclusive: it walks the tree).
 void layout_ui(ecs::World& world);
 
+// Marks DrawnChanges when the stacking order or anything a node draws changed.
+void note_drawn_changes(ecs::ResMut<DrawnChanges> changes, ecs::Res<StackOrder> order, NodesChanged<ComputedNode> placed,
+                        NodesChanged<BackgroundColor> colors, NodesChanged<BackgroundGradient> gradients,
+                        NodesChanged<ImageNode> images, NodesChanged<UiRotation> turns, NodesChanged<Text> texts,
+                        NodesChanged<UiMaterial> materials);
+
 // Sends WindowResized when the window's size differs from the one last seen.
 void send_window_resized(ecs::Res<window::WindowSize> size, ecs::Local<window::WindowSize> seen,
                          ecs::MessageWriter<WindowResized> resized);

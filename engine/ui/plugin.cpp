@@ -16,6 +16,7 @@ struct PassState {
     std::unique_ptr<UiRenderer> renderer;
     render::GpuAssets no_images;  // drawn from when no renderer shares its images
     FontLibrary fonts;
+    UiFrame frame;  // kept while nothing drawn changes
     bool failed = false;
 };
 
@@ -34,8 +35,8 @@ void draw_nodes(ecs::World& world, PassState& state) {
     const auto renderer_images = shared ? shared->gpu.lock() : nullptr;
     const render::GpuAssets& gpu = renderer_images ? *renderer_images : state.no_images;
     const auto& size = world.resource<window::WindowSize>();
-    const UiFrame frame = build_ui_frame(world, world.resource<StackOrder>(), gpu, state.fonts);
-    draw_ui(*state.renderer, frame, 0, glm::ivec2(size.width, size.height));
+    refresh_ui_frame(state.frame, world.resource_mut<DrawnChanges>(), world, gpu, state.fonts);
+    draw_ui(*state.renderer, state.frame, 0, glm::ivec2(size.width, size.height));
 }
 
 }  // namespace
@@ -43,12 +44,13 @@ void draw_nodes(ecs::World& world, PassState& state) {
 void UiLayoutPlugin::build(app::App& app) {
     app.init_resource<LayoutRuns>()
         .init_resource<StackOrder>()
+        .init_resource<DrawnChanges>()
         .init_resource<window::WindowSize>()
         .add_message<WindowResized>()
         .add_systems(app::PostUpdate,
                      ecs::chain(ecs::sys<send_window_resized>,
                                 ecs::configure(ecs::sys<layout_ui>).run_if(ecs::sys<layout_needed>),
-                                ecs::sys<update_interactions>)
+                                ecs::sys<update_interactions>, ecs::sys<note_drawn_changes>)
                          .in_set(UiSystems{})
                          .after(ecs::TransformPropagate{}));
 }

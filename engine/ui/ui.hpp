@@ -190,6 +190,13 @@ struct StackOrder {
     std::vector<ecs::Entity> nodes;
 };
 
+// Whether the drawn UI must be built again (a resource): set when something drawn changed; the
+// pass clears it and counts its builds.
+struct DrawnChanges {
+    bool changed = true;
+    std::uint64_t builds = 0;
+};
+
 // Sent when the primary window's drawable size changes (and once with the first size).
 struct WindowResized {
     std::uint32_t width = 0;

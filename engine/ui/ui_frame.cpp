@@ -90,9 +90,20 @@ TexelRect ordered(TexelRect rect) {
     return {glm::min(rect.min, rect.max), glm::max(rect.min, rect.max)};
 }
 
+// The image's GPU copy, noted in the frame; null (and noted as missing) when it has none yet.
+const render::GpuImage* drawn_image(UiFrame& frame, const render::GpuAssets& gpu, std::uint64_t id) {
+    const render::GpuImage* image = render::find_image(gpu, id);
+    if (!image || image->volume) {
+        frame.missing_image = true;
+        return nullptr;
+    }
+    frame.images.emplace_back(id, image->revision);
+    return image;
+}
+
 void push_image(UiFrame& frame, Placement at, const ImageNode& image, const render::GpuAssets& gpu) {
-    const render::GpuImage* texture = render::find_image(gpu, image.image.id().value);
-    if (!texture || texture->volume) return;
+    const render::GpuImage* texture = drawn_image(frame, gpu, image.image.id().value);
+    if (!texture) return;
     const glm::vec2 texels(texture->size.x, texture->size.y);
     const TexelRect rect = ordered(image.rect.value_or(TexelRect{glm::vec2(0.0f), texels}));
     at.flip_x = image.flip_x;
@@ -129,8 +140,8 @@ void push_image(UiFrame& frame, Placement at, const ImageNode& image, const rend
 void push_material(UiFrame& frame, const Placement& at, const UiMaterial& material, const render::GpuAssets& gpu) {
     GLuint texture = 0;
     if (material.image.id()) {
-        const render::GpuImage* image = render::find_image(gpu, material.image.id().value);
-        if (!image || image->volume) return;
+        const render::GpuImage* image = drawn_image(frame, gpu, material.image.id().value);
+        if (!image) return;
         texture = image->texture.id();
     }
     const auto known = std::find(frame.material_sources.begin(), frame.material_sources.end(), material.fragment);
@@ -175,6 +186,23 @@ SliceStops slice_stops(float box_size, float texel_min, float texel_max, float b
     const float inner_low = std::min(texel_min + std::max(border_low, 0.0f), texel_max);
     const float inner_high = std::max(texel_max - std::max(border_high, 0.0f), inner_low);
     return SliceStops{{0, low, box_size - high, box_size}, {texel_min, inner_low, inner_high, texel_max}};
+}
+
+bool images_current(const UiFrame& frame, const render::GpuAssets& gpu) {
+    for (const auto& [id, revision] : frame.images) {
+        const render::GpuImage* image = render::find_image(gpu, id);
+        if (!image || image->revision != revision) return false;
+    }
+    return !frame.missing_image;
+}
+
+bool refresh_ui_frame(UiFrame& frame, DrawnChanges& changes, const ecs::World& world, const render::GpuAssets& gpu,
+                      FontLibrary& fonts) {
+    if (!changes.changed && images_current(frame, gpu)) return false;
+    frame = build_ui_frame(world, world.resource<StackOrder>(), gpu, fonts);
+    changes.changed = false;
+    ++changes.builds;
+    return true;
 }
 
 UiFrame build_ui_frame(const ecs::World& world, const StackOrder& order, const render::GpuAssets& gpu, FontLibrary& fonts) {

@@ -3,6 +3,7 @@
 // and the runs of them that share one texture (one draw each).
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -57,12 +58,20 @@ struct UiFrame {
     std::vector<GpuMaterialParams> material_params;
     std::vector<std::string> material_sources;
     std::vector<UiBatch> batches;
+    // The GPU images drawn from, by asset id, with the revision they had.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> images;
+    bool missing_image = false;  // one was not on the GPU yet: build again next frame
 };
 
 // The visible nodes of `order` as triangles: background colour, gradient, image, then text (its
 // shadow first). Images the GPU does not hold (yet) are left out. Needs a current GL context: the
 // glyph atlases go to the GPU as they fill.
 UiFrame build_ui_frame(const ecs::World& world, const StackOrder& order, const render::GpuAssets& gpu, FontLibrary& fonts);
+
+// Builds `frame` again when something drawn changed, an image it draws from changed on the GPU or
+// was missing; true when it did. Per frame otherwise only the images' revisions are compared.
+bool refresh_ui_frame(UiFrame& frame, DrawnChanges& changes, const ecs::World& world, const render::GpuAssets& gpu,
+                      FontLibrary& fonts);
 
 // Where the texels of a nine-slice image go: the four stops along one axis of the box (pixels)
 // and of the image (texels). Corners shrink together when the box is smaller than both.

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include <gtest/gtest.h>
 
@@ -210,6 +211,40 @@ TEST_F(UiDraw, MaterialCodeThatDoesNotBuildIsReportedOnceAndNotDrawn) {
         << log.text();
     // The driver reports the compile errors through debug output too; they are this test's point.
     errors_before_ = render::gl::debug_error_count();
+}
+
+TEST_F(UiDraw, TheFrameIsBuiltAgainOnlyWhenSomethingDrawnChanged) {
+    const auto node = filled(box(0, 0, 8, 8), {1, 0, 0, 1});
+    UiFrame kept;
+    const auto refresh = [&] {
+        ui.frame();
+        return refresh_ui_frame(kept, ui.world().resource_mut<DrawnChanges>(), ui.world(), gpu_, fonts_);
+    };
+    EXPECT_TRUE(refresh());
+    EXPECT_FALSE(refresh());
+    EXPECT_FALSE(refresh());
+    ui.world().get_mut<BackgroundColor>(node)->srgb = {0, 1, 0, 1};
+    EXPECT_TRUE(refresh());
+    EXPECT_FALSE(refresh());
+
+    // An image not on the GPU yet: built each frame until it is there.
+    assets::Image texels_later = assets::solid_image(1, 1, std::array<std::uint8_t, 4>{1, 2, 3, 255});
+    const auto later = images_.add(std::move(texels_later));
+    image_node(box(0, 8, 8, 8), ImageNode{later});
+    EXPECT_TRUE(refresh());
+    EXPECT_TRUE(refresh());
+    render::sync_images(gpu_, images_);
+    EXPECT_TRUE(refresh());
+    EXPECT_FALSE(refresh());
+    // Its texels replaced: the GPU copy is new, so is the frame.
+    images_.get_mut(later.id())->data = {9, 9, 9, 255};
+    render::sync_images(gpu_, images_);
+    EXPECT_TRUE(refresh());
+
+    ui.world().despawn(node);
+    EXPECT_TRUE(refresh());
+    EXPECT_FALSE(refresh());
+    EXPECT_EQ(ui.world().resource<DrawnChanges>().builds, 7u);
 }
 
 TEST(SliceStops, CornersShrinkTogetherInABoxSmallerThanThem) {

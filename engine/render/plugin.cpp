@@ -7,6 +7,7 @@
 #include "engine/render/extract.hpp"
 #include "engine/render/gl_debug.hpp"
 #include "engine/render/gpu_assets.hpp"
+#include "engine/render/gpu_images.hpp"
 #include "engine/render/render.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/window/window.hpp"
@@ -65,6 +66,7 @@ void draw_world(ecs::World& world, RenderState& state) {
 void RenderPlugin::build(app::App& app) {
     app.init_resource<FrameStats>();
     auto state = std::make_shared<RenderState>();
+    app.insert_resource(SharedGpuAssets{std::shared_ptr<const GpuAssets>(state, &state->gpu)});
     window::add_frame_drawer(app, [state](ecs::World& world) { draw_world(world, *state); });
 }
 

@@ -6,6 +6,7 @@ namespace quill::window::detail {
 namespace {
 
 void take_event(const SDL_Event& event, SdlWindow& window, PendingInput& pending) {
+    if (auto cursor = cursor_event(event)) pending.events.push_back(*cursor);
     auto input = translate_event(event);
     if (!input) return;
     if (const auto* focus = std::get_if<FocusEvent>(&*input)) window.focused = focus->focused;

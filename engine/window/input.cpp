@@ -10,6 +10,7 @@ struct EventTarget {
     MouseButtonInput& buttons;
     MouseMotion& motion;
     MouseWheel& wheel;
+    CursorPosition& cursor;
     const ecs::MessageWriter<FileDropped>& drops;
     const ecs::MessageWriter<app::AppExit>& exits;
 };
@@ -33,6 +34,11 @@ void apply(const InputEvent& event, EventTarget& to) {
                 if (e.focused) return;
                 for (auto key : std::vector(to.keys.held)) release(to.keys, key);
                 for (auto button : std::vector(to.buttons.held)) release(to.buttons, button);
+            } else if constexpr (std::is_same_v<E, CursorEvent>) {
+                if (e.inside)
+                    to.cursor = CursorPosition{e.x, e.y, true};
+                else
+                    to.cursor.inside = false;
             } else if constexpr (std::is_same_v<E, QuitEvent>) {
                 to.exits.write(app::AppExit{0});
             } else {
@@ -46,13 +52,13 @@ void apply(const InputEvent& event, EventTarget& to) {
 
 void process_input_events(ecs::ResMut<PendingInput> pending, ecs::ResMut<KeyboardInput> keys,
                           ecs::ResMut<MouseButtonInput> buttons, ecs::ResMut<MouseMotion> motion,
-                          ecs::ResMut<MouseWheel> wheel, ecs::MessageWriter<FileDropped> drops,
-                          ecs::MessageWriter<app::AppExit> exits) {
+                          ecs::ResMut<MouseWheel> wheel, ecs::ResMut<CursorPosition> cursor,
+                          ecs::MessageWriter<FileDropped> drops, ecs::MessageWriter<app::AppExit> exits) {
     start_frame(*keys);
     start_frame(*buttons);
     *motion = MouseMotion{};
     *wheel = MouseWheel{};
-    EventTarget target{*keys, *buttons, *motion, *wheel, drops, exits};
+    EventTarget target{*keys, *buttons, *motion, *wheel, *cursor, drops, exits};
     for (const auto& event : pending.read().events) apply(event, target);
     pending->events.clear();
 }
@@ -63,6 +69,7 @@ void InputPlugin::build(app::App& app) {
         .init_resource<MouseButtonInput>()
         .init_resource<MouseMotion>()
         .init_resource<MouseWheel>()
+        .init_resource<CursorPosition>()
         .add_message<FileDropped>()
         .add_systems(app::PreUpdate, ecs::configure(ecs::sys<process_input_events>).in_set(InputSystems{}));
 }

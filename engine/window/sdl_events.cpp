@@ -109,4 +109,10 @@ std::optional<InputEvent> translate_event(const SDL_Event& event) {
     }
 }
 
+std::optional<CursorEvent> cursor_event(const SDL_Event& event) {
+    if (event.type == SDL_MOUSEMOTION) return CursorEvent{static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)};
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_LEAVE) return CursorEvent{.inside = false};
+    return std::nullopt;
+}
+
 }  // namespace quill::window::detail

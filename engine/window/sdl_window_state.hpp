@@ -31,6 +31,8 @@ OpenedWindow open_window(const WindowSettings& settings);
 
 // Our event for an SDL event, none for events the input systems do not take.
 std::optional<InputEvent> translate_event(const SDL_Event& event);
+// The cursor's new place for a motion over the window or its leaving, none for other events.
+std::optional<CursorEvent> cursor_event(const SDL_Event& event);
 
 // Keeps the window below other windows; best effort, a no-op where the platform has no such level.
 void place_at_bottom(SDL_Window* window);

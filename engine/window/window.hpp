@@ -113,6 +113,15 @@ struct FileDropped {
     std::filesystem::path path;
 };
 
+// Where the cursor is over the primary window, in pixels from its top-left corner (a resource);
+// the last place it was seen while it is outside (inside false).
+struct CursorPosition {
+    float x = 0;
+    float y = 0;
+    bool inside = false;
+    friend bool operator==(const CursorPosition&, const CursorPosition&) = default;
+};
+
 // What the event loop hands to the input systems, in arrival order.
 struct KeyEvent {
     KeyCode key;
@@ -130,6 +139,12 @@ struct WheelEvent {
     float x;
     float y;
 };
+// The cursor over the window, in pixels from its top-left corner; inside false when it left.
+struct CursorEvent {
+    float x = 0;
+    float y = 0;
+    bool inside = true;
+};
 struct FocusEvent {
     bool focused;
 };
@@ -137,7 +152,8 @@ struct QuitEvent {};
 struct DropEvent {
     std::filesystem::path path;
 };
-using InputEvent = std::variant<KeyEvent, ButtonEvent, MotionEvent, WheelEvent, FocusEvent, QuitEvent, DropEvent>;
+using InputEvent =
+    std::variant<KeyEvent, ButtonEvent, MotionEvent, WheelEvent, FocusEvent, QuitEvent, DropEvent, CursorEvent>;
 
 struct PendingInput {
     std::vector<InputEvent> events;
@@ -150,8 +166,8 @@ struct InputSystems : ecs::SystemSet {};
 // button (so none stays stuck), a quit request exits the app with code 0.
 void process_input_events(ecs::ResMut<PendingInput> pending, ecs::ResMut<KeyboardInput> keys,
                           ecs::ResMut<MouseButtonInput> buttons, ecs::ResMut<MouseMotion> motion,
-                          ecs::ResMut<MouseWheel> wheel, ecs::MessageWriter<FileDropped> drops,
-                          ecs::MessageWriter<app::AppExit> exits);
+                          ecs::ResMut<MouseWheel> wheel, ecs::ResMut<CursorPosition> cursor,
+                          ecs::MessageWriter<FileDropped> drops, ecs::MessageWriter<app::AppExit> exits);
 
 // The input resources, FileDropped and process_input_events in PreUpdate.
 struct InputPlugin : app::Plugin {

@@ -14,6 +14,7 @@
 #include "engine/gltf/gltf.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/render/render.hpp"
+#include "engine/ui/ui.hpp"
 #include "engine/window/window.hpp"
 #include "frontend/mode_select_maps.hpp"
 #include "program/module_list.hpp"
@@ -43,6 +44,7 @@ void add_engine_plugins(quill::app::App& app, const std::string& data_dir, const
     app.add_plugin(quill::audio::AudioPlugin{});
     app.add_plugin(quill::gltf::gltf_plugin);
     app.add_plugin(quill::render::RenderPlugin{});
+    app.add_plugin(quill::ui::UiPlugin{});
     app.add_plugin(quill::physics::PhysicsPlugin{});
     app.add_plugin(quill::physics::PhysicsDebugPlugin{quill::physics::DebugDrawConfig{options.physics_debug}});
 }

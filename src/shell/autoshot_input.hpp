@@ -8,12 +8,13 @@ namespace startup {
 // Run condition: TRWK_AUTOSHOT is set (to any text), asked each frame.
 bool autoshot_enabled(quill::ecs::Res<launch::LaunchOptions> options);
 
-// Empties held, just pressed and just released of keys and mouse buttons and zeroes the frame's
-// mouse motion and wheel.
+// Empties held, just pressed and just released of keys and mouse buttons, zeroes the frame's
+// mouse motion and wheel and takes the cursor off the window (so nothing is hovered).
 void clear_input_for_autoshot(quill::ecs::ResMut<quill::window::KeyboardInput> keys,
                               quill::ecs::ResMut<quill::window::MouseButtonInput> buttons,
                               quill::ecs::ResMut<quill::window::MouseMotion> motion,
-                              quill::ecs::ResMut<quill::window::MouseWheel> wheel);
+                              quill::ecs::ResMut<quill::window::MouseWheel> wheel,
+                              quill::ecs::ResMut<quill::window::CursorPosition> cursor);
 
 // clear_input_for_autoshot in the engine's PreUpdate, after the input systems, while autoshot_enabled.
 void add_autoshot_input_clearing(quill::app::App& app);

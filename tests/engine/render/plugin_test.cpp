@@ -4,27 +4,15 @@
 
 #include <cstdlib>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 #include "engine/assets/assets.hpp"
 #include "engine/core/env.hpp"
 #include "engine/render/render.hpp"
 #include "engine/window/window.hpp"
+#include "support/system_allocations.hpp"
 #include "support/temp_folder.hpp"
 
 namespace quill::render {
 namespace {
-
-// SDL's D-Bus connection and the GL driver keep allocations for the life of the process; they
-// are not ours to report.
-struct SystemAllocations {
-#if defined(__SANITIZE_ADDRESS__)
-    SystemAllocations() { __lsan_disable(); }
-    ~SystemAllocations() { __lsan_enable(); }
-#endif
-};
 
 TEST(RenderPlugin, GivesTheAssetServerTheGpusTextureLimitWhenItStarts) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
@@ -37,7 +25,7 @@ TEST(RenderPlugin, GivesTheAssetServerTheGpusTextureLimitWhenItStarts) {
     settings.height = 64;
     settings.focused = false;
     {
-        [[maybe_unused]] const SystemAllocations opening;
+        [[maybe_unused]] const support::SystemAllocations opening;
         app.add_plugin(window::WindowPlugin{settings});
         if (app.world().resource<app::Windows>().open.empty()) GTEST_SKIP() << "the window did not open";
         app.add_plugin(RenderPlugin{});

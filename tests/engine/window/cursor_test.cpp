@@ -4,11 +4,8 @@
 
 #include <cstdlib>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 #include "engine/window/window.hpp"
+#include "support/system_allocations.hpp"
 
 namespace quill::window {
 namespace {
@@ -26,15 +23,6 @@ SdlCursor sdl_cursor() {
     return SdlCursor{SDL_GetRelativeMouseMode() == SDL_TRUE, grab_asked, SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE};
 }
 
-// SDL's D-Bus connection and the GL driver keep allocations for the life of the process; they
-// are not ours to report.
-struct SystemAllocations {
-#if defined(__SANITIZE_ADDRESS__)
-    SystemAllocations() { __lsan_disable(); }
-    ~SystemAllocations() { __lsan_enable(); }
-#endif
-};
-
 struct RealWindow : testing::Test {
     app::App app = app::App::headless();
 
@@ -45,7 +33,7 @@ struct RealWindow : testing::Test {
         settings.height = 64;
         settings.focused = false;
         {
-            [[maybe_unused]] const SystemAllocations opening;
+            [[maybe_unused]] const support::SystemAllocations opening;
             app.add_plugin(WindowPlugin{settings});
         }
         if (windows().open.empty()) GTEST_SKIP() << "the window did not open";

@@ -84,6 +84,18 @@ TEST(InputSystems, FrameSetsAndMotionLastOneFrame) {
     EXPECT_FLOAT_EQ(input.app.world().resource<MouseWheel>().y, 0);
 }
 
+TEST(InputSystems, TheCursorKeepsItsLastPlaceAndLeavesTheWindow) {
+    InputApp input;
+    const auto& cursor = input.app.world().resource<CursorPosition>();
+    EXPECT_FALSE(cursor.inside);
+    input.frame({CursorEvent{10, 20}, CursorEvent{15.5f, 25}});
+    EXPECT_EQ(cursor, (CursorPosition{15.5f, 25, true}));
+    input.frame({});
+    EXPECT_EQ(cursor, (CursorPosition{15.5f, 25, true}));
+    input.frame({CursorEvent{.inside = false}});
+    EXPECT_EQ(cursor, (CursorPosition{15.5f, 25, false}));
+}
+
 TEST(InputSystems, LosingFocusReleasesEverything) {
     InputApp input;
     input.frame({KeyEvent{KeyCode::ShiftLeft, true}, ButtonEvent{{MouseButtonKind::Left, 0}, true}});

@@ -25,7 +25,7 @@ struct InputApp {
 const std::vector<window::InputEvent> busy_frame{
     window::KeyEvent{window::KeyCode::KeyW, true}, window::KeyEvent{window::KeyCode::KeyE, true},
     window::KeyEvent{window::KeyCode::KeyE, false}, window::ButtonEvent{{window::MouseButtonKind::Left, 0}, true},
-    window::MotionEvent{5, 5}, window::WheelEvent{0, 2}};
+    window::MotionEvent{5, 5}, window::WheelEvent{0, 2}, window::CursorEvent{40, 30}};
 
 TEST(AutoshotInput, ClearsAllRealInputWhileAutoshotIsSet) {
     InputApp input("a.png");
@@ -38,6 +38,7 @@ TEST(AutoshotInput, ClearsAllRealInputWhileAutoshotIsSet) {
     EXPECT_TRUE(world.resource<window::MouseButtonInput>().just_pressed.empty());
     EXPECT_FLOAT_EQ(world.resource<window::MouseMotion>().dx, 0);
     EXPECT_FLOAT_EQ(world.resource<window::MouseWheel>().y, 0);
+    EXPECT_FALSE(world.resource<window::CursorPosition>().inside);
 }
 
 TEST(AutoshotInput, LeavesInputAloneWithoutAutoshot) {
@@ -47,6 +48,7 @@ TEST(AutoshotInput, LeavesInputAloneWithoutAutoshot) {
     EXPECT_TRUE(window::is_held(world.resource<window::KeyboardInput>(), window::KeyCode::KeyW));
     EXPECT_TRUE(window::was_just_released(world.resource<window::KeyboardInput>(), window::KeyCode::KeyE));
     EXPECT_FLOAT_EQ(world.resource<window::MouseMotion>().dx, 5);
+    EXPECT_EQ(world.resource<window::CursorPosition>(), (window::CursorPosition{40, 30, true}));
 }
 
 TEST(AutoshotInput, EnabledIsAskedEveryFrame) {

@@ -1,0 +1,26 @@
+#pragma once
+// GLSL 4.50 sources of the UI program.
+#include <string>
+#include <string_view>
+
+namespace quill::ui::shaders {
+
+inline constexpr unsigned GRADIENTS = 0;  // storage block Gradients
+inline constexpr unsigned MATERIALS = 1;  // storage block Materials
+inline constexpr int IMAGE_UNIT = 0;
+
+// Vertex attribute locations, in UiVertex's order.
+inline constexpr unsigned POSITION = 0;
+inline constexpr unsigned LOCAL = 1;
+inline constexpr unsigned UV = 2;
+inline constexpr unsigned FILL = 3;
+inline constexpr unsigned GRADIENT = 4;
+inline constexpr unsigned COLOR = 5;
+inline constexpr unsigned TILE_RECT = 6;
+
+std::string_view ui_vertex();
+std::string ui_fragment();
+// A UiMaterial's fragment stage around its `ui_material` code.
+std::string material_fragment(std::string_view code);
+
+}  // namespace quill::ui::shaders

@@ -45,6 +45,7 @@ struct LaunchOptions {
     bool no_lightmaps = false;                        // TRWK_NOLIGHTMAPS
     NumberList<3> spawn;                              // TRWK_SPAWN
     bool trace = false;                               // TRWK_TRACE
+    std::optional<std::string> trace_ngui;            // TRWK_TRACE_NGUI
     NumberList<6> camera;                             // TRWK_CAM
     float yaw_degrees = 0.0f;                         // TRWK_YAW
     float pitch_degrees = 0.0f;                       // TRWK_PITCH

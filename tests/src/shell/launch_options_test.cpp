@@ -74,6 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ValueCase{"empty_kept", "TRWK_DATA", "", with([](LaunchOptions& o) { o.data = ""; })},
                     ValueCase{"spaces_kept", "TRWK_RES", " 800x600", with([](LaunchOptions& o) { o.resolution = " 800x600"; })},
                     ValueCase{"invalid_text_is_unset", "TRWK_AUTOSHOT", "\xc3", defaults},
+                    ValueCase{"trace_ngui_given", "TRWK_TRACE_NGUI", "Panel/Bar", with([](LaunchOptions& o) { o.trace_ngui = "Panel/Bar"; })},
+                    ValueCase{"trace_ngui_invalid_text", "TRWK_TRACE_NGUI", "\xfe", defaults},
                     ValueCase{"lobby_given", "TRWK_LOBBY", "lobby_night", with([](LaunchOptions& o) { o.lobby = "lobby_night"; })},
                     ValueCase{"lobby_invalid_text", "TRWK_LOBBY", "\xfe", defaults},
                     ValueCase{"exporter_takes_any_bytes", "TRWK_RE", "ex\xff",

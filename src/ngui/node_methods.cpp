@@ -1,0 +1,178 @@
+#include "ngui/node_methods.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <utility>
+
+namespace ngui {
+namespace {
+
+bool is_below(const NguiScreen& screen, std::size_t node, std::size_t root) {
+    for (std::optional<NodeIndex> at = node; at; at = screen.nodes[*at].parent)
+        if (*at == root) return true;
+    return false;
+}
+
+bool is_active(const NguiScreen& screen, std::size_t node) {
+    const auto override_ = screen.active_overrides.find(node);
+    return override_ != screen.active_overrides.end() ? override_->second : screen.nodes[node].active;
+}
+
+// The index in the copy for a node of the subtree; others keep theirs.
+NodeIndex remapped(const std::map<std::size_t, std::size_t>& copies, NodeIndex node) {
+    const auto copy = copies.find(node);
+    return copy != copies.end() ? copy->second : node;
+}
+
+}  // namespace
+
+std::optional<std::size_t> find_node(const NguiScreen& screen, std::string_view name) {
+    for (std::size_t i = 0; i < screen.nodes.size(); ++i)
+        if (screen.nodes[i].name == name) return i;
+    return std::nullopt;
+}
+
+std::vector<std::size_t> collect_descendants(const NguiScreen& screen, std::size_t root) {
+    std::vector<std::size_t> found;
+    for (std::size_t i = root; i < screen.nodes.size(); ++i)
+        if (is_below(screen, i, root)) found.push_back(i);
+    return found;
+}
+
+std::optional<std::size_t> find_descendant(const NguiScreen& screen, std::size_t root, std::string_view name) {
+    const std::vector<std::size_t> below = collect_descendants(screen, root);
+    std::span<const std::size_t> cursor(below);
+    return find_named_in(cursor, screen, name);
+}
+
+std::optional<std::size_t> find_named_in(std::span<const std::size_t>& cursor, const NguiScreen& screen,
+                                         std::string_view name) {
+    while (!cursor.empty()) {
+        const std::size_t node = cursor.front();
+        cursor = cursor.subspan(1);
+        if (node < screen.nodes.size() && screen.nodes[node].name == name) return node;
+    }
+    return std::nullopt;
+}
+
+std::string node_path(const NguiScreen& screen, std::size_t node) {
+    std::string path = screen.nodes[node].name;
+    for (auto parent = screen.nodes[node].parent; parent; parent = screen.nodes[*parent].parent)
+        path = screen.nodes[*parent].name + "/" + path;
+    return path;
+}
+
+std::optional<std::size_t> find_by_path(const NguiScreen& screen, std::string_view tail) {
+    for (std::size_t i = 0; i < screen.nodes.size(); ++i)
+        if (node_path(screen, i).ends_with(tail)) return i;
+    return std::nullopt;
+}
+
+bool active_in_hierarchy(const NguiScreen& screen, std::size_t node) {
+    for (std::optional<NodeIndex> at = node; at; at = screen.nodes[*at].parent)
+        if (!is_active(screen, *at)) return false;
+    return true;
+}
+
+std::optional<ImageHandle> node_texture(const NguiScreen& screen, std::size_t node) {
+    const auto& texture = screen.nodes[node].texture;
+    if (!texture || !texture->png) return std::nullopt;
+    const auto found = screen.textures.find(*texture->png);
+    if (found == screen.textures.end()) return std::nullopt;
+    return found->second;
+}
+
+std::string label_text(const NguiScreen& screen, std::size_t node) {
+    if (const auto override_ = screen.text_overrides.find(node); override_ != screen.text_overrides.end())
+        return override_->second;
+    if (node >= screen.nodes.size() || !screen.nodes[node].label) return {};
+    const LabelDef& label = *screen.nodes[node].label;
+    if (const auto keyed = screen.strings.find(label.key); keyed != screen.strings.end()) return keyed->second;
+    if (const auto by_text = screen.strings.find(label.text); by_text != screen.strings.end()) return by_text->second;
+    return label.text;
+}
+
+std::string localise(const NguiScreen& screen, std::string_view key) {
+    const auto found = screen.strings.find(std::string(key));
+    return found != screen.strings.end() ? found->second : std::string(key);
+}
+
+void set_text(NguiScreen& screen, std::size_t node, std::string text) {
+    const auto stored = screen.text_overrides.find(node);
+    if (stored != screen.text_overrides.end() && stored->second == text) return;
+    screen.text_overrides[node] = std::move(text);
+    screen.dirty = true;
+}
+
+void set_text_str(NguiScreen& screen, std::size_t node, std::string_view text) {
+    set_text(screen, node, std::string(text));
+}
+
+void set_sprite(NguiScreen& screen, std::size_t node, std::string_view name) {
+    auto& sprite = screen.nodes[node].sprite;
+    if (!sprite || sprite->name == name) return;
+    sprite->name = std::string(name);
+    screen.resprited.insert(node);
+    screen.dirty = true;
+}
+
+void set_image(NguiScreen& screen, std::size_t node, ImageHandle image) {
+    screen.image_overrides.insert_or_assign(node, std::move(image));
+    screen.dirty = true;
+}
+
+void set_fill_amount(NguiScreen& screen, std::size_t node, float amount) {
+    const auto stored = screen.fill_overrides.find(node);
+    if (stored != screen.fill_overrides.end() && stored->second == amount) return;
+    screen.fill_overrides[node] = amount;
+    screen.dirty = true;
+}
+
+void set_color(NguiScreen& screen, std::size_t node, Colour colour) {
+    auto& widget = screen.nodes[node].widget;
+    if (!widget || (widget->color == colour && widget->enabled)) return;
+    widget->color = colour;
+    widget->enabled = true;
+    screen.recolored.insert(node);
+    screen.dirty = true;
+}
+
+void set_slider_value(NguiScreen& screen, std::size_t node, float value) {
+    const float v = std::isnan(value) ? value : std::clamp(value, 0.0f, 1.0f);
+    screen.slider_values[node] = v;
+    const NodeDef& slider = screen.nodes[node];
+    if (!slider.widget || !slider.slider) return;
+    if (const auto thumb = slider.slider->thumb) {
+        const float w = slider.widget->w;
+        const float f = pivot_factors(slider.widget->pivot).x;
+        screen.offset_overrides[*thumb] = glm::vec2(v * w - w * f, screen.nodes[*thumb].pos.y);
+    }
+    screen.dirty = true;
+}
+
+std::size_t clone_node(NguiScreen& screen, std::size_t root) {
+    const std::size_t base = screen.nodes.size();
+    const std::vector<std::size_t> subtree = collect_descendants(screen, root);
+    std::map<std::size_t, std::size_t> copies;
+    for (std::size_t k = 0; k < subtree.size(); ++k) copies.emplace(subtree[k], base + k);
+
+    // The root's parent lies outside the subtree, so the copy stays a sibling of the root.
+    for (const std::size_t source : subtree) {
+        NodeDef copy = screen.nodes[source];
+        if (copy.parent) copy.parent = remapped(copies, *copy.parent);
+        if (copy.widget)
+            for (auto& [side, anchor] : copy.widget->anchors)
+                if (anchor.target) anchor.target = remapped(copies, *anchor.target);
+        if (copy.slider && copy.slider->thumb) copy.slider->thumb = remapped(copies, *copy.slider->thumb);
+        if (const auto active = screen.active_overrides.find(source); active != screen.active_overrides.end())
+            screen.active_overrides.emplace(copies.at(source), active->second);
+        screen.nodes.push_back(std::move(copy));
+        screen.widget_entities.emplace_back();
+        screen.hit_entities.emplace_back();
+    }
+    if (!subtree.empty()) screen.dirty = true;
+    return base;
+}
+
+}  // namespace ngui

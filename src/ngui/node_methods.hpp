@@ -1,0 +1,47 @@
+#pragma once
+// How screens find and edit the nodes of a loaded screen. Only the component changes; the
+// setters set `dirty` when what the layout reads changed. Indices named `node` must be valid.
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ngui/screen.hpp"
+
+namespace ngui {
+
+// Lookups.
+std::optional<std::size_t> find_node(const NguiScreen& screen, std::string_view name);
+// root, then every node below it, in index order; empty for an invalid root.
+std::vector<std::size_t> collect_descendants(const NguiScreen& screen, std::size_t root);
+std::optional<std::size_t> find_descendant(const NguiScreen& screen, std::size_t root, std::string_view name);
+// The next index at or after the cursor whose node has the name; the cursor ends just behind it.
+std::optional<std::size_t> find_named_in(std::span<const std::size_t>& cursor, const NguiScreen& screen,
+                                         std::string_view name);
+// The names from the topmost ancestor down, joined by "/".
+std::string node_path(const NguiScreen& screen, std::size_t node);
+// The lowest index whose path ends with the tail.
+std::optional<std::size_t> find_by_path(const NguiScreen& screen, std::string_view tail);
+bool active_in_hierarchy(const NguiScreen& screen, std::size_t node);
+std::optional<ImageHandle> node_texture(const NguiScreen& screen, std::size_t node);
+// The text the label shows (still with its colour markup).
+std::string label_text(const NguiScreen& screen, std::size_t node);
+std::string localise(const NguiScreen& screen, std::string_view key);
+
+// Setters.
+void set_text(NguiScreen& screen, std::size_t node, std::string text);
+void set_text_str(NguiScreen& screen, std::size_t node, std::string_view text);
+void set_sprite(NguiScreen& screen, std::size_t node, std::string_view name);
+void set_image(NguiScreen& screen, std::size_t node, ImageHandle image);
+void set_fill_amount(NguiScreen& screen, std::size_t node, float amount);
+void set_color(NguiScreen& screen, std::size_t node, Colour colour);
+// Also moves the slider's thumb to the value's place along the slider.
+void set_slider_value(NguiScreen& screen, std::size_t node, float value);
+
+// Appends a copy of root and its subtree (a sibling of root) and returns the copy's index; the
+// node count, appending nothing, for an invalid root.
+std::size_t clone_node(NguiScreen& screen, std::size_t root);
+
+}  // namespace ngui

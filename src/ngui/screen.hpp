@@ -1,6 +1,6 @@
 #pragma once
-// A loaded screen: one entity carrying the screen's records and what code put over them, with one
-// UI entity per node below it (parents as in ui.json).
+// A loaded screen: one entity carrying the screen's records and what code put over them; the
+// layout pass gives each drawn node its UI entity (widget_entities, empty at the spawn).
 #include <cstddef>
 #include <filesystem>
 #include <map>

@@ -56,19 +56,6 @@ std::map<std::size_t, bool> collect_hidden_blockers(const std::vector<NodeDef>& 
     return hidden;
 }
 
-// One UI entity per node, each under its parent node's entity or under the screen's.
-std::vector<std::optional<ecs::Entity>> spawn_node_entities(ecs::Commands& commands, ecs::Entity screen,
-                                                           const std::vector<NodeDef>& nodes) {
-    std::vector<std::optional<ecs::Entity>> entities;
-    entities.reserve(nodes.size());
-    for (const NodeDef& node : nodes) {
-        const ecs::Entity entity = commands.spawn(ui::Node{}, ui::PassThrough{}, ecs::Name{node.name});
-        commands.set_parent(entity, node.parent ? *entities[*node.parent] : screen);
-        entities.emplace_back(entity);
-    }
-    return entities;
-}
-
 }  // namespace
 
 ImageHandle load_ngui_image(const ImageLoading& loading, std::string_view png) {
@@ -97,13 +84,14 @@ std::optional<ecs::Entity> spawn_ngui_screen(ecs::Commands& commands, const asse
     loaded.fonts = load_screen_fonts(loading, std::move(*fonts));
     loaded.textures = load_screen_textures(loading, *nodes);
     loaded.active_overrides = collect_hidden_blockers(*nodes);
+    // The layout pass spawns the UI entity of each node that draws; until then every slot is empty.
+    loaded.widget_entities.resize(nodes->size());
     loaded.hit_entities.resize(nodes->size());
     loaded.nodes = std::move(*nodes);
 
     const ecs::Entity entity = commands.spawn(ecs::Name{"ngui " + std::string(screen)},
                                               ui::Node{.width = ui::percent(100), .height = ui::percent(100)},
                                               ui::PassThrough{});
-    loaded.widget_entities = spawn_node_entities(commands, entity, loaded.nodes);
     quill::log::info("ngui screen {}: {} nodes", screen, loaded.nodes.size());
     commands.insert(entity, std::move(loaded));
     return entity;

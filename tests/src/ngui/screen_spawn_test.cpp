@@ -60,7 +60,7 @@ struct Spawner {
     std::filesystem::path data_dir;
 };
 
-TEST(ScreenSpawn, TheDemoScreenGetsOneEntityPerNodeUnderItsParent) {
+TEST(ScreenSpawn, TheDemoScreenIsOneEntityCarryingEveryRecord) {
     Spawner spawner(support::DEMO_EXPORT);
     const auto screen = spawner.spawn("demo");
     ASSERT_TRUE(screen);
@@ -71,16 +71,10 @@ TEST(ScreenSpawn, TheDemoScreenGetsOneEntityPerNodeUnderItsParent) {
     EXPECT_EQ(loaded.nodes, *expected);
     EXPECT_EQ(spawner.world().component<ecs::Name>(*screen).value, "ngui demo");
     EXPECT_EQ(spawner.world().component<quill::ui::Node>(*screen).width, quill::ui::percent(100));
-    ASSERT_EQ(loaded.widget_entities.size(), loaded.nodes.size());
+    // The layout pass spawns the widgets' entities later: one empty slot per node, no other entity.
+    EXPECT_EQ(loaded.widget_entities, std::vector<std::optional<ecs::Entity>>(loaded.nodes.size()));
     EXPECT_EQ(loaded.hit_entities, std::vector<std::optional<ecs::Entity>>(loaded.nodes.size()));
-    EXPECT_EQ(spawner.entity_count(), loaded.nodes.size() + 1);
-    for (std::size_t i = 0; i < loaded.nodes.size(); ++i) {
-        const ecs::Entity entity = loaded.widget_entities[i].value();
-        const NodeDef& node = loaded.nodes[i];
-        EXPECT_EQ(spawner.world().component<ecs::Name>(entity).value, node.name);
-        const ecs::Entity parent = node.parent ? loaded.widget_entities[*node.parent].value() : *screen;
-        EXPECT_EQ(spawner.world().component<ecs::Parent>(entity).entity, parent) << node.name;
-    }
+    EXPECT_EQ(spawner.entity_count(), 1u);
     EXPECT_FALSE(loaded.atlases.empty());
     EXPECT_FALSE(loaded.fonts.empty());
     EXPECT_FALSE(loaded.textures.empty());
@@ -95,8 +89,7 @@ TEST(ScreenSpawn, SpawningTwiceGivesTwoScreens) {
     const auto second = spawner.spawn("demo");
     ASSERT_TRUE(first && second);
     EXPECT_NE(*first, *second);
-    EXPECT_NE(spawner.world().component<NguiScreen>(*first).widget_entities,
-              spawner.world().component<NguiScreen>(*second).widget_entities);
+    EXPECT_EQ(spawner.entity_count(), 2u);
 }
 
 struct MissingCase {

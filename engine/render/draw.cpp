@@ -381,18 +381,7 @@ void encode(Renderer& renderer, const HdrTarget& source, Tonemapping tonemapping
 // The views may draw straight into the framebuffer when it stores sRGB (the store encodes and
 // blending stays linear), has depth, and no view needs the HDR values for tonemapping.
 bool draws_directly(GLuint framebuffer, const ViewData& first) {
-    if (first.tonemapping != Tonemapping::None) return false;
-    if (glCheckNamedFramebufferStatus(framebuffer, GL_DRAW_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
-    const GLenum color = framebuffer == 0 ? GL_BACK_LEFT : GL_COLOR_ATTACHMENT0;
-    const GLenum depth = framebuffer == 0 ? GL_DEPTH : GL_DEPTH_ATTACHMENT;
-    auto query = [framebuffer](GLenum attachment, GLenum name) {
-        GLint value = 0;
-        glGetNamedFramebufferAttachmentParameteriv(framebuffer, attachment, name, &value);
-        return value;
-    };
-    if (query(color, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE) == GL_NONE || query(depth, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE) == GL_NONE)
-        return false;
-    return query(color, GL_FRAMEBUFFER_ATTACHMENT_COLOR_ENCODING) == GL_SRGB && query(depth, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE) > 0;
+    return first.tonemapping == Tonemapping::None && gl::stores_srgb(framebuffer) && gl::has_depth(framebuffer);
 }
 
 void start_output(GLuint framebuffer, glm::ivec2 size, const ViewData& first) {

@@ -68,6 +68,32 @@ VertexArray make_vertex_array() {
 
 namespace {
 
+GLint attachment_parameter(GLuint framebuffer, GLenum attachment, GLenum name) {
+    GLint value = 0;
+    glGetNamedFramebufferAttachmentParameteriv(framebuffer, attachment, name, &value);
+    return value;
+}
+
+GLenum color_attachment(GLuint framebuffer) { return framebuffer == 0 ? GL_BACK_LEFT : GL_COLOR_ATTACHMENT0; }
+GLenum depth_attachment(GLuint framebuffer) { return framebuffer == 0 ? GL_DEPTH : GL_DEPTH_ATTACHMENT; }
+
+}  // namespace
+
+bool stores_srgb(GLuint framebuffer) {
+    if (glCheckNamedFramebufferStatus(framebuffer, GL_DRAW_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
+    const GLenum color = color_attachment(framebuffer);
+    return attachment_parameter(framebuffer, color, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE) != GL_NONE &&
+           attachment_parameter(framebuffer, color, GL_FRAMEBUFFER_ATTACHMENT_COLOR_ENCODING) == GL_SRGB;
+}
+
+bool has_depth(GLuint framebuffer) {
+    const GLenum depth = depth_attachment(framebuffer);
+    return attachment_parameter(framebuffer, depth, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE) != GL_NONE &&
+           attachment_parameter(framebuffer, depth, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE) > 0;
+}
+
+namespace {
+
 std::string shader_log(GLuint shader) {
     GLint length = 0;
     glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);

@@ -70,6 +70,12 @@ Texture make_texture_3d(GLenum internal_format, int width, int height, int depth
 Framebuffer make_framebuffer();
 VertexArray make_vertex_array();
 
+// Whether the framebuffer (0: the window's) is complete and its colour buffer stores sRGB, so
+// that with GL_FRAMEBUFFER_SRGB its stores encode and its blending stays linear.
+bool stores_srgb(GLuint framebuffer);
+// Whether the framebuffer has a depth buffer.
+bool has_depth(GLuint framebuffer);
+
 // Compiles and links; the error names the stage and carries the driver's log.
 core::Result<Program> make_program(std::string_view vertex_source, std::string_view fragment_source);
 

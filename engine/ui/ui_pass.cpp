@@ -1,5 +1,6 @@
-// Drawing the UI: the frame is copied as sRGB texels into a target of its own, the UI is blended
-// there in linear light (the store encodes), and the bytes go back to the frame.
+// Drawing the UI in linear light: straight into the frame when its buffer stores sRGB (the store
+// encodes); otherwise the frame is copied as sRGB texels into a target of its own, the UI is
+// blended there, and the bytes go back to the frame.
 #include "engine/ui/ui_pass.hpp"
 
 #include <cstddef>
@@ -83,13 +84,18 @@ core::Result<std::unique_ptr<UiRenderer>> create_ui_renderer() {
 void draw_ui(UiRenderer& renderer, const UiFrame& frame, GLuint framebuffer, glm::ivec2 size) {
     renderer.draw_calls = 0;
     if (frame.batches.empty() || size.x <= 0 || size.y <= 0) return;
-    ensure_blend_target(renderer, size);
-    copy_bytes(framebuffer, renderer.blend_framebuffer.id(), size);
+    const bool direct = render::gl::stores_srgb(framebuffer);
+    GLuint target = framebuffer;
+    if (!direct) {
+        ensure_blend_target(renderer, size);
+        copy_bytes(framebuffer, renderer.blend_framebuffer.id(), size);
+        target = renderer.blend_framebuffer.id();
+    }
 
     renderer.vertices.upload(render::gl::bytes_of(std::span(frame.vertices)));
     renderer.gradients.upload(render::gl::bytes_of(std::span(frame.gradients)));
     renderer.material_params.upload(render::gl::bytes_of(std::span(frame.material_params)));
-    glBindFramebuffer(GL_FRAMEBUFFER, renderer.blend_framebuffer.id());
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, size.x, size.y);
     glEnable(GL_FRAMEBUFFER_SRGB);
     glDisable(GL_DEPTH_TEST);
@@ -111,7 +117,8 @@ void draw_ui(UiRenderer& renderer, const UiFrame& frame, GLuint framebuffer, glm
     }
     glBindVertexArray(0);
     glDisable(GL_BLEND);
-    copy_bytes(renderer.blend_framebuffer.id(), framebuffer, size);
+    glDisable(GL_FRAMEBUFFER_SRGB);
+    if (!direct) copy_bytes(renderer.blend_framebuffer.id(), framebuffer, size);
 }
 
 }  // namespace quill::ui

@@ -205,22 +205,14 @@ pid_t OutputWatch::game(std::chrono::seconds limit) {
     return game_;
 }
 
-namespace {
-std::size_t occurrences(const std::string& output, const std::string& text) {
-    std::size_t count = 0;
-    for (auto at = output.find(text); at != std::string::npos; at = output.find(text, at + text.size())) ++count;
-    return count;
-}
-}  // namespace
-
 std::size_t OutputWatch::count(const std::string& text) {
     std::lock_guard lock(mutex_);
-    return occurrences(output_, text);
+    return count_of(output_, text);
 }
 
 bool OutputWatch::wait_for(const std::string& text, std::size_t times, std::chrono::seconds limit) {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, limit, [&] { return occurrences(output_, text) >= times; });
+    return changed_.wait_for(lock, limit, [&] { return count_of(output_, text) >= times; });
 }
 
 PrivateDisplay::PrivateDisplay() {

@@ -1,9 +1,7 @@
 // The spatial listener on the match camera and the player's sounds.
 #include "player/player_audio.hpp"
 
-#include <algorithm>
-#include <cctype>
-
+#include "engine/core/text.hpp"
 #include "player/player.hpp"
 #include "shell/scene.hpp"
 
@@ -21,10 +19,7 @@ namespace player {
 using namespace quill;
 
 bool is_team_fight(const launch::LaunchOptions& options) {
-    constexpr std::string_view team_fight = "teamfight";
-    if (!options.mode || options.mode->size() != team_fight.size()) return false;
-    return std::equal(team_fight.begin(), team_fight.end(), options.mode->begin(),
-                      [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+    return options.mode && quill::core::equals_ignore_ascii_case(*options.mode, "teamfight");
 }
 
 void player_sounds(ecs::Option<ecs::Res<sound::SoundLibrary>> library, ecs::Res<app::GameTime> time,

@@ -1,15 +1,32 @@
 #pragma once
-// Bots: the damage messages between the bots, the player and the props.
+// Bots: the damage messages between the weapons, the bots, the player and the props.
+#include <glm/vec3.hpp>
+#include <optional>
+
+#include "engine/ecs/entity.hpp"
 #include "shell/module.hpp"
 #include "shell/scene_state.hpp"
 
 namespace bots {
 
-// Damage to a bot or an explosive prop (a message); its contents arrive with the bots.
-struct BotDamage {};
+// A slow-down to put on a zombie.
+struct Slow {
+    float speed_factor = 1.0f;
+    float seconds = 0.0f;
+};
 
-// The player was hit (a message): drives the damage flash, the hit arrow and the camera feel.
-struct PlayerHit {};
+// Damage to a bot or an explosive prop (a message). The reader that owns the target's kind applies it; readers
+// ignore targets without their component.
+struct BotDamage {
+    quill::ecs::Entity target;  // always the owning entity, never a collider
+    std::optional<Slow> slow;   // only from player weapon fire of a slowing weapon
+    float amount = 0.0f;        // final hit points: the writer has applied its multipliers
+};
+
+// The player was hit (a message); the writer has already lowered the health. Drives effects only.
+struct PlayerHit {
+    glm::vec3 from{0.0f};  // where the damage came from
+};
 
 inline constexpr modules::Module module{.name = "bots", .add_messages = scene::add_scene_messages<BotDamage, PlayerHit>};
 

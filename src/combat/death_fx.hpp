@@ -1,12 +1,17 @@
 #pragma once
 // Death effects: the message that spawns an angel where a fighter died.
+#include <glm/vec3.hpp>
+
 #include "shell/module.hpp"
 #include "shell/scene_state.hpp"
 
 namespace death_fx {
 
-// An angel to spawn (a message); its contents arrive with the death effects.
-struct SpawnAngel {};
+// An angel to spawn over a dead body (a message).
+struct SpawnAngel {
+    glm::vec3 position{0.0f};  // world position of the angel's origin, used unchanged
+    float yaw = 0.0f;          // radians about +Y
+};
 
 inline constexpr modules::Module module{.name = "death_fx", .add_messages = scene::add_scene_messages<SpawnAngel>};
 

@@ -1,18 +1,31 @@
 #pragma once
 // Camera feel and hit feedback: the messages that kick the camera and mark hits.
+#include <cstdint>
+#include <glm/vec3.hpp>
+
 #include "shell/module.hpp"
 #include "shell/scene_state.hpp"
 
 namespace feel {
 
-// A shot's recoil on the camera (a message).
-struct ShotKick {};
+// A shot's upward recoil on the camera (a message).
+struct ShotKick {
+    float degrees = 0.0f;
+};
 
-// A hit or kill mark to show (a message).
-struct HitMark {};
+// Hit mark strengths; a larger value is a stronger mark.
+enum class HitKind : std::uint8_t { Hit = 0, Head = 1, Kill = 2 };
 
-// Where a shot struck (a message).
-struct ShotImpact {};
+// A hit, head or kill mark to show (a message).
+struct HitMark {
+    HitKind kind = HitKind::Hit;
+};
+
+// Where a shot struck a surface (a message).
+struct ShotImpact {
+    glm::vec3 point{0.0f};
+    glm::vec3 normal{0.0f, 1.0f, 0.0f};  // unit
+};
 
 inline constexpr modules::Module module{.name = "feel",
                                         .add_messages = scene::add_scene_messages<ShotKick, HitMark, ShotImpact>};

@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
     scene::request_scene(startup::choose_start_request(
         args, options, [&] { return !mode_select::list_maps(data_dir).empty(); },
-        [] { return setup::check_game_update().has_value(); }));
+        [&] { return setup::check_game_update(paths::data_root(options)).has_value(); }));
 
     quill::app::App app;
     if (options.autoshot)

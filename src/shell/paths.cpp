@@ -4,6 +4,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/platform.hpp"
 #include "engine/core/text.hpp"
+#include "shell/exporter_copy.hpp"
 
 namespace paths {
 namespace {
@@ -38,12 +39,19 @@ fs::path find_data_root(const std::optional<fs::path>& exporter_override, const 
     return absolute_or_given(fs::path("..") / "exporter");
 }
 
+fs::path resolve_data_root(const std::optional<fs::path>& exporter_override, const std::optional<fs::path>& executable_folder,
+                           bool from_appimage) {
+    fs::path found = find_data_root(exporter_override, executable_folder);
+    if (exporter_override || !from_appimage) return found;
+    return exporter_copy::install_exporter(found).value_or(found);
+}
+
 const fs::path& data_root(const launch::LaunchOptions& options) {
     static const fs::path root = [&] {
         std::optional<fs::path> folder;
         if (auto executable = quill::core::platform::executable_path(); executable && executable->has_parent_path())
             folder = executable->parent_path();
-        fs::path found = find_data_root(options.exporter, folder);
+        fs::path found = resolve_data_root(options.exporter, folder, quill::core::env().present("APPIMAGE"));
         quill::log::info("data root: {}", found.string());
         return found;
     }();

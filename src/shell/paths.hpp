@@ -26,8 +26,15 @@ std::filesystem::path config_dir();
 std::filesystem::path find_data_root(const std::optional<std::filesystem::path>& exporter_override,
                                      const std::optional<std::filesystem::path>& executable_folder);
 
-// find_data_root for the running program, resolved once (logged as "data root: {}"); the launch
-// options do not change during a run, so the first caller's options count.
+// find_data_root's folder, or for a run from an AppImage without the override the per-user copy
+// of it that exporter_copy::install_exporter makes (the folder found when there is none).
+std::filesystem::path resolve_data_root(const std::optional<std::filesystem::path>& exporter_override,
+                                        const std::optional<std::filesystem::path>& executable_folder,
+                                        bool from_appimage);
+
+// resolve_data_root for the running program (APPIMAGE set to anything means an AppImage run),
+// resolved once (logged as "data root: {}"); the launch options do not change during a run, so
+// the first caller's options count.
 const std::filesystem::path& data_root(const launch::LaunchOptions& options);
 
 // TRWK_DATA when set to valid text, else data_root()/"private/export"; made absolute unless empty.

@@ -87,6 +87,40 @@ TEST(DataRoot, WithoutAnyExporterItIsTheAbsoluteParentExporter) {
     EXPECT_EQ(paths::find_data_root(launch::read_launch_options().exporter, std::nullopt), fs::current_path() / ".." / "exporter");
 }
 
+// The exporter beside the program, the user's data folder <root>/data (XDG_DATA_HOME).
+struct AppImageLayout {
+    RootLayout layout;
+    fs::path found = layout.program_folder / "exporter";
+    fs::path copy = layout.root.path() / "data" / "trwk-rezizuv" / "exporter";
+    EnvGuard data_home{"XDG_DATA_HOME", (layout.root.path() / "data").string()};
+    AppImageLayout() { make_exporter(found); }
+};
+
+TEST(DataRoot, WithoutAnAppImageTheFoundExporterIsUsedAndNothingCopied) {
+    AppImageLayout run;
+    EXPECT_EQ(paths::resolve_data_root(std::nullopt, run.layout.program_folder, false), run.found);
+    EXPECT_FALSE(fs::exists(run.copy));
+}
+
+TEST(DataRoot, FromAnAppImageThePerUserCopyIsUsed) {
+    AppImageLayout run;
+    EXPECT_EQ(paths::resolve_data_root(std::nullopt, run.layout.program_folder, true), run.copy);
+    EXPECT_TRUE(fs::exists(run.copy / "scripts" / "setup.py"));
+}
+
+TEST(DataRoot, FromAnAppImageWithoutACopyTheFoundExporterIsUsed) {
+    AppImageLayout run;
+    run.data_home.set(std::nullopt);
+    EnvGuard home("HOME", std::nullopt);
+    EXPECT_EQ(paths::resolve_data_root(std::nullopt, run.layout.program_folder, true), run.found);
+}
+
+TEST(DataRoot, TheGivenRootIsNeverCopied) {
+    AppImageLayout run;
+    EXPECT_EQ(paths::resolve_data_root(run.found, run.layout.program_folder, true), run.found);
+    EXPECT_FALSE(fs::exists(run.copy));
+}
+
 TEST(DataDir, GivenTextIsMadeAbsolute) {
     TempFolder folder;
     WorkingDirGuard cwd(folder.path());

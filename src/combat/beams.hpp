@@ -71,7 +71,9 @@ struct Beam {
 inline constexpr float MIN_WIDTH = 0.01f;
 inline constexpr float MIN_LIFE = 0.05f;
 
-// The file's rays, or none when it cannot be read or does not parse. Never logs.
+// The rays of a rays.json text, or none when it does not parse. Never logs.
+std::optional<std::map<std::string, RayDef>> parse_rays(std::string_view text);
+// The data directory's rays/rays.json, or none when it cannot be read or does not parse.
 std::optional<std::map<std::string, RayDef>> read_rays(const std::filesystem::path& data_dir);
 
 // The strip's width at its start and at its end, in metres.

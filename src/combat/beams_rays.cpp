@@ -14,12 +14,16 @@ struct quill::json::Codec<beams::RayDef> : quill::json::RecordCodec<beams::RayDe
 
 namespace beams {
 
+std::optional<std::map<std::string, RayDef>> parse_rays(std::string_view text) {
+    auto rays = quill::json::read_text<std::map<std::string, RayDef>>(text);
+    if (!rays) return std::nullopt;
+    return std::move(rays).value();
+}
+
 std::optional<std::map<std::string, RayDef>> read_rays(const std::filesystem::path& data_dir) {
     const auto text = quill::core::read_file(data_dir / RAYS_FILE);
     if (!text) return std::nullopt;
-    auto rays = quill::json::read_text<std::map<std::string, RayDef>>(*text);
-    if (!rays) return std::nullopt;
-    return std::move(rays).value();
+    return parse_rays(*text);
 }
 
 void load_rays(quill::ecs::Res<paths::DataDir> data_dir, quill::ecs::Commands commands) {

@@ -50,6 +50,8 @@ constexpr LaunchOption TABLE[] = {
     {"TRWK_PITCH", &Options::pitch_degrees, "0", "The camera's starting pitch in degrees.", "Not a finite number: 0."},
     {"TRWK_AUTOWALK", &Options::autowalk, "unset", "Set: the player walks forward and jumps every two seconds.",
      "Not valid text: unset."},
+    {"TRWK_BEAM_LIFE", &Options::beam_life, "unset", "Every beam lives this many seconds (at least 0.05).",
+     "Not a finite number: each beam's own life."},
     {"TRWK_LOG", &Options::log_level, "info", "Log level: trace, debug, info, warn, error, critical or off.",
      "Other text: info."},
 };

@@ -58,6 +58,19 @@ TEST(AssetServer, RuntimeAssetsHaveEventsRevisionsAndGoWithTheirLastHandle) {
     EXPECT_THAT(app.events<assets::Mesh>(), ElementsAre(assets::AssetEvent<assets::Mesh>{Kind::Removed, id}));
 }
 
+TEST(AssetStore, ARemovedAssetGoesAtOnceThoughAHandleStillHoldsIt) {
+    assets::Assets<assets::Material> materials;
+    auto handle = materials.add(assets::Material{});
+    const auto id = handle.id();
+    materials.take_events();
+    EXPECT_TRUE(materials.remove(id));
+    EXPECT_FALSE(materials.contains(id));
+    EXPECT_FALSE(materials.remove(id));
+    handle = {};  // the last handle's drop finds nothing left to remove
+    materials.apply_drops();
+    EXPECT_THAT(materials.take_events(), ElementsAre(assets::AssetEvent<assets::Material>{Kind::Removed, id}));
+}
+
 TEST(AssetServer, APathHeldGivesTheSameHandleAndAfterTheLastHandleANewLoad) {
     support::TempFolder folder;
     folder.write("sounds/a.wav", "not a sound");

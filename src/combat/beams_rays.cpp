@@ -1,0 +1,33 @@
+// rays/rays.json: the look of every ray by key, read once per match.
+#include "combat/beams.hpp"
+#include "engine/core/files.hpp"
+#include "engine/json/json.hpp"
+
+template <>
+struct quill::json::Codec<beams::RayDef> : quill::json::RecordCodec<beams::RayDef> {
+    using R = beams::RayDef;
+    static constexpr std::string_view name = "RayDef";
+    static constexpr auto fields =
+        std::make_tuple(field("life", &R::life), nullable("freezer_life", &R::freezer_life), field("width", &R::width),
+                        field("width_curve", &R::width_curve), nullable("texture", &R::texture));
+};
+
+namespace beams {
+
+std::optional<std::map<std::string, RayDef>> parse_rays(std::string_view text) {
+    auto rays = quill::json::read_text<std::map<std::string, RayDef>>(text);
+    if (!rays) return std::nullopt;
+    return std::move(rays).value();
+}
+
+std::optional<std::map<std::string, RayDef>> read_rays(const std::filesystem::path& data_dir) {
+    const auto text = quill::core::read_file(data_dir / RAYS_FILE);
+    if (!text) return std::nullopt;
+    return parse_rays(*text);
+}
+
+void load_rays(quill::ecs::Res<paths::DataDir> data_dir, quill::ecs::Commands commands) {
+    scene::insert_scene_resource(commands, Rays{read_rays(data_dir->path).value_or(std::map<std::string, RayDef>{})});
+}
+
+}  // namespace beams

@@ -50,6 +50,13 @@ constexpr LaunchOption TABLE[] = {
     {"TRWK_PITCH", &Options::pitch_degrees, "0", "The camera's starting pitch in degrees.", "Not a finite number: 0."},
     {"TRWK_AUTOWALK", &Options::autowalk, "unset", "Set: the player walks forward and jumps every two seconds.",
      "Not valid text: unset."},
+    {"TRWK_LOADOUT", &Options::loadout, "unset",
+     "The match's weapons as comma-separated weapon ids, instead of the saved and default loadout.",
+     "Not valid text: unset."},
+    {"TRWK_AUTOFIRE", &Options::autofire, "unset", "Set: the weapon in hand fires whenever it can.",
+     "Not valid text: unset."},
+    {"TRWK_TRACE_SHOTS", &Options::trace_shots, "unset",
+     "Set: log every pellet's hit and its nearest hit collider at debug level.", "Not valid text: unset."},
     {"TRWK_LOG", &Options::log_level, "info", "Log level: trace, debug, info, warn, error, critical or off.",
      "Other text: info."},
 };

@@ -50,6 +50,9 @@ struct LaunchOptions {
     float yaw_degrees = 0.0f;                         // TRWK_YAW
     float pitch_degrees = 0.0f;                       // TRWK_PITCH
     bool autowalk = false;                            // TRWK_AUTOWALK
+    std::optional<std::string> loadout;               // TRWK_LOADOUT
+    bool autofire = false;                            // TRWK_AUTOFIRE
+    bool trace_shots = false;                         // TRWK_TRACE_SHOTS
     spdlog::level::level_enum log_level = spdlog::level::info;  // TRWK_LOG
 
     bool operator==(const LaunchOptions&) const = default;

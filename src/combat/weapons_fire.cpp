@@ -132,7 +132,7 @@ void fire_pellets(const WeaponSlot& slot, const Aim& aim, PelletTargets& targets
         const auto collider = hit ? targets.hit_colliders.get(hit->entity) : std::nullopt;
         if (targets.traced_centres) {
             const float near = nearest_to_ray(aim.origin, dir, hit ? hit->distance : range, *targets.traced_centres);
-            log::debug("shot {}: {} near {:.2}", slot.id, !hit ? "nothing" : collider ? "bot" : "world", near);
+            log::debug("shot {}: {} near {:.2f}", slot.id, !hit ? "nothing" : collider ? "bot" : "world", near);
         }
         if (!hit) continue;
         if (collider) {

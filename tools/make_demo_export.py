@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the demo export tree: a small original arena, a lobby, a skinned character, sounds,
-layout screens and the shared map tables, in the formats the game reads from a real export.
+layout screens, the weapons and the shared map tables, in the formats the game reads from a real
+export.
 
 Usage: make_demo_export.py OUT_DIR
 
@@ -21,8 +22,9 @@ from demo_export.lobby import write_lobby
 from demo_export.map_tables import write_map_tables
 from demo_export.sounds import write_sounds
 from demo_export.ui import write_ui
+from demo_export.weapons import write_weapons
 
-WRITERS = [write_arena, write_lobby, write_map_tables, write_characters, write_sounds, write_ui]
+WRITERS = [write_arena, write_lobby, write_map_tables, write_characters, write_sounds, write_ui, write_weapons]
 
 
 def main(argv):

@@ -3,6 +3,7 @@
 #include "bots/bots.hpp"
 #include "combat/beams.hpp"
 #include "combat/death_fx.hpp"
+#include "combat/explosives.hpp"
 #include "combat/feel.hpp"
 #include "combat/particles.hpp"
 #include "combat/projectiles.hpp"
@@ -27,6 +28,7 @@ constexpr modules::Module GAME_MODULES[] = {
     map::module,
     player::module,
     weapons::module,
+    explosives::module,
     beams::module,
     bots::module,
     death_fx::module,

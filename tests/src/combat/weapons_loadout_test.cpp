@@ -351,5 +351,30 @@ TEST(WeaponClips, AddsOneClipNodePerNameInFileOrder) {
     }
 }
 
+TEST(DemoExport, HasEveryWeaponOfTheDefaultLoadoutButTheLast) {
+    const auto demo = std::filesystem::path(QUILL_BINARY_DIR) / "demo-export";
+    support::UserFolder user;
+    app::App app = app::App::headless();
+    app.add_plugin(assets::AssetsPlugin{demo, 1});
+    support::LogCapture log;
+    const ActiveLoadout loadout =
+        build_loadout(demo, std::nullopt, loadout::load_loadout(), app.world().resource<assets::AssetServer>());
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{
+                               "info 9 weapon definitions",
+                               "info loadout: Weapon3, Weapon1, Weapon9, Weapon5, Weapon61, Weapon50, Weapon2, Weapon11"}));
+    ASSERT_EQ(loadout.slots.size(), 8u);
+    const auto& slots = loadout.slots;
+    EXPECT_TRUE(slots[1].clips.empty());      // the pistol's model has no clips
+    EXPECT_EQ(slots[2].clip, 0);              // melee
+    EXPECT_TRUE(slots[3].has_loading);        // the freezer draws with "Loading"
+    ASSERT_TRUE(slots[5].rocket);
+    EXPECT_EQ(slots[5].rocket->model, "rockets/Rocket_1/rocket.gltf");
+    EXPECT_FLOAT_EQ(slots[5].reload_time, 2.2f / 0.8f);
+    EXPECT_FLOAT_EQ(slots[0].head_multiplier, 1.6f);
+    EXPECT_FLOAT_EQ(slots[6].head_multiplier, 1.5f);  // the default
+    EXPECT_EQ(slots[6].shot_sides.at("Shoot1"), "left");
+    EXPECT_EQ(slots[6].sounds.size(), 3u);
+}
+
 }  // namespace
 }  // namespace weapons

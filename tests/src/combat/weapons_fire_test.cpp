@@ -7,6 +7,7 @@
 #include "engine/audio/audio.hpp"
 #include "support/case_name.hpp"
 #include "support/log_capture.hpp"
+#include "support/shot_world.hpp"
 
 namespace weapons {
 namespace {
@@ -37,19 +38,8 @@ protected:
         app.add_plugin(physics::PhysicsPlugin{});
         world.init_resource<assets::Assets<assets::Mesh>>();
         world.init_resource<assets::Assets<assets::Material>>();
-        app.add_message<feel::ShotKick>();
-        app.add_message<feel::HitMark>();
-        app.add_message<feel::ShotImpact>();
-        app.add_message<particles::Burst>();
-        app.add_message<beams::SpawnBeam>();
-        app.add_message<projectiles::SpawnProjectile>();
-        app.add_message<bots::BotDamage>();
-        options.autofire = true;
-        world.insert_resource(options);
-        world.insert_resource(player::PlayerState{});
-        world.insert_resource(window::KeyboardInput{});
-        world.insert_resource(window::MouseButtonInput{});
-        world.insert_resource(controls::Controls{});
+        support::add_shot_resources(app, true);
+        options = world.resource<launch::LaunchOptions>();
         world.insert_resource(window::CursorOptions{window::CursorGrabMode::Locked, false});
         for (const char* key : {"shoot", "reload", "empty"}) sounds[key] = clips.add(assets::AudioClip{});
         head_shot_sound = clips.add(assets::AudioClip{});

@@ -84,10 +84,11 @@ void fire_rail(const WeaponSlot& slot, const Aim& aim, const physics::PhysicsWor
     for (const physics::RayHit& hit : hits) {
         const auto collider = hit_colliders.get(hit.entity);
         if (!collider) continue;
-        const auto& [part, head] = *collider;
-        auto known = std::find_if(owners.begin(), owners.end(), [&](const OwnerHit& o) { return o.owner == part.owner; });
-        if (known == owners.end()) known = owners.insert(owners.end(), OwnerHit{part.owner});
-        known->head = known->head || head != nullptr;
+        const ecs::Entity owner = std::get<0>(*collider).owner;
+        const bool head = std::get<1>(*collider) != nullptr;
+        auto known = std::find_if(owners.begin(), owners.end(), [owner](const OwnerHit& o) { return o.owner == owner; });
+        if (known == owners.end()) known = owners.insert(owners.end(), OwnerHit{owner});
+        known->head = known->head || head;
     }
     const float damage = base_damage(slot.def);
     for (const OwnerHit& owner : owners)

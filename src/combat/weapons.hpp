@@ -43,10 +43,12 @@ namespace weapons {
 // The sheet's categoryNabor; other values are allowed and have no name.
 enum class WeaponCategory : std::int32_t { Primary = 1, Backup = 2, Melee = 3, Special = 4, Sniper = 5, Heavy = 6 };
 
-// Positions 1 to 6 take the saved loadout's weapon of that category; the last three always stay.
+// Position k of the first six takes the saved loadout's weapon of category k; the last three
+// always stay.
 inline constexpr std::array<std::string_view, 9> DEFAULT_LOADOUT = {
     "Weapon3", "Weapon1", "Weapon9", "Weapon5", "Weapon61", "Weapon50", "Weapon2", "Weapon11", "Weapon75"};
-inline constexpr std::size_t EQUIPPABLE_POSITIONS = 6;
+inline constexpr std::array EQUIPPABLE = {WeaponCategory::Primary, WeaponCategory::Backup, WeaponCategory::Melee,
+                                          WeaponCategory::Special, WeaponCategory::Sniper, WeaponCategory::Heavy};
 
 inline constexpr std::string_view MODEL_FILE = "weapon.gltf";
 

@@ -140,9 +140,9 @@ std::vector<std::string> loadout_ids(const WeaponSheet& sheet, const loadout::Sa
         }
     }
     ids.assign(DEFAULT_LOADOUT.begin(), DEFAULT_LOADOUT.end());
-    for (std::size_t position = 1; position <= EQUIPPABLE_POSITIONS; ++position) {
-        const auto equipped = saved.equipped.find(static_cast<std::int32_t>(position));
-        if (equipped != saved.equipped.end() && sheet.contains(equipped->second)) ids[position - 1] = equipped->second;
+    for (std::size_t position = 0; position < EQUIPPABLE.size(); ++position) {
+        const auto equipped = saved.equipped.find(static_cast<std::int32_t>(EQUIPPABLE[position]));
+        if (equipped != saved.equipped.end() && sheet.contains(equipped->second)) ids[position] = equipped->second;
     }
     return ids;
 }

@@ -15,7 +15,9 @@ float noise(float a, float b, float i, float t) { return fract(std::sin(a * i + 
 
 }  // namespace
 
-std::int32_t pellet_count(const WeaponDef& def) { return def.isShotGun && def.countShots >= 2 ? def.countShots : 1; }
+std::int32_t pellet_count(const WeaponDef& def) {
+    return def.isShotGun && def.countShots >= 2 ? std::min(def.countShots, MAX_PELLETS) : 1;
+}
 
 float shot_range(const WeaponDef& def) {
     if (!def.isMelee) return HITSCAN_RANGE;

@@ -30,7 +30,10 @@ inline constexpr float NO_NEAR_COLLIDER = std::numeric_limits<float>::max();
 inline constexpr glm::vec3 DEFAULT_ROCKET_MUZZLE{0.0f, -0.15f, -0.8f};
 inline constexpr glm::vec3 DEFAULT_MUZZLE{0.14f, -0.12f, -0.6f};
 
-// countShots for a shotgun of at least two, else 1.
+// A sheet's pellet count beyond this would stall the frame with its rays.
+inline constexpr std::int32_t MAX_PELLETS = 256;
+
+// countShots (at most MAX_PELLETS) for a shotgun of at least two, else 1.
 std::int32_t pellet_count(const WeaponDef& def);
 // 300 m; melee 3 m, or radiusRoundMelee (at least 3) for a round melee weapon.
 float shot_range(const WeaponDef& def);

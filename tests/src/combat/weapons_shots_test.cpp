@@ -30,6 +30,7 @@ const PelletCase pellet_cases[] = {
     {"ACountWithoutTheShotgunFlagFiresOne", def_of([](WeaponDef& d) { d.countShots = 8; }), 1},
     {"AShotgunOfOneFiresOne", def_of([](WeaponDef& d) { d.isShotGun = true, d.countShots = 1; }), 1},
     {"AShotgunOfANegativeCountFiresOne", def_of([](WeaponDef& d) { d.isShotGun = true, d.countShots = -3; }), 1},
+    {"AHugeCountStopsAtTheBound", def_of([](WeaponDef& d) { d.isShotGun = true, d.countShots = 2147483647; }), MAX_PELLETS},
 };
 
 class Pellets : public ::testing::TestWithParam<PelletCase> {};

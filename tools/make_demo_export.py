@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the demo export tree: a small original arena, a lobby, a skinned character, sounds,
-layout screens, the beams' rays and the shared map tables, in the formats the game reads from a
-real export.
+layout screens, the weapons, the beams' rays and the shared map tables, in the formats the game reads
+from a real export.
 
 Usage: make_demo_export.py OUT_DIR
 
@@ -23,8 +23,10 @@ from demo_export.map_tables import write_map_tables
 from demo_export.rays import write_rays
 from demo_export.sounds import write_sounds
 from demo_export.ui import write_ui
+from demo_export.weapons import write_weapons
 
-WRITERS = [write_arena, write_lobby, write_map_tables, write_characters, write_sounds, write_ui, write_rays]
+WRITERS = [write_arena, write_lobby, write_map_tables, write_characters, write_sounds, write_ui, write_weapons,
+           write_rays]
 
 
 def main(argv):

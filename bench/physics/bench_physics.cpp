@@ -25,11 +25,6 @@ namespace {
 
 using namespace quill;
 
-arena::ArenaCollision& the_arena() {
-    static arena::ArenaCollision loaded;
-    return loaded;
-}
-
 constexpr float ray_length = 30.0f;
 
 // A ray as both sides cast it: the end is the one cast_ray computes from the direction.
@@ -43,7 +38,7 @@ struct Ray {
 // rays that start in open air: there a solid ray, a hollow one and Bullet's own hit the same.
 const std::vector<Ray>& rays() {
     static const std::vector<Ray> list = [] {
-        const auto& physics = the_arena().physics();
+        const auto& physics = arena::shared_arena().physics();
         std::mt19937 random(7);
         std::uniform_real_distribution<float> across(-11.0f, 11.0f), height(0.5f, 6.0f), spread(-1.0f, 1.0f);
         std::vector<Ray> out;
@@ -115,12 +110,12 @@ void run_player_steps(benchmark::State& state, ecs::World& world, glm::vec3 at, 
 }
 
 void BM_PlayerMoveStep(benchmark::State& state) {
-    run_player_steps(state, the_arena().world(), glm::vec3(0, 1.01f, 6), "player_move step");
+    run_player_steps(state, arena::shared_arena().world(), glm::vec3(0, 1.01f, 6), "player_move step");
 }
 BENCHMARK(BM_PlayerMoveStep)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 void BM_RayQuery1000(benchmark::State& state) {
-    const auto& physics = the_arena().physics();
+    const auto& physics = arena::shared_arena().physics();
     const bool hollow = state.range(0) == 0;
     const auto kind = hollow ? physics::RayKind::Hollow : physics::RayKind::Solid;
     std::vector<RayOutcome> outcomes(rays().size());
@@ -139,7 +134,7 @@ BENCHMARK(BM_RayQuery1000)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repet
 // The floor: Bullet's rayTest with its own closest-hit callback, accepting what our filter
 // accepts (membership against mask 1, whatever a collider's own filter says).
 void BM_BulletRawRayTest1000(benchmark::State& state) {
-    const auto& bullet = the_arena().physics().bullet();
+    const auto& bullet = arena::shared_arena().physics().bullet();
     std::vector<RayOutcome> outcomes(rays().size());
     for (auto _ : state) {
         for (std::size_t i = 0; i < rays().size(); ++i) {
@@ -195,10 +190,7 @@ BENCHMARK(BM_PlayerStepAmongBoxes)->Args({1000, 2})->Args({1000, 1000000000})->U
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!the_arena().ready()) {
-        std::fprintf(stderr, "the demo arena did not load from %s\n", arena::demo_export().string().c_str());
-        return 1;
-    }
+    if (!arena::shared_arena_ready()) return 1;
     bench::MedianReporter reporter;
     bench::run_interleaved(argc, argv, reporter);
     const double floor = reporter.time("BM_BulletRawRayTest1000", benchmark::kMicrosecond);

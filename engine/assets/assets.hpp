@@ -16,6 +16,7 @@
 #include "engine/assets/image.hpp"
 #include "engine/assets/material.hpp"
 #include "engine/assets/mesh.hpp"
+#include "engine/assets/primitives.hpp"
 #include "engine/assets/server.hpp"
 #include "engine/assets/store.hpp"
 #include "engine/ecs/ecs.hpp"

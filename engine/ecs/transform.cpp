@@ -1,7 +1,5 @@
 #include "engine/ecs/transform.hpp"
 
-#include <glm/gtc/matrix_transform.hpp>
-
 #include "engine/ecs/hierarchy.hpp"
 #include "engine/ecs/query.hpp"
 
@@ -15,14 +13,15 @@ void add_missing(World& world) {
     for (Entity entity : missing) world.insert(entity, Computed{});
 }
 
-void propagate_matrix(World& world, Entity entity, const glm::mat4& parent) {
-    glm::mat4 matrix = parent;
+// A root has no parent matrix: its own is its global one, without a product by the identity.
+void propagate_matrix(World& world, Entity entity, const glm::mat4* parent) {
+    glm::mat4 matrix = parent ? *parent : glm::mat4(1.0f);
     if (const auto* local = world.get<Transform>(entity)) {
-        matrix = parent * local->matrix();
+        matrix = parent ? *parent * local->matrix() : local->matrix();
         if (auto global = world.get_mut<GlobalTransform>(entity)) set_if_neq(global, GlobalTransform{matrix});
     }
     if (const auto* children = world.get<Children>(entity))
-        for (Entity child : children->entities) propagate_matrix(world, child, matrix);
+        for (Entity child : children->entities) propagate_matrix(world, child, &matrix);
 }
 
 void propagate_visible(World& world, Entity entity, bool parent_visible) {
@@ -37,13 +36,17 @@ void propagate_visible(World& world, Entity entity, bool parent_visible) {
 
 }  // namespace
 
+// translate * rotate * scale, written out: the rotation's columns scaled, the translation last.
 glm::mat4 Transform::matrix() const {
-    return glm::translate(glm::mat4(1.0f), translation) * glm::mat4_cast(rotation) * glm::scale(glm::mat4(1.0f), scale);
+    glm::mat4 out = glm::mat4_cast(rotation);
+    for (int axis = 0; axis < 3; ++axis) out[axis] *= scale[axis];
+    out[3] = glm::vec4(translation, 1.0f);
+    return out;
 }
 
 void propagate_transforms(World& world) {
     add_missing<Transform, GlobalTransform>(world);
-    for (Entity root : root_entities(world)) propagate_matrix(world, root, glm::mat4(1.0f));
+    for (Entity root : root_entities(world)) propagate_matrix(world, root, nullptr);
 }
 
 void propagate_visibility(World& world) {

@@ -1,5 +1,8 @@
 #pragma once
-// Bots: the damage messages between the weapons, the bots, the player and the props.
+// Bots: the damage messages between the weapons, the bots, the player and the props, and the
+// markers on what the player's shots can damage.
+#include <cstdint>
+
 #include <glm/vec3.hpp>
 #include <optional>
 
@@ -27,6 +30,20 @@ struct BotDamage {
 struct PlayerHit {
     glm::vec3 from{0.0f};  // where the damage came from
 };
+
+// The layer of the hit colliders (zombies, Team Fight bots, explosive props), as a mask bit.
+inline constexpr std::uint32_t HIT_COLLIDER_LAYER = 4;
+
+// On every hit collider: the entity that takes its damage.
+struct BotPart {
+    quill::ecs::Entity owner;
+};
+
+// On a hit collider that is a head.
+struct BotHead {};
+
+// On the root of every zombie and Team Fight bot.
+struct BotMarker {};
 
 inline constexpr modules::Module module{.name = "bots", .add_messages = scene::add_scene_messages<BotDamage, PlayerHit>};
 

@@ -3,9 +3,11 @@
 #include "bots/bots.hpp"
 #include "combat/beams.hpp"
 #include "combat/death_fx.hpp"
+#include "combat/explosives.hpp"
 #include "combat/feel.hpp"
 #include "combat/particles.hpp"
 #include "combat/projectiles.hpp"
+#include "combat/weapons.hpp"
 #include "frontend/menu_scene.hpp"
 #include "player/controls.hpp"
 #include "player/player_build.hpp"
@@ -18,13 +20,15 @@
 namespace program {
 namespace {
 
-// A match builds map, then player, then the rest as they join; the messages keep the order
-// beams, bots, death_fx, particles, projectiles, feel.
+// A match builds map, then player, then the weapons and the rest as they join; the messages keep
+// the order beams, bots, death_fx, particles, projectiles, feel.
 constexpr modules::Module GAME_MODULES[] = {
     controls::module,
     wallet::module,
     map::module,
     player::module,
+    weapons::module,
+    explosives::module,
     beams::module,
     bots::module,
     death_fx::module,

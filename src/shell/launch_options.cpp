@@ -52,6 +52,13 @@ constexpr LaunchOption TABLE[] = {
      "Not valid text: unset."},
     {"TRWK_BEAM_LIFE", &Options::beam_life, "unset", "Every beam lives this many seconds (at least 0.05).",
      "Not a finite number: each beam's own life."},
+    {"TRWK_LOADOUT", &Options::loadout, "unset",
+     "The match's weapons as comma-separated weapon ids, instead of the saved and default loadout.",
+     "Not valid text: unset."},
+    {"TRWK_AUTOFIRE", &Options::autofire, "unset", "Set: the weapon in hand fires whenever it can.",
+     "Not valid text: unset."},
+    {"TRWK_TRACE_SHOTS", &Options::trace_shots, "unset",
+     "Set: log every pellet's hit and its nearest hit collider at debug level.", "Not valid text: unset."},
     {"TRWK_LOG", &Options::log_level, "info", "Log level: trace, debug, info, warn, error, critical or off.",
      "Other text: info."},
 };

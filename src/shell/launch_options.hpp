@@ -51,6 +51,9 @@ struct LaunchOptions {
     float pitch_degrees = 0.0f;                       // TRWK_PITCH
     bool autowalk = false;                            // TRWK_AUTOWALK
     std::optional<float> beam_life;                   // TRWK_BEAM_LIFE
+    std::optional<std::string> loadout;               // TRWK_LOADOUT
+    bool autofire = false;                            // TRWK_AUTOFIRE
+    bool trace_shots = false;                         // TRWK_TRACE_SHOTS
     spdlog::level::level_enum log_level = spdlog::level::info;  // TRWK_LOG
 
     bool operator==(const LaunchOptions&) const = default;

@@ -2,6 +2,7 @@
 // A headless app holding the demo arena's collision (collision.gltf meshes and colliders.json),
 // loaded through the game's own systems. Shared by the player tests and the physics bench.
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <thread>
 
@@ -41,5 +42,18 @@ struct ArenaCollision {
     quill::ecs::World& world() { return app.world(); }
     const quill::physics::PhysicsWorld& physics() { return app.world().resource<quill::physics::PhysicsWorld>(); }
 };
+
+// The program's one arena, loaded at the first call (the benches share it between their cases).
+inline ArenaCollision& shared_arena() {
+    static ArenaCollision loaded;
+    return loaded;
+}
+
+// False, with the reason on standard error, when the shared arena did not load.
+inline bool shared_arena_ready() {
+    if (shared_arena().ready()) return true;
+    std::fprintf(stderr, "the demo arena did not load from %s\n", demo_export().string().c_str());
+    return false;
+}
 
 }  // namespace arena

@@ -27,6 +27,12 @@ CRATES = [
     ("Crate3", (-3.5, 1.4, 1.5), (0.8, 0.8, 0.8)),
     ("Crate4", (8.5, LEDGE_HEIGHT + 0.5, 9.0), (1.0, 1.0, 1.0)),
 ]
+# Crates that are explosive props, so shots have hit colliders to strike: the hit box a little
+# larger than the crate, so a shot meets it before the crate's own collider.
+EXPLOSIVE_CRATES = {
+    "Crate3": {"radius": 3.0, "damage_percent": 40.0, "respawn": 20.0, "box_center": [0.0, 0.0, 0.0], "box_size": [0.82, 0.82, 0.82]},
+    "Crate4": [2.5, 0.0, 0.0, 30.0, [0.0, 0.0, 0.0], [1.02, 1.02, 1.02]],
+}
 PILLAR = (3.0, -1.0)
 PILLAR_RADIUS = 0.4
 PILLAR_HEIGHT = 3.0
@@ -156,6 +162,8 @@ def write_arena_scene(folder):
         half = [s / 2 for s in size]
         cube = Geometry().box([-h for h in half], half)
         extras = RawJson('{"prop": "crate", "prop": "wooden crate"}') if name == "Crate1" else {"prop": "crate"}
+        if name in EXPLOSIVE_CRATES:
+            extras["explosive"] = EXPLOSIVE_CRATES[name]
         roots.append(gltf.node(name, mesh=gltf.mesh(name, [gltf.primitive(cube, mats["crate"])]), translation=list(centre), extras=extras))
 
     # One node, one mesh, two primitives: the stone shaft and the metal cap, two mesh children that

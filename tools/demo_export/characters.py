@@ -60,15 +60,8 @@ def write_character(folder, gltf_name, bin_name):
     root = gltf.node("Character", children=[body_node, first_joint])
 
     def clip(name, duration, channels):
-        """channels: (joint index, path, [keyframe values]); keys evenly spaced, the last equal to the first."""
-        samplers, targets = [], []
-        for joint, path, keys in channels:
-            times = [duration * k / (len(keys) - 1) for k in range(len(keys))]
-            kind = "VEC4" if path == "rotation" else "VEC3"
-            samplers.append({"input": gltf.accessor("SCALAR", FLOAT, times, bounds=True),
-                             "output": gltf.accessor(kind, FLOAT, [c for key in keys for c in key]), "interpolation": "LINEAR"})
-            targets.append({"sampler": len(samplers) - 1, "target": {"node": first_joint + joint, "path": path}})
-        gltf.add("animations", {"name": name, "channels": targets, "samplers": samplers})
+        """channels: (joint index, path, [keyframe values]); the last key equal to the first."""
+        gltf.animation(name, duration, [(first_joint + joint, path, keys) for joint, path, keys in channels])
 
     clip("Idle", 2.0, [
         (1, "rotation", [quat_about((1, 0, 0), 0), quat_about((1, 0, 0), 4), quat_about((1, 0, 0), 0)]),

@@ -72,6 +72,17 @@ class Gltf:
             out["material"] = material
         return out
 
+    def animation(self, name, duration, channels):
+        """channels: (node index, path, [keyframe values]); keys evenly spaced over the duration."""
+        samplers, targets = [], []
+        for node, path, keys in channels:
+            times = [duration * k / (len(keys) - 1) for k in range(len(keys))]
+            kind = "VEC4" if path == "rotation" else "VEC3"
+            samplers.append({"input": self.accessor("SCALAR", FLOAT, times, bounds=True),
+                             "output": self.accessor(kind, FLOAT, [c for key in keys for c in key]), "interpolation": "LINEAR"})
+            targets.append({"sampler": len(samplers) - 1, "target": {"node": node, "path": path}})
+        return self.add("animations", {"name": name, "channels": targets, "samplers": samplers})
+
     def mesh(self, name, primitives):
         return self.add("meshes", {"name": name, "primitives": primitives})
 

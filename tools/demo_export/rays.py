@@ -3,7 +3,7 @@
 from .formats import write_json, write_png
 
 # The demo weapons that draw beams, by weapon id (the ray key the weapon fire sends).
-RAIL_WEAPON = "Weapon75"
+RAIL_WEAPON = "Weapon11"
 FREEZE_WEAPON = "Weapon5"
 
 TEXTURE_LENGTH = 16  # texels along the beam (U)

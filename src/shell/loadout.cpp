@@ -1,4 +1,4 @@
-#include "frontend/loadout.hpp"
+#include "shell/loadout.hpp"
 
 #include "shell/user_files.hpp"
 

@@ -1,0 +1,28 @@
+// The hit colliders of the explosive props.
+#include "bots/bots.hpp"
+#include "combat/explosives.hpp"
+#include "engine/ecs/transform.hpp"
+#include "engine/physics/physics.hpp"
+#include "shell/scene.hpp"
+
+namespace explosives {
+
+using namespace quill;
+
+void explosive_colliders(ecs::Query<ecs::Entity, const gltf::GltfExtras&, ecs::Added<gltf::GltfExtras>> nodes, ecs::Commands commands) {
+    for (auto [node, extras] : nodes) {
+        auto read = json::read_text<Extras>(extras.value);
+        if (!read) continue;
+        const ExplosiveDef& def = read->explosive;
+        const glm::vec3 size = def.box_size.value_or(DEFAULT_BOX_SIZE);
+        const auto collider = commands.spawn(ecs::Transform{def.box_center.value_or(DEFAULT_BOX_CENTER)},
+                                             physics::Collider{physics::Box{size / 2.0f}},
+                                             physics::CollisionLayers{bots::HIT_COLLIDER_LAYER, 0xFFFFFFFF}, bots::BotPart{node});
+        commands.set_parent(collider, node);
+        commands.insert(node, Explosive{def, collider, 0.0f});
+    }
+}
+
+void add_explosive_systems(ecs::World& world) { scene::add_scene_systems(world, scene::Update, ecs::sys<explosive_colliders>); }
+
+}  // namespace explosives

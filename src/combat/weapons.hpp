@@ -1,0 +1,217 @@
+#pragma once
+// Weapons: the match loadout (the player's weapons, built at every match start from the weapon
+// sheet, loadout.json and the weapons' model descriptions), firing, reloading and the impact
+// markers shots leave on walls.
+//
+//   fire_weapon reads ActiveLoadout's current slot, casts its rays and sends bots::BotDamage and
+//   the effect messages (feel, particles, beams, projectiles); reload_weapon runs the reload timer.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "bots/bots.hpp"
+#include "combat/beams.hpp"
+#include "combat/feel.hpp"
+#include "combat/particles.hpp"
+#include "combat/projectiles.hpp"
+#include "combat/weapon_sheets.hpp"
+#include "engine/anim/anim.hpp"
+#include "engine/app/app.hpp"
+#include "engine/assets/assets.hpp"
+#include "engine/ecs/ecs.hpp"
+#include "engine/ecs/transform.hpp"
+#include "engine/physics/physics.hpp"
+#include "engine/window/window.hpp"
+#include "match/match_state.hpp"
+#include "player/action_input.hpp"
+#include "shell/launch_options.hpp"
+#include "shell/loadout.hpp"
+#include "shell/module.hpp"
+#include "shell/paths.hpp"
+#include "shell/sound.hpp"
+
+namespace weapons {
+
+// The sheet's categoryNabor; other values are allowed and have no name.
+enum class WeaponCategory : std::int32_t { Primary = 1, Backup = 2, Melee = 3, Special = 4, Sniper = 5, Heavy = 6 };
+
+// Position k of the first six takes the saved loadout's weapon of category k; the last three
+// always stay.
+inline constexpr std::array<std::string_view, 9> DEFAULT_LOADOUT = {
+    "Weapon3", "Weapon1", "Weapon9", "Weapon5", "Weapon61", "Weapon50", "Weapon2", "Weapon11", "Weapon75"};
+inline constexpr std::array EQUIPPABLE = {WeaponCategory::Primary, WeaponCategory::Backup, WeaponCategory::Melee,
+                                          WeaponCategory::Special, WeaponCategory::Sniper, WeaponCategory::Heavy};
+
+inline constexpr std::string_view MODEL_FILE = "weapon.gltf";
+
+// One weapon of the match.
+struct WeaponSlot {
+    std::string id;  // key in the sheet, name of the folder weapons/<id>/
+    WeaponDef def;
+    std::vector<std::string> clips;  // the model's clip names, in the file's order
+    std::optional<RocketDef> rocket;  // a bazooka whose rocket and its model were found
+    bool has_loading = false;  // plays "Loading" when drawn
+    float loading_time = 0.0f;
+    std::map<std::string, std::string> shot_sides;
+    std::map<std::string, sound::Clip> sounds;  // "shoot", "reload", "empty", ...
+    float fire_interval = 0.3f;
+    float reload_time = 1.5f;
+    std::int32_t clip = 0;
+    std::int32_t reserve = 0;
+    float spread = 0.0f;  // bloom in degrees, at least 0
+    float head_multiplier = 1.4f;
+    float reload_speed = 1.0f;
+};
+
+// The match's weapons and the state of the one in hand.
+struct ActiveLoadout {
+    std::vector<WeaponSlot> slots;
+    std::vector<float> flash_xs;  // camera-space x of the model's "GunFlash" nodes
+    std::optional<glm::vec3> muzzle;  // camera-space muzzle point of the model
+    std::size_t current = 0;  // every reader checks it against slots
+    std::optional<quill::ecs::Entity> view_model;
+    std::optional<std::string_view> clip_request;  // taken once by the view model's clip driver
+    float cooldown = 0.0f;  // seconds before the next shot
+    float reload_timer = 0.0f;  // 0: not reloading
+    float shot_pulse = 0.0f;  // 1 at a shot, down by 6 per second
+    float raise_angle = 0.0f;  // degrees
+    bool alt_barrel = false;  // side of a two-barrel weapon's next shot
+
+    WeaponSlot* current_slot() { return current < slots.size() ? &slots[current] : nullptr; }
+    const WeaponSlot* current_slot() const { return current < slots.size() ? &slots[current] : nullptr; }
+};
+
+// A marker on a wall: the seconds it has left.
+struct Impact {
+    float seconds_left = 8.0f;
+};
+
+// fire_weapon and reload_weapon: weapon switching orders itself before this set.
+struct WeaponFire : quill::ecs::SystemSet {};
+
+// ---- the loadout ----
+
+// The id's reload speed factor from reload_speed when above 0.05, else 1.
+float weapon_reload_speed(const HeadCoefs& coefs, std::string_view weapon_id);
+// The head-shot factor: the id's head entry, else head_default, at least 1; 1.4 without either.
+float head_multiplier(const HeadCoefs& coefs, std::string_view weapon_id);
+
+// Shot interval, draw time and reload length as the model description gives them.
+struct ClipTimes {
+    float fire_interval = 0.3f;
+    bool has_loading = false;
+    float loading_time = 0.0f;
+    float reload_base = 1.5f;
+};
+ClipTimes clip_times(const WeaponInfo& info);
+
+// A full clip and the rest of maxAmmo in reserve (clip 0 for melee); 64-bit, clamped to 32.
+struct Ammo {
+    std::int32_t clip = 0;
+    std::int32_t reserve = 0;
+};
+Ammo full_ammo(const WeaponDef& def);
+
+// The ids to build slots from: the defaults with the saved equipment of categories 1 to 6 (ids
+// the sheet holds), or TRWK_LOADOUT split at commas and trimmed, empty pieces kept.
+std::vector<std::string> loadout_ids(const WeaponSheet& sheet, const loadout::SavedLoadout& saved,
+                                     const std::optional<std::string>& loadout_override);
+
+// True when the entry's folder holds weapon.gltf.
+bool has_weapon_model(const std::filesystem::directory_entry& entry);
+
+// Adds animation j of the model (j below count) to the graph's root with weight 1; the nodes in order.
+std::vector<quill::anim::AnimationNodeIndex> load_weapon_clips(const quill::assets::AssetServer& server,
+                                                               std::string_view model_path, std::size_t count,
+                                                               quill::anim::AnimationGraph& graph);
+
+// The match's loadout from the data directory, logged as "{} weapon definitions" and "loadout: {}"
+// (or the sheet's error); sounds are requested from the server.
+ActiveLoadout build_loadout(const std::filesystem::path& data_dir, const std::optional<std::string>& loadout_override,
+                            const loadout::SavedLoadout& saved, const quill::assets::AssetServer& server);
+
+// Startup: inserts the match's ActiveLoadout.
+void load_weapons(quill::ecs::Res<paths::DataDir> data_dir, quill::ecs::Res<launch::LaunchOptions> options,
+                  quill::ecs::Res<quill::assets::AssetServer> server, quill::ecs::Commands commands);
+
+// Refills every weapon when the player is alive again after a death.
+void refill_weapons(quill::ecs::Res<player::PlayerState> state, quill::ecs::ResMut<ActiveLoadout> loadout,
+                    quill::ecs::Local<bool> was_dead);
+
+// ---- firing ----
+
+struct ShotMessages {
+    quill::ecs::MessageWriter<feel::ShotKick> kicks;
+    quill::ecs::MessageWriter<feel::HitMark> hit_marks;
+    quill::ecs::MessageWriter<feel::ShotImpact> impacts;
+    quill::ecs::MessageWriter<particles::Burst> bursts;
+    quill::ecs::MessageWriter<beams::SpawnBeam> beams;
+    quill::ecs::MessageWriter<projectiles::SpawnProjectile> projectiles;
+    quill::ecs::MessageWriter<bots::BotDamage> damage;
+};
+
+// The shared impact sphere and material, made on the first shot of the match.
+struct ImpactAssets {
+    std::optional<quill::assets::Handle<quill::assets::Mesh>> mesh;
+    std::optional<quill::assets::Handle<quill::assets::Material>> material;
+};
+
+using HitColliders = quill::ecs::Query<const bots::BotPart&, const bots::BotHead*>;
+using TracedColliders =
+    quill::ecs::Query<const quill::ecs::GlobalTransform&, const quill::physics::CollisionLayers&, quill::ecs::With<quill::physics::Collider>>;
+
+// One shot of the current weapon while fire is held (or TRWK_AUTOFIRE), past the gates.
+void fire_weapon(quill::ecs::Res<quill::app::GameTime> time, controls::ActionInput input,
+                 quill::ecs::Option<quill::ecs::Res<quill::window::CursorOptions>> cursor,
+                 quill::ecs::Res<launch::LaunchOptions> options, quill::ecs::Res<player::PlayerState> state,
+                 quill::ecs::Query<const quill::ecs::GlobalTransform&, quill::ecs::With<camera::PlayerCamera>> cameras,
+                 quill::ecs::Res<quill::physics::PhysicsWorld> physics,
+                 quill::ecs::Option<quill::ecs::Res<sound::SoundLibrary>> library, HitColliders hit_colliders,
+                 TracedColliders traced, quill::ecs::ResMut<ActiveLoadout> loadout,
+                 quill::ecs::ResMut<quill::assets::Assets<quill::assets::Mesh>> meshes,
+                 quill::ecs::ResMut<quill::assets::Assets<quill::assets::Material>> materials,
+                 quill::ecs::Local<ImpactAssets> impact_assets, ShotMessages messages, quill::ecs::Commands commands);
+
+// Runs the reload timer; starts a reload on the reload binding.
+void reload_weapon(quill::ecs::Res<quill::app::GameTime> time, controls::ActionInput input,
+                   quill::ecs::ResMut<ActiveLoadout> loadout, quill::ecs::Commands commands);
+
+// Ages the impact markers and despawns the spent ones.
+void despawn_impacts(quill::ecs::Res<quill::app::GameTime> time, quill::ecs::Query<quill::ecs::Entity, Impact&> impacts,
+                     quill::ecs::Commands commands);
+
+// The weapons' part of a match.
+void add_weapon_systems(quill::ecs::World& world);
+
+inline constexpr modules::Module module{.name = "weapons", .game_scene = add_weapon_systems};
+
+}  // namespace weapons
+
+// The shot messages as one system parameter, ready while every queue is registered.
+template <>
+struct quill::ecs::SystemParam<weapons::ShotMessages> {
+    using State = NoState;
+    template <class T>
+    using Writer = SystemParam<MessageWriter<T>>;
+
+    static bool ready(const SystemContext& ctx) {
+        return Writer<feel::ShotKick>::ready(ctx) && Writer<feel::HitMark>::ready(ctx) && Writer<feel::ShotImpact>::ready(ctx) &&
+               Writer<particles::Burst>::ready(ctx) && Writer<beams::SpawnBeam>::ready(ctx) &&
+               Writer<projectiles::SpawnProjectile>::ready(ctx) && Writer<bots::BotDamage>::ready(ctx);
+    }
+    static std::string missing() { return "a shot message queue is not registered"; }
+    static weapons::ShotMessages get(NoState& state, SystemContext& ctx) {
+        return {Writer<feel::ShotKick>::get(state, ctx),     Writer<feel::HitMark>::get(state, ctx),
+                Writer<feel::ShotImpact>::get(state, ctx),   Writer<particles::Burst>::get(state, ctx),
+                Writer<beams::SpawnBeam>::get(state, ctx),   Writer<projectiles::SpawnProjectile>::get(state, ctx),
+                Writer<bots::BotDamage>::get(state, ctx)};
+    }
+};

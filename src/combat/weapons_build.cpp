@@ -1,0 +1,16 @@
+// The weapons' part of a match.
+#include "combat/weapons.hpp"
+#include "shell/scene.hpp"
+
+namespace weapons {
+
+using namespace quill;
+
+void add_weapon_systems(ecs::World& world) {
+    scene::add_scene_systems(world, scene::Startup, ecs::sys<load_weapons>);
+    scene::add_scene_systems(world, scene::Update,
+                             ecs::group(ecs::group(ecs::sys<fire_weapon>, ecs::sys<reload_weapon>).in_set(WeaponFire{}),
+                                        ecs::sys<despawn_impacts>, ecs::sys<refill_weapons>));
+}
+
+}  // namespace weapons

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "engine/app/app.hpp"
+#include "engine/ui/ui_app.hpp"
 #include "engine/assets/store.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "engine/ecs/hierarchy.hpp"
 #include "engine/ui/ui.hpp"
-#include "engine/window/window.hpp"
 #include "ngui/layout_pass.hpp"
 #include "ngui/screen.hpp"
 #include "shell/launch_options.hpp"
@@ -25,21 +25,20 @@ namespace ui = quill::ui;
 inline constexpr float CANVAS = 64.0f;
 
 struct ScreenApp {
-    quill::app::App app = quill::app::App::headless();
+    quill::ui::testing::UiApp ui;
+    quill::app::App& app = ui.app;
 
-    explicit ScreenApp(glm::uvec2 window = {64, 64}, bool trace = false) {
-        app.add_plugin(quill::window::InputPlugin{}).add_plugin(ui::UiLayoutPlugin{});
+    explicit ScreenApp(glm::uvec2 window = {64, 64}, bool trace = false) : ui(window) {
         app.init_resource<quill::assets::Assets<quill::assets::Image>>();
         app.add_systems(quill::app::Update, ecs::sys<ngui_layout>);
         launch::LaunchOptions options;
         options.trace = trace;
         app.insert_resource(std::move(options));
-        resize(window);
     }
     ecs::World& world() { return app.world(); }
-    void resize(glm::uvec2 size) { world().insert_resource(quill::window::WindowSize{size.x, size.y}); }
+    void resize(glm::uvec2 size) { ui.resize(size); }
     void trace_paths(std::string text) { world().resource_mut<launch::LaunchOptions>().trace_ngui = std::move(text); }
-    void frame() { app.update(1.0 / 60.0); }
+    void frame() { ui.frame(); }
 
     // The screen entity as spawn_ngui_screen makes it, from records instead of files.
     ecs::Entity add(std::vector<NodeDef> nodes) {
@@ -62,11 +61,11 @@ struct ScreenApp {
     }
 };
 
-// A canvas of CANVAS units: the first node of every test screen.
-inline NodeDef root() {
+// A canvas `height` units high: the first node of every test screen.
+inline NodeDef root(float height = CANVAS) {
     NodeDef node;
     node.name = "Root";
-    node.root = RootDef{CANVAS};
+    node.root = RootDef{height};
     return node;
 }
 

@@ -33,6 +33,7 @@ NodeDrawing below(const NodeDrawing& parent, const NguiScreen& screen, std::size
 // The self-sized labels' sizes join the code's size overrides, so the layout needs no fonts.
 LayoutOverrides layout_overrides(const NguiScreen& screen) {
     LayoutOverrides overrides{.offsets = screen.offset_overrides, .sizes = screen.size_overrides, .label_texts = {}};
+    if (screen.fonts.empty()) return overrides;  // no label can size itself
     for (std::size_t i = 0; i < screen.nodes.size(); ++i) {
         const NodeDef& node = screen.nodes[i];
         if (!node.widget || !node.label || node.label->overflow != Overflow::ResizeFreely) continue;

@@ -156,23 +156,24 @@ struct RootDef {
     bool operator==(const RootDef&) const = default;
 };
 
+// What every layout reads comes first, so that a pass over the nodes touches few cache lines.
 struct NodeDef {
-    std::string name;
     std::optional<NodeIndex> parent;  // none: a top node
     bool active = true;
     glm::vec3 pos{0.0f};
     glm::vec2 scale{1.0f};
     float rot_z = 0.0f;  // degrees
-    std::optional<std::string> kind;
+    std::optional<RootDef> root;
+    std::optional<PanelDef> panel;
     std::optional<WidgetDef> widget;
     std::optional<SpriteDef> sprite;
-    std::optional<LabelDef> label;
     std::optional<TextureDef> texture;
-    std::optional<PanelDef> panel;
+    std::string name;
+    std::optional<std::string> kind;
+    std::optional<LabelDef> label;
     std::optional<Box> collider;
     std::optional<PressDef> press;
     std::optional<ButtonDef> button;
-    std::optional<RootDef> root;
     std::optional<SliderDef> slider;
     bool operator==(const NodeDef&) const = default;
 };
@@ -289,11 +290,13 @@ struct LayoutOverrides {
     std::map<std::size_t, std::string> label_texts;  // the shown text; absent: the label's own
 };
 
+// The flag comes last: before the vectors it would leave them misaligned, and copying the record
+// then stalls on partly overlapping stores and loads.
 struct NodeLayout {
-    bool has_rect = false;
     glm::vec4 rect{0.0f};  // x_min, y_min, x_max, y_max in layout units
     glm::vec2 pivot_pos{0.0f};
     glm::vec2 net_scale{0.0f};
+    bool has_rect = false;
     bool operator==(const NodeLayout&) const = default;
 };
 

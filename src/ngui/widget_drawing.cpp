@@ -111,11 +111,11 @@ struct NewWidget {
     std::optional<ui::ImageNode> image;
 };
 
-NewWidget new_widget(const NguiScreen& screen, std::size_t index, const DrawRun& run, glm::vec4 pixels) {
+NewWidget new_widget(const NguiScreen& screen, std::size_t index, const DrawRun& run, glm::vec4 pixels,
+                     const std::optional<ResolvedSprite>& sprite) {
     const NodeDef& node = screen.nodes[index];
     const glm::vec4 tint_srgb = tint(node, run.drawings[index]);
     if (node.sprite) {
-        const auto sprite = resolve_sprite(screen, node);
         if (!sprite) return {};
         if (is_hollow_sliced(*node.sprite, *sprite->frame)) return {true, std::nullopt};
         return {true, sprite_image(*sprite, tint_srgb, run.canvas.px_per_unit)};
@@ -151,6 +151,7 @@ glm::vec4 padded_box(glm::vec4 box, const ResolvedSprite& sprite) {
 }
 
 std::optional<float> fill_override(const NguiScreen& screen, std::size_t index) {
+    if (screen.fill_overrides.empty()) return std::nullopt;  // the common case, without reading the node
     const SpriteDef* sprite = screen.nodes[index].sprite ? &*screen.nodes[index].sprite : nullptr;
     if (!sprite || sprite->type != SpriteType::Filled || sprite->fill_dir != FillDirection::Horizontal) return std::nullopt;
     const auto fill = screen.fill_overrides.find(index);
@@ -159,35 +160,64 @@ std::optional<float> fill_override(const NguiScreen& screen, std::size_t index) 
 }
 
 // Left, top, right, bottom of the widget entity in window pixels.
-glm::vec4 widget_box(const NguiScreen& screen, std::size_t index, glm::vec4 pixels) {
-    const auto sprite = resolve_sprite(screen, screen.nodes[index]);
+glm::vec4 widget_box(const NguiScreen& screen, std::size_t index, glm::vec4 pixels,
+                     const std::optional<ResolvedSprite>& sprite) {
     if (sprite && is_padded(sprite->def->type)) pixels = padded_box(pixels, *sprite);
     if (const auto fill = fill_override(screen, index)) pixels.z = pixels.x + *fill * (pixels.z - pixels.x);
     return pixels;
 }
 
-// The image node after this layout's changes: the fill override's part of the sprite, a new
-// colour, an override image and the 9-slice corners at this window's scale.
-std::optional<ui::ImageNode> updated_image(NguiScreen& screen, std::size_t index, const DrawRun& run,
-                                           std::optional<ui::ImageNode> image) {
+// What this layout changes in a widget's image node: the fill override's part of the sprite, a
+// new colour, an override image and the 9-slice corners at this window's scale.
+struct ImageEdits {
+    std::optional<ui::TexelRect> rect;
+    std::optional<glm::vec4> tint_srgb;
+    const ImageHandle* replaced_by = nullptr;
+    std::optional<ui::ImageMode> mode;
+};
+
+ImageEdits image_edits(NguiScreen& screen, std::size_t index, const DrawRun& run,
+                       const std::optional<ResolvedSprite>& sprite) {
+    ImageEdits edits;
     const NodeDef& node = screen.nodes[index];
-    const auto sprite = resolve_sprite(screen, node);
-    const auto fill = fill_override(screen, index);
-    if (image && sprite && fill) {
+    if (const auto fill = fill_override(screen, index); fill && sprite) {
         ui::TexelRect texels = frame_texels(*sprite->frame);
         texels.max.x = texels.min.x + *fill * (texels.max.x - texels.min.x);
-        image->rect = texels;
+        edits.rect = texels;
     }
-    if (screen.recolored.erase(index) > 0 && image) image->tint_srgb = tint(node, run.drawings[index]);
+    if (!screen.recolored.empty() && screen.recolored.erase(index) > 0) edits.tint_srgb = tint(node, run.drawings[index]);
     if (const auto override_ = screen.image_overrides.find(index); override_ != screen.image_overrides.end()) {
-        ui::ImageNode replaced = plain_image(override_->second, tint(node, run.drawings[index]));
-        // The override's crop is set by the system that knows the image's size; keep it.
-        if (image && image->image == override_->second) replaced.rect = image->rect;
-        image = std::move(replaced);
+        edits.replaced_by = &override_->second;
+        edits.tint_srgb = tint(node, run.drawings[index]);
     }
-    if (image && sprite && is_sliced(sprite->def->type) && !is_hollow_sliced(*sprite->def, *sprite->frame) &&
+    if (sprite && is_sliced(sprite->def->type) && !is_hollow_sliced(*sprite->def, *sprite->frame) &&
         border_sum(*sprite->frame) > 0.0f)
-        image->mode = sprite_nine_slice(*sprite->frame, run.canvas.px_per_unit);
+        edits.mode = sprite_nine_slice(*sprite->frame, run.canvas.px_per_unit);
+    return edits;
+}
+
+// Compared field by field, so that an unchanged image node is neither copied nor marked.
+bool changes(const ImageEdits& edits, const ui::ImageNode& image) {
+    return edits.replaced_by || (edits.rect && image.rect != edits.rect) ||
+           (edits.tint_srgb && image.tint_srgb != *edits.tint_srgb) || (edits.mode && image.mode != *edits.mode);
+}
+
+void apply(const ImageEdits& edits, ui::ImageNode& image) {
+    if (edits.rect) image.rect = edits.rect;
+    if (edits.tint_srgb) image.tint_srgb = *edits.tint_srgb;
+    if (edits.replaced_by) {
+        // The override's crop is set by the system that knows the image's size; keep it.
+        const auto kept = image.image == *edits.replaced_by ? image.rect : std::nullopt;
+        image = plain_image(*edits.replaced_by, image.tint_srgb);
+        image.rect = kept;
+    }
+    if (edits.mode) image.mode = *edits.mode;
+}
+
+// A new widget's image node, or the override's for a widget that starts without one.
+std::optional<ui::ImageNode> edited(std::optional<ui::ImageNode> image, const ImageEdits& edits) {
+    if (!image && edits.replaced_by) image = plain_image(*edits.replaced_by, *edits.tint_srgb);
+    if (image) apply(edits, *image);
     return image;
 }
 
@@ -201,10 +231,11 @@ ui::Node absolute_node(glm::vec4 box) {
 ecs::Visibility visibility(bool shown) { return shown ? ecs::Visibility::Inherited : ecs::Visibility::Hidden; }
 
 ecs::Entity spawn_widget(const NguiScreen& screen, std::size_t index, const DrawRun& run, glm::vec4 pixels,
-                         std::optional<ui::ImageNode> image, ecs::Commands& commands) {
+                         const std::optional<ResolvedSprite>& sprite, std::optional<ui::ImageNode> image,
+                         ecs::Commands& commands) {
     const NodeDef& node = screen.nodes[index];
     const ecs::Entity entity =
-        commands.spawn(ecs::Name{node.name}, absolute_node(widget_box(screen, index, pixels)), visibility(true),
+        commands.spawn(ecs::Name{node.name}, absolute_node(widget_box(screen, index, pixels, sprite)), visibility(true),
                        ui::PassThrough{}, ui::UiRotation{-node.rot_z * DEGREES_TO_RADIANS},
                        ui::GlobalZIndex{run.drawings[index].z});
     if (image) commands.insert(entity, std::move(*image));
@@ -212,20 +243,23 @@ ecs::Entity spawn_widget(const NguiScreen& screen, std::size_t index, const Draw
     return entity;
 }
 
-void update_widget(NguiScreen& screen, std::size_t index, const DrawRun& run, glm::vec4 pixels, ecs::Entity entity,
-                   const WidgetParts::Item& parts, ecs::Commands& commands) {
+void update_widget(NguiScreen& screen, std::size_t index, const DrawRun& run, glm::vec4 pixels,
+                   const std::optional<ResolvedSprite>& sprite, ecs::Entity entity, const WidgetParts::Item& parts,
+                   ecs::Commands& commands) {
     const auto& [node, shown, z, image, children] = parts;
     const NodeDrawing& drawing = run.drawings[index];
-    ecs::set_if_neq(node, absolute_node(widget_box(screen, index, pixels)));
+    ecs::set_if_neq(node, absolute_node(widget_box(screen, index, pixels, sprite)));
     ecs::set_if_neq(shown, visibility(drawing.shown));
     ecs::set_if_neq(z, ui::GlobalZIndex{drawing.z});
-    const std::optional<ui::ImageNode> before = image ? std::optional(image.read()) : std::nullopt;
-    std::optional<ui::ImageNode> after = updated_image(screen, index, run, before);
-    if (!after) return;
-    if (image)
-        ecs::set_if_neq(image, std::move(*after));
-    else
-        commands.insert(entity, std::move(*after));
+    const ImageEdits edits = image_edits(screen, index, run, sprite);
+    if (!image) {
+        if (edits.replaced_by) commands.insert(entity, *edited(std::nullopt, edits));
+        return;
+    }
+    if (!changes(edits, image.read())) return;
+    ui::ImageNode next = image.read();
+    apply(edits, next);
+    ecs::set_if_neq(image, std::move(next));
 }
 
 // One cell of the nine: texels of the atlas and pixels inside the widget.
@@ -263,10 +297,10 @@ std::vector<Cell> border_cells(const SpriteDef& sprite, const SpriteFrame& frame
 }
 
 // Rebuilds the pieces when the sprite or the box's whole-pixel size changed since they were made.
-void draw_border_pieces(NguiScreen& screen, std::size_t index, const DrawRun& run, glm::vec4 pixels, ecs::Entity entity,
-                        const ecs::Children* children, ecs::Commands& commands) {
+void draw_border_pieces(NguiScreen& screen, std::size_t index, const DrawRun& run, glm::vec4 pixels,
+                        const std::optional<ResolvedSprite>& sprite, ecs::Entity entity, const ecs::Children* children,
+                        ecs::Commands& commands) {
     const NodeDef& node = screen.nodes[index];
-    const auto sprite = resolve_sprite(screen, node);
     if (!sprite || !is_hollow_sliced(*node.sprite, *sprite->frame)) return;
     const glm::vec2 size{pixels.z - pixels.x, pixels.w - pixels.y};
     LabelCacheEntry key{std::string(HOLLOW_CACHE_PREFIX) + node.sprite->name,
@@ -302,6 +336,7 @@ void draw_widgets(NguiScreen& screen, const DrawRun& run, WidgetParts& widgets, 
     for (std::size_t i = 0; i < screen.nodes.size(); ++i) {
         if (!screen.nodes[i].widget) continue;
         const NodeDrawing& drawing = run.drawings[i];
+        const auto sprite = resolve_sprite(screen, screen.nodes[i]);
         const glm::vec4 pixels = pixel_rect(run.layouts[i].rect, run.canvas);
         std::optional<ecs::Entity>& slot = screen.widget_entities[i];
         if (screen.resprited.erase(i) > 0 && slot) {
@@ -310,19 +345,20 @@ void draw_widgets(NguiScreen& screen, const DrawRun& run, WidgetParts& widgets, 
         }
         if (!slot) {
             if (!drawing.shown) continue;
-            NewWidget made = new_widget(screen, i, run, pixels);
+            NewWidget made = new_widget(screen, i, run, pixels, sprite);
             if (!made.makes_entity) continue;
             screen.label_cache.erase(i);  // a new entity has no pieces yet
-            slot = spawn_widget(screen, i, run, pixels, updated_image(screen, i, run, std::move(made.image)), commands);
+            slot = spawn_widget(screen, i, run, pixels, sprite,
+                                edited(std::move(made.image), image_edits(screen, i, run, sprite)), commands);
             widget_spawned = true;
-            draw_border_pieces(screen, i, run, pixels, *slot, nullptr, commands);
+            draw_border_pieces(screen, i, run, pixels, sprite, *slot, nullptr, commands);
             continue;
         }
         // An entity that other code despawned stays in its slot, untouched.
         const auto parts = widgets.get(*slot);
         if (!parts) continue;
-        update_widget(screen, i, run, pixels, *slot, *parts, commands);
-        if (drawing.shown) draw_border_pieces(screen, i, run, pixels, *slot, std::get<4>(*parts), commands);
+        update_widget(screen, i, run, pixels, sprite, *slot, *parts, commands);
+        if (drawing.shown) draw_border_pieces(screen, i, run, pixels, sprite, *slot, std::get<4>(*parts), commands);
     }
     if (widget_spawned) screen.dirty = true;
 }

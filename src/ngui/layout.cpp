@@ -82,7 +82,8 @@ void apply_anchors(std::span<const NodeDef> nodes, std::span<const NodeLayout> l
     // One pass over the few entries rather than a keyed search per side: the map's text keys cost
     // a comparison each.
     for (const auto& [key, anchor] : widget.anchors) {
-        const auto side = std::find_if(SIDES.begin(), SIDES.end(), [&](const Side& s) { return key == s.name; });
+        const std::string_view name = key;  // clang-14 lambdas cannot capture structured bindings
+        const auto side = std::find_if(SIDES.begin(), SIDES.end(), [name](const Side& s) { return name == s.name; });
         if (side == SIDES.end()) continue;
         const Span span = anchor_span(nodes, layouts, canvas, anchor, side->axis);
         sides[static_cast<std::size_t>(side - SIDES.begin())] =

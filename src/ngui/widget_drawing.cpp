@@ -41,6 +41,26 @@ std::optional<ResolvedSprite> resolve_sprite(const NguiScreen& screen, const Nod
     return ResolvedSprite{&*node.sprite, &frame->second, &atlas->second.first};
 }
 
+// What one node's drawing reads, found once per layout.
+struct WidgetInputs {
+    std::size_t index = 0;
+    glm::vec4 pixels{0.0f};  // the rectangle's left, top, right, bottom in window pixels
+    std::optional<ResolvedSprite> sprite;
+    std::optional<float> fill;  // a horizontal fill override, clamped to 0..1
+};
+
+// Built in place: an optional float handed back by value went through the stack, where its two
+// parts' stores and the one load of both stalled the return.
+WidgetInputs widget_inputs(const NguiScreen& screen, const DrawRun& run, std::size_t index) {
+    WidgetInputs in{index, pixel_rect(run.layouts[index].rect, run.canvas), resolve_sprite(screen, screen.nodes[index]), {}};
+    if (screen.fill_overrides.empty()) return in;
+    const auto& sprite = screen.nodes[index].sprite;
+    if (!sprite || sprite->type != SpriteType::Filled || sprite->fill_dir != FillDirection::Horizontal) return in;
+    if (const auto fill = screen.fill_overrides.find(index); fill != screen.fill_overrides.end())
+        in.fill = std::clamp(fill->second, 0.0f, 1.0f);
+    return in;
+}
+
 bool flips_x(Flip flip) { return flip == Flip::Horizontal || flip == Flip::Both; }
 bool flips_y(Flip flip) { return flip == Flip::Vertical || flip == Flip::Both; }
 bool is_sliced(SpriteType type) { return type == SpriteType::Sliced || type == SpriteType::Advanced; }
@@ -111,16 +131,15 @@ struct NewWidget {
     std::optional<ui::ImageNode> image;
 };
 
-NewWidget new_widget(const NguiScreen& screen, std::size_t index, const DrawRun& run, glm::vec4 pixels,
-                     const std::optional<ResolvedSprite>& sprite) {
-    const NodeDef& node = screen.nodes[index];
-    const glm::vec4 tint_srgb = tint(node, run.drawings[index]);
+NewWidget new_widget(const NguiScreen& screen, const DrawRun& run, const WidgetInputs& in) {
+    const NodeDef& node = screen.nodes[in.index];
+    const glm::vec4 tint_srgb = tint(node, run.drawings[in.index]);
     if (node.sprite) {
-        if (!sprite) return {};
-        if (is_hollow_sliced(*node.sprite, *sprite->frame)) return {true, std::nullopt};
-        return {true, sprite_image(*sprite, tint_srgb, run.canvas.px_per_unit)};
+        if (!in.sprite) return {};
+        if (is_hollow_sliced(*node.sprite, *in.sprite->frame)) return {true, std::nullopt};
+        return {true, sprite_image(*in.sprite, tint_srgb, run.canvas.px_per_unit)};
     }
-    if (const auto image = screen.image_overrides.find(index); image != screen.image_overrides.end())
+    if (const auto image = screen.image_overrides.find(in.index); image != screen.image_overrides.end())
         return {true, plain_image(image->second, tint_srgb)};
     if (!node.texture) return {true, std::nullopt};
     const auto texture = node.texture->png ? screen.textures.find(*node.texture->png) : screen.textures.end();
@@ -128,7 +147,7 @@ NewWidget new_widget(const NguiScreen& screen, std::size_t index, const DrawRun&
     ui::ImageNode image = plain_image(texture->second, tint_srgb);
     image.flip_x = flips_x(node.texture->flip);
     image.flip_y = flips_y(node.texture->flip);
-    image.mode = texture_mode(node, pixels, run.canvas.px_per_unit);
+    image.mode = texture_mode(node, in.pixels, run.canvas.px_per_unit);
     return {true, std::move(image)};
 }
 
@@ -150,21 +169,12 @@ glm::vec4 padded_box(glm::vec4 box, const ResolvedSprite& sprite) {
     return {std::min(box.x, box.z), std::min(box.y, box.w), std::max(box.x, box.z), std::max(box.y, box.w)};
 }
 
-std::optional<float> fill_override(const NguiScreen& screen, std::size_t index) {
-    if (screen.fill_overrides.empty()) return std::nullopt;  // the common case, without reading the node
-    const SpriteDef* sprite = screen.nodes[index].sprite ? &*screen.nodes[index].sprite : nullptr;
-    if (!sprite || sprite->type != SpriteType::Filled || sprite->fill_dir != FillDirection::Horizontal) return std::nullopt;
-    const auto fill = screen.fill_overrides.find(index);
-    if (fill == screen.fill_overrides.end()) return std::nullopt;
-    return std::clamp(fill->second, 0.0f, 1.0f);
-}
-
 // Left, top, right, bottom of the widget entity in window pixels.
-glm::vec4 widget_box(const NguiScreen& screen, std::size_t index, glm::vec4 pixels,
-                     const std::optional<ResolvedSprite>& sprite) {
-    if (sprite && is_padded(sprite->def->type)) pixels = padded_box(pixels, *sprite);
-    if (const auto fill = fill_override(screen, index)) pixels.z = pixels.x + *fill * (pixels.z - pixels.x);
-    return pixels;
+glm::vec4 widget_box(const WidgetInputs& in) {
+    glm::vec4 box = in.pixels;
+    if (in.sprite && is_padded(in.sprite->def->type)) box = padded_box(box, *in.sprite);
+    if (in.fill) box.z = box.x + *in.fill * (box.z - box.x);
+    return box;
 }
 
 // What this layout changes in a widget's image node: the fill override's part of the sprite, a
@@ -176,13 +186,14 @@ struct ImageEdits {
     std::optional<ui::ImageMode> mode;
 };
 
-ImageEdits image_edits(NguiScreen& screen, std::size_t index, const DrawRun& run,
-                       const std::optional<ResolvedSprite>& sprite) {
+ImageEdits image_edits(NguiScreen& screen, const DrawRun& run, const WidgetInputs& in) {
     ImageEdits edits;
+    const std::size_t index = in.index;
     const NodeDef& node = screen.nodes[index];
-    if (const auto fill = fill_override(screen, index); fill && sprite) {
+    const auto& sprite = in.sprite;
+    if (in.fill && sprite) {
         ui::TexelRect texels = frame_texels(*sprite->frame);
-        texels.max.x = texels.min.x + *fill * (texels.max.x - texels.min.x);
+        texels.max.x = texels.min.x + *in.fill * (texels.max.x - texels.min.x);
         edits.rect = texels;
     }
     if (!screen.recolored.empty() && screen.recolored.erase(index) > 0) edits.tint_srgb = tint(node, run.drawings[index]);
@@ -230,28 +241,25 @@ ui::Node absolute_node(glm::vec4 box) {
 
 ecs::Visibility visibility(bool shown) { return shown ? ecs::Visibility::Inherited : ecs::Visibility::Hidden; }
 
-ecs::Entity spawn_widget(const NguiScreen& screen, std::size_t index, const DrawRun& run, glm::vec4 pixels,
-                         const std::optional<ResolvedSprite>& sprite, std::optional<ui::ImageNode> image,
-                         ecs::Commands& commands) {
-    const NodeDef& node = screen.nodes[index];
+ecs::Entity spawn_widget(const NguiScreen& screen, const DrawRun& run, const WidgetInputs& in,
+                         std::optional<ui::ImageNode> image, ecs::Commands& commands) {
+    const NodeDef& node = screen.nodes[in.index];
     const ecs::Entity entity =
-        commands.spawn(ecs::Name{node.name}, absolute_node(widget_box(screen, index, pixels, sprite)), visibility(true),
-                       ui::PassThrough{}, ui::UiRotation{-node.rot_z * DEGREES_TO_RADIANS},
-                       ui::GlobalZIndex{run.drawings[index].z});
+        commands.spawn(ecs::Name{node.name}, absolute_node(widget_box(in)), visibility(true), ui::PassThrough{},
+                       ui::UiRotation{-node.rot_z * DEGREES_TO_RADIANS}, ui::GlobalZIndex{run.drawings[in.index].z});
     if (image) commands.insert(entity, std::move(*image));
     commands.set_parent(entity, run.screen_entity);
     return entity;
 }
 
-void update_widget(NguiScreen& screen, std::size_t index, const DrawRun& run, glm::vec4 pixels,
-                   const std::optional<ResolvedSprite>& sprite, ecs::Entity entity, const WidgetParts::Item& parts,
-                   ecs::Commands& commands) {
+void update_widget(NguiScreen& screen, const DrawRun& run, const WidgetInputs& in, ecs::Entity entity,
+                   const WidgetParts::Item& parts, ecs::Commands& commands) {
     const auto& [node, shown, z, image, children] = parts;
-    const NodeDrawing& drawing = run.drawings[index];
-    ecs::set_if_neq(node, absolute_node(widget_box(screen, index, pixels, sprite)));
+    const NodeDrawing& drawing = run.drawings[in.index];
+    ecs::set_if_neq(node, absolute_node(widget_box(in)));
     ecs::set_if_neq(shown, visibility(drawing.shown));
     ecs::set_if_neq(z, ui::GlobalZIndex{drawing.z});
-    const ImageEdits edits = image_edits(screen, index, run, sprite);
+    const ImageEdits edits = image_edits(screen, run, in);
     if (!image) {
         if (edits.replaced_by) commands.insert(entity, *edited(std::nullopt, edits));
         return;
@@ -297,10 +305,12 @@ std::vector<Cell> border_cells(const SpriteDef& sprite, const SpriteFrame& frame
 }
 
 // Rebuilds the pieces when the sprite or the box's whole-pixel size changed since they were made.
-void draw_border_pieces(NguiScreen& screen, std::size_t index, const DrawRun& run, glm::vec4 pixels,
-                        const std::optional<ResolvedSprite>& sprite, ecs::Entity entity, const ecs::Children* children,
-                        ecs::Commands& commands) {
+void draw_border_pieces(NguiScreen& screen, const DrawRun& run, const WidgetInputs& in, ecs::Entity entity,
+                        const ecs::Children* children, ecs::Commands& commands) {
+    const std::size_t index = in.index;
     const NodeDef& node = screen.nodes[index];
+    const auto& sprite = in.sprite;
+    const glm::vec4& pixels = in.pixels;
     if (!sprite || !is_hollow_sliced(*node.sprite, *sprite->frame)) return;
     const glm::vec2 size{pixels.z - pixels.x, pixels.w - pixels.y};
     LabelCacheEntry key{std::string(HOLLOW_CACHE_PREFIX) + node.sprite->name,
@@ -336,29 +346,27 @@ void draw_widgets(NguiScreen& screen, const DrawRun& run, WidgetParts& widgets, 
     for (std::size_t i = 0; i < screen.nodes.size(); ++i) {
         if (!screen.nodes[i].widget) continue;
         const NodeDrawing& drawing = run.drawings[i];
-        const auto sprite = resolve_sprite(screen, screen.nodes[i]);
-        const glm::vec4 pixels = pixel_rect(run.layouts[i].rect, run.canvas);
         std::optional<ecs::Entity>& slot = screen.widget_entities[i];
-        if (screen.resprited.erase(i) > 0 && slot) {
+        if (!screen.resprited.empty() && screen.resprited.erase(i) > 0 && slot) {
             commands.despawn_recursive(*slot);
             slot.reset();
         }
+        if (!slot && !drawing.shown) continue;
+        const WidgetInputs in = widget_inputs(screen, run, i);
         if (!slot) {
-            if (!drawing.shown) continue;
-            NewWidget made = new_widget(screen, i, run, pixels, sprite);
+            NewWidget made = new_widget(screen, run, in);
             if (!made.makes_entity) continue;
             screen.label_cache.erase(i);  // a new entity has no pieces yet
-            slot = spawn_widget(screen, i, run, pixels, sprite,
-                                edited(std::move(made.image), image_edits(screen, i, run, sprite)), commands);
+            slot = spawn_widget(screen, run, in, edited(std::move(made.image), image_edits(screen, run, in)), commands);
             widget_spawned = true;
-            draw_border_pieces(screen, i, run, pixels, sprite, *slot, nullptr, commands);
+            draw_border_pieces(screen, run, in, *slot, nullptr, commands);
             continue;
         }
         // An entity that other code despawned stays in its slot, untouched.
         const auto parts = widgets.get(*slot);
         if (!parts) continue;
-        update_widget(screen, i, run, pixels, sprite, *slot, *parts, commands);
-        if (drawing.shown) draw_border_pieces(screen, i, run, pixels, sprite, *slot, std::get<4>(*parts), commands);
+        update_widget(screen, run, in, *slot, *parts, commands);
+        if (drawing.shown) draw_border_pieces(screen, run, in, *slot, std::get<4>(*parts), commands);
     }
     if (widget_spawned) screen.dirty = true;
 }

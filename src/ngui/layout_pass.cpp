@@ -18,16 +18,16 @@ namespace assets = quill::assets;
 namespace ecs = quill::ecs;
 namespace ui = quill::ui;
 
-NodeDrawing below(const NodeDrawing& parent, const NguiScreen& screen, std::size_t node) {
+// Written field by field into its place: a record put together on the stack and copied whole
+// stalled on loading what its byte-sized stores had only just written.
+void fill_below(const NodeDrawing& parent, const NguiScreen& screen, std::size_t node, NodeDrawing& out) {
     const NodeDef& def = screen.nodes[node];
-    NodeDrawing drawing;
-    drawing.active = parent.active && active_self(screen, node);
-    drawing.panel_alpha = parent.panel_alpha * (def.panel ? def.panel->alpha : 1.0f);
-    drawing.panel_depth = def.panel ? std::optional(def.panel->depth) : parent.panel_depth;
-    if (!def.widget) return drawing;
-    drawing.shown = drawing.active && def.widget->enabled && def.widget->color.a > 0.0f;
-    drawing.z = drawing.panel_depth.value_or(0) * PANEL_Z_STEP + def.widget->depth;
-    return drawing;
+    out.active = parent.active && active_self(screen, node);
+    out.panel_alpha = parent.panel_alpha * (def.panel ? def.panel->alpha : 1.0f);
+    out.panel_depth = def.panel ? std::optional(def.panel->depth) : parent.panel_depth;
+    if (!def.widget) return;
+    out.shown = out.active && def.widget->enabled && def.widget->color.a > 0.0f;
+    out.z = out.panel_depth.value_or(0) * PANEL_Z_STEP + def.widget->depth;
 }
 
 // The self-sized labels' sizes join the code's size overrides, so the layout needs no fonts.
@@ -84,7 +84,7 @@ std::vector<NodeDrawing> node_drawings(const NguiScreen& screen) {
             const std::size_t node = chain.back();
             const auto parent = screen.nodes[node].parent;
             const bool has_parent = parent && *parent < count;
-            drawings[node] = below(has_parent ? drawings[*parent] : NodeDrawing{}, screen, node);
+            fill_below(has_parent ? drawings[*parent] : NodeDrawing{}, screen, node, drawings[node]);
             done[node] = true;
         }
     }

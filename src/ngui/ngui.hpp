@@ -29,8 +29,14 @@ using Box = glm::vec4;     // centre x, centre y, width, height
 // The point of a widget's rectangle that its node's position marks.
 enum class Pivot : std::uint8_t { TopLeft, Top, TopRight, Left, Centre, Right, BottomLeft, Bottom, BottomRight };
 
-// (fx, fy): 0 is the left / bottom edge, 1 the right / top edge.
-glm::vec2 pivot_factors(Pivot pivot);
+// (fx, fy): 0 is the left / bottom edge, 1 the right / top edge. Inline: the layout asks twice
+// per node.
+inline glm::vec2 pivot_factors(Pivot pivot) {
+    constexpr float columns[3] = {0.0f, 0.5f, 1.0f};
+    constexpr float rows[3] = {1.0f, 0.5f, 0.0f};
+    const auto code = static_cast<std::size_t>(pivot);
+    return {columns[code % 3], rows[code / 3]};
+}
 
 struct AnchorDef {
     std::optional<NodeIndex> target;  // none: the canvas

@@ -47,19 +47,8 @@ struct WidgetInputs {
     glm::vec4 pixels{0.0f};  // the rectangle's left, top, right, bottom in window pixels
     std::optional<ResolvedSprite> sprite;
     std::optional<float> fill;  // a horizontal fill override, clamped to 0..1
+    glm::vec4 box{0.0f};        // the widget entity's: the paddings of simple and filled sprites cut off, the fill applied
 };
-
-// Built in place: an optional float handed back by value went through the stack, where its two
-// parts' stores and the one load of both stalled the return.
-WidgetInputs widget_inputs(const NguiScreen& screen, const DrawRun& run, std::size_t index) {
-    WidgetInputs in{index, pixel_rect(run.layouts[index].rect, run.canvas), resolve_sprite(screen, screen.nodes[index]), {}};
-    if (screen.fill_overrides.empty()) return in;
-    const auto& sprite = screen.nodes[index].sprite;
-    if (!sprite || sprite->type != SpriteType::Filled || sprite->fill_dir != FillDirection::Horizontal) return in;
-    if (const auto fill = screen.fill_overrides.find(index); fill != screen.fill_overrides.end())
-        in.fill = std::clamp(fill->second, 0.0f, 1.0f);
-    return in;
-}
 
 bool flips_x(Flip flip) { return flip == Flip::Horizontal || flip == Flip::Both; }
 bool flips_y(Flip flip) { return flip == Flip::Vertical || flip == Flip::Both; }
@@ -169,12 +158,20 @@ glm::vec4 padded_box(glm::vec4 box, const ResolvedSprite& sprite) {
     return {std::min(box.x, box.z), std::min(box.y, box.w), std::max(box.x, box.z), std::max(box.y, box.w)};
 }
 
-// Left, top, right, bottom of the widget entity in window pixels.
-glm::vec4 widget_box(const WidgetInputs& in) {
-    glm::vec4 box = in.pixels;
-    if (in.sprite && is_padded(in.sprite->def->type)) box = padded_box(box, *in.sprite);
-    if (in.fill) box.z = box.x + *in.fill * (box.z - box.x);
-    return box;
+// Built in place: small records handed back by value went through the stack, where their parts'
+// stores and the one load of all of them stalled the return.
+WidgetInputs widget_inputs(const NguiScreen& screen, const DrawRun& run, std::size_t index) {
+    WidgetInputs in{index, pixel_rect(run.layouts[index].rect, run.canvas), resolve_sprite(screen, screen.nodes[index]), {}, {}};
+    in.box = in.pixels;
+    if (in.sprite && is_padded(in.sprite->def->type)) in.box = padded_box(in.box, *in.sprite);
+    if (screen.fill_overrides.empty()) return in;
+    const auto& sprite = screen.nodes[index].sprite;
+    if (!sprite || sprite->type != SpriteType::Filled || sprite->fill_dir != FillDirection::Horizontal) return in;
+    if (const auto fill = screen.fill_overrides.find(index); fill != screen.fill_overrides.end()) {
+        in.fill = std::clamp(fill->second, 0.0f, 1.0f);
+        in.box.z = in.box.x + *in.fill * (in.box.z - in.box.x);
+    }
+    return in;
 }
 
 // What this layout changes in a widget's image node: the fill override's part of the sprite, a
@@ -245,7 +242,7 @@ ecs::Entity spawn_widget(const NguiScreen& screen, const DrawRun& run, const Wid
                          std::optional<ui::ImageNode> image, ecs::Commands& commands) {
     const NodeDef& node = screen.nodes[in.index];
     const ecs::Entity entity =
-        commands.spawn(ecs::Name{node.name}, absolute_node(widget_box(in)), visibility(true), ui::PassThrough{},
+        commands.spawn(ecs::Name{node.name}, absolute_node(in.box), visibility(true), ui::PassThrough{},
                        ui::UiRotation{-node.rot_z * DEGREES_TO_RADIANS}, ui::GlobalZIndex{run.drawings[in.index].z});
     if (image) commands.insert(entity, std::move(*image));
     commands.set_parent(entity, run.screen_entity);
@@ -256,7 +253,7 @@ void update_widget(NguiScreen& screen, const DrawRun& run, const WidgetInputs& i
                    const WidgetParts::Item& parts, ecs::Commands& commands) {
     const auto& [node, shown, z, image, children] = parts;
     const NodeDrawing& drawing = run.drawings[in.index];
-    ecs::set_if_neq(node, absolute_node(widget_box(in)));
+    ecs::set_if_neq(node, absolute_node(in.box));
     ecs::set_if_neq(shown, visibility(drawing.shown));
     ecs::set_if_neq(z, ui::GlobalZIndex{drawing.z});
     const ImageEdits edits = image_edits(screen, run, in);

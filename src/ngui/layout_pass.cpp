@@ -91,14 +91,6 @@ std::vector<NodeDrawing> node_drawings(const NguiScreen& screen) {
     return drawings;
 }
 
-glm::vec4 pixel_rect(const glm::vec4& rect, const Canvas& canvas) {
-    const float left = (rect.x + canvas.width / 2.0f) * canvas.px_per_unit;
-    const float right = (rect.z + canvas.width / 2.0f) * canvas.px_per_unit;
-    const float top = (canvas.height / 2.0f - rect.w) * canvas.px_per_unit;
-    const float bottom = (canvas.height / 2.0f - rect.y) * canvas.px_per_unit;
-    return {std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
-}
-
 void ngui_layout(ecs::Option<ecs::Res<quill::window::WindowSize>> window, ecs::MessageReader<ui::WindowResized> resized,
                  ecs::Option<ecs::Res<launch::LaunchOptions>> options,
                  ecs::Option<ecs::Res<assets::Assets<assets::Image>>> images, ecs::Query<ecs::Entity, NguiScreen&> screens,

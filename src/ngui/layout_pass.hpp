@@ -2,6 +2,7 @@
 // The layout pass: every screen that changed (its dirty flag, a window resize, a new window size)
 // is laid out again and its widgets drawn as UI entities, children of the screen entity. An idle
 // screen costs three comparisons a frame.
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -37,8 +38,15 @@ struct NodeDrawing {
 std::vector<NodeDrawing> node_drawings(const NguiScreen& screen);
 
 // A rectangle of layout units (x_min, y_min, x_max, y_max) in window pixels: left, top, right,
-// bottom, y down from the window's top-left corner.
-glm::vec4 pixel_rect(const glm::vec4& rect, const Canvas& canvas);
+// bottom, y down from the window's top-left corner. Inline: a returned vec4 called out of line
+// goes through the stack and stalls there.
+inline glm::vec4 pixel_rect(const glm::vec4& rect, const Canvas& canvas) {
+    const float left = (rect.x + canvas.width / 2.0f) * canvas.px_per_unit;
+    const float right = (rect.z + canvas.width / 2.0f) * canvas.px_per_unit;
+    const float top = (canvas.height / 2.0f - rect.w) * canvas.px_per_unit;
+    const float bottom = (canvas.height / 2.0f - rect.y) * canvas.px_per_unit;
+    return {std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
+}
 
 // A sliced sprite drawn as its border pieces only.
 bool is_hollow_sliced(const SpriteDef& sprite, const SpriteFrame& frame);

@@ -140,6 +140,9 @@ NewWidget new_widget(const NguiScreen& screen, const DrawRun& run, const WidgetI
     return {true, std::move(image)};
 }
 
+// Of the whole part of a positive size.
+bool is_odd(float size) { return (quill::core::saturating_cast<std::int64_t>(size) & 1) != 0; }
+
 // The box a simple or filled sprite takes inside its rectangle: the atlas's paddings cut off.
 glm::vec4 padded_box(glm::vec4 box, const ResolvedSprite& sprite) {
     const SpriteFrame& frame = *sprite.frame;
@@ -148,8 +151,8 @@ glm::vec4 padded_box(glm::vec4 box, const ResolvedSprite& sprite) {
     const float total_h = b + (t + frame.rect.w);
     if (total_w <= 0.0f || total_h <= 0.0f) return box;
     // An odd-sized sprite sits on whole atlas pixels one pixel off centre.
-    if (std::fmod(std::trunc(total_w), 2.0f) != 0.0f) r += 1.0f;
-    if (std::fmod(std::trunc(total_h), 2.0f) != 0.0f) t += 1.0f;
+    if (is_odd(total_w)) r += 1.0f;
+    if (is_odd(total_h)) t += 1.0f;
     if (flips_x(sprite.def->flip)) std::swap(l, r);
     if (flips_y(sprite.def->flip)) std::swap(t, b);
     const float fx = (box.z - box.x) / total_w;

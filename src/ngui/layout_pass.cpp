@@ -2,7 +2,6 @@
 #include "ngui/layout_pass.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 #include <utility>
 

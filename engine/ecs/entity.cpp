@@ -35,12 +35,6 @@ void Entities::commit(Entity entity) {
     ++alive_count_;
 }
 
-bool Entities::alive(Entity entity) const {
-    if (entity.index >= slots_.size()) return false;
-    const auto& slot = slots_[entity.index];
-    return slot.generation == entity.generation && slot.state == State::Alive;
-}
-
 bool Entities::despawn(Entity entity) {
     if (entity.index >= slots_.size()) return false;
     auto& slot = slots_[entity.index];

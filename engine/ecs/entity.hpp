@@ -27,7 +27,11 @@ public:
     Entity spawn();
     Entity reserve();
     void commit(Entity entity);
-    bool alive(Entity entity) const;
+    // Inline: every component lookup asks.
+    bool alive(Entity entity) const {
+        return entity.index < slots_.size() && slots_[entity.index].generation == entity.generation &&
+               slots_[entity.index].state == State::Alive;
+    }
     bool despawn(Entity entity);
     std::size_t alive_count() const { return alive_count_; }
     // Every live entity, in index order.

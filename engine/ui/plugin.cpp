@@ -47,9 +47,10 @@ void UiLayoutPlugin::build(app::App& app) {
         .init_resource<DrawnChanges>()
         .init_resource<window::WindowSize>()
         .add_message<WindowResized>()
+        // Sent before Update, so that its readers see a resize in the frame the new size arrives.
+        .add_systems(app::PreUpdate, ecs::sys<send_window_resized>)
         .add_systems(app::PostUpdate,
-                     ecs::chain(ecs::sys<send_window_resized>,
-                                ecs::configure(ecs::sys<layout_ui>).run_if(ecs::sys<layout_needed>),
+                     ecs::chain(ecs::configure(ecs::sys<layout_ui>).run_if(ecs::sys<layout_needed>),
                                 ecs::sys<update_interactions>, ecs::sys<note_drawn_changes>)
                          .in_set(UiSystems{})
                          .after(ecs::TransformPropagate{}));

@@ -141,6 +141,7 @@ struct SliceBorders {
     float top = 0;
     float right = 0;
     float bottom = 0;
+    friend bool operator==(const SliceBorders&, const SliceBorders&) = default;
 };
 
 enum class ImageModeKind : std::uint8_t { Stretch, Sliced, Tiled };
@@ -154,6 +155,7 @@ struct ImageMode {
     static ImageMode stretch() { return {}; }
     static ImageMode sliced(SliceBorders borders, float corner_scale) { return {ImageModeKind::Sliced, borders, corner_scale, 1}; }
     static ImageMode tiled(float tile_scale) { return {ImageModeKind::Tiled, {}, 1, tile_scale}; }
+    friend bool operator==(const ImageMode&, const ImageMode&) = default;
 };
 
 // An image drawn over the node's box (on top of its background), tinted (sRGB, straight alpha).
@@ -164,6 +166,7 @@ struct ImageNode {
     bool flip_x = false;
     bool flip_y = false;
     ImageMode mode{};
+    friend bool operator==(const ImageNode&, const ImageNode&) = default;
 };
 
 // Computed by the layout pass: the node's box in window pixels, whether it shows and its place in
@@ -197,7 +200,7 @@ struct DrawnChanges {
     std::uint64_t builds = 0;
 };
 
-// Sent when the primary window's drawable size changes (and once with the first size).
+// Sent in PreUpdate when the primary window's drawable size changes (and once with the first size).
 struct WindowResized {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
@@ -216,9 +219,8 @@ struct RelativeCursorPosition {
     friend bool operator==(const RelativeCursorPosition&, const RelativeCursorPosition&) = default;
 };
 
-// Systems of the UI in PostUpdate, after transform propagation: the window-resize message, the
-// layout, then picking against the boxes about to be drawn (so the game's Update systems see a
-// frame's click in the next frame).
+// Systems of the UI in PostUpdate, after transform propagation: the layout, then picking against
+// the boxes about to be drawn (so the game's Update systems see a frame's click in the next frame).
 struct UiSystems : ecs::SystemSet {};
 
 // Layout and picking without drawing: for headless apps and tests (needs window::InputPlugin).

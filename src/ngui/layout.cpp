@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string_view>
 
 #include "ngui/ngui.hpp"
 
@@ -12,7 +13,7 @@ namespace {
 enum class Axis : std::uint8_t { X, Y };
 
 struct Side {
-    const char* name;
+    std::string_view name;
     Axis axis;
 };
 constexpr std::array<Side, 4> SIDES{{{"left", Axis::X}, {"right", Axis::X}, {"bottom", Axis::Y}, {"top", Axis::Y}}};
@@ -67,7 +68,7 @@ const FontDef* label_font(const LabelDef& label, const Fonts& fonts) {
 glm::vec2 widget_size(std::size_t index, const NodeDef& node, const LayoutOverrides& overrides, const Fonts& fonts) {
     const auto size = overrides.sizes.find(index);
     const glm::vec2 given = size != overrides.sizes.end() ? size->second : glm::vec2(node.widget->w, node.widget->h);
-    if (!node.label || node.label->overflow != Overflow::ResizeFreely) return given;
+    if (fonts.empty() || !node.label || node.label->overflow != Overflow::ResizeFreely) return given;
     const FontDef* font = label_font(*node.label, fonts);
     if (!font) return given;
     const auto text = overrides.label_texts.find(index);
@@ -78,11 +79,15 @@ glm::vec2 widget_size(std::size_t index, const NodeDef& node, const LayoutOverri
 void apply_anchors(std::span<const NodeDef> nodes, std::span<const NodeLayout> layouts, const Canvas& canvas,
                    const WidgetDef& widget, glm::vec2 parent_scale, glm::vec2 pivot, NodeLayout& out) {
     std::array<std::optional<float>, 4> sides{};
-    for (std::size_t i = 0; i < SIDES.size(); ++i) {
-        const auto anchor = widget.anchors.find(SIDES[i].name);
-        if (anchor == widget.anchors.end()) continue;
-        const Span span = anchor_span(nodes, layouts, canvas, anchor->second, SIDES[i].axis);
-        sides[i] = span.lo + anchor->second.rel * (span.hi - span.lo) + anchor->second.abs * along(parent_scale, SIDES[i].axis);
+    // One pass over the few entries rather than a keyed search per side: the map's text keys cost
+    // a comparison each.
+    for (const auto& [key, anchor] : widget.anchors) {
+        const std::string_view name = key;  // clang-14 lambdas cannot capture structured bindings
+        const auto side = std::find_if(SIDES.begin(), SIDES.end(), [name](const Side& s) { return name == s.name; });
+        if (side == SIDES.end()) continue;
+        const Span span = anchor_span(nodes, layouts, canvas, anchor, side->axis);
+        sides[static_cast<std::size_t>(side - SIDES.begin())] =
+            span.lo + anchor.rel * (span.hi - span.lo) + anchor.abs * along(parent_scale, side->axis);
     }
     const auto fit = [](std::optional<float> low, std::optional<float> high, float& min, float& max) {
         const float size = max - min;

@@ -29,8 +29,14 @@ using Box = glm::vec4;     // centre x, centre y, width, height
 // The point of a widget's rectangle that its node's position marks.
 enum class Pivot : std::uint8_t { TopLeft, Top, TopRight, Left, Centre, Right, BottomLeft, Bottom, BottomRight };
 
-// (fx, fy): 0 is the left / bottom edge, 1 the right / top edge.
-glm::vec2 pivot_factors(Pivot pivot);
+// (fx, fy): 0 is the left / bottom edge, 1 the right / top edge. Inline: the layout asks twice
+// per node.
+inline glm::vec2 pivot_factors(Pivot pivot) {
+    constexpr float columns[3] = {0.0f, 0.5f, 1.0f};
+    constexpr float rows[3] = {1.0f, 0.5f, 0.0f};
+    const auto code = static_cast<std::size_t>(pivot);
+    return {columns[code % 3], rows[code / 3]};
+}
 
 struct AnchorDef {
     std::optional<NodeIndex> target;  // none: the canvas
@@ -156,23 +162,24 @@ struct RootDef {
     bool operator==(const RootDef&) const = default;
 };
 
+// What every layout reads comes first, so that a pass over the nodes touches few cache lines.
 struct NodeDef {
-    std::string name;
     std::optional<NodeIndex> parent;  // none: a top node
     bool active = true;
     glm::vec3 pos{0.0f};
     glm::vec2 scale{1.0f};
     float rot_z = 0.0f;  // degrees
-    std::optional<std::string> kind;
+    std::optional<RootDef> root;
+    std::optional<PanelDef> panel;
     std::optional<WidgetDef> widget;
     std::optional<SpriteDef> sprite;
-    std::optional<LabelDef> label;
     std::optional<TextureDef> texture;
-    std::optional<PanelDef> panel;
+    std::string name;
+    std::optional<std::string> kind;
+    std::optional<LabelDef> label;
     std::optional<Box> collider;
     std::optional<PressDef> press;
     std::optional<ButtonDef> button;
-    std::optional<RootDef> root;
     std::optional<SliderDef> slider;
     bool operator==(const NodeDef&) const = default;
 };
@@ -289,11 +296,13 @@ struct LayoutOverrides {
     std::map<std::size_t, std::string> label_texts;  // the shown text; absent: the label's own
 };
 
+// The flag comes last: before the vectors it would leave them misaligned, and copying the record
+// then stalls on partly overlapping stores and loads.
 struct NodeLayout {
-    bool has_rect = false;
     glm::vec4 rect{0.0f};  // x_min, y_min, x_max, y_max in layout units
     glm::vec2 pivot_pos{0.0f};
     glm::vec2 net_scale{0.0f};
+    bool has_rect = false;
     bool operator==(const NodeLayout&) const = default;
 };
 

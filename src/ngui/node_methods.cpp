@@ -14,11 +14,6 @@ bool is_below(const NguiScreen& screen, std::size_t node, std::size_t root) {
     return false;
 }
 
-bool is_active(const NguiScreen& screen, std::size_t node) {
-    const auto override_ = screen.active_overrides.find(node);
-    return override_ != screen.active_overrides.end() ? override_->second : screen.nodes[node].active;
-}
-
 // The index in the copy for a node of the subtree; others keep theirs.
 NodeIndex remapped(const std::map<std::size_t, std::size_t>& copies, NodeIndex node) {
     const auto copy = copies.find(node);
@@ -69,9 +64,14 @@ std::optional<std::size_t> find_by_path(const NguiScreen& screen, std::string_vi
     return std::nullopt;
 }
 
+bool active_self(const NguiScreen& screen, std::size_t node) {
+    const auto override_ = screen.active_overrides.find(node);
+    return override_ != screen.active_overrides.end() ? override_->second : screen.nodes[node].active;
+}
+
 bool active_in_hierarchy(const NguiScreen& screen, std::size_t node) {
     for (std::optional<NodeIndex> at = node; at; at = screen.nodes[*at].parent)
-        if (!is_active(screen, *at)) return false;
+        if (!active_self(screen, *at)) return false;
     return true;
 }
 
@@ -91,6 +91,12 @@ std::string label_text(const NguiScreen& screen, std::size_t node) {
     if (const auto keyed = screen.strings.find(label.key); keyed != screen.strings.end()) return keyed->second;
     if (const auto by_text = screen.strings.find(label.text); by_text != screen.strings.end()) return by_text->second;
     return label.text;
+}
+
+const FontDef* screen_font(const NguiScreen& screen, const LabelDef& label) {
+    if (label.font)
+        if (const auto named = screen.fonts.find(*label.font); named != screen.fonts.end()) return &named->second.second;
+    return screen.fonts.empty() ? nullptr : &screen.fonts.begin()->second.second;
 }
 
 std::string localise(const NguiScreen& screen, std::string_view key) {

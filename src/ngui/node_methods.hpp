@@ -24,10 +24,14 @@ std::optional<std::size_t> find_named_in(std::span<const std::size_t>& cursor, c
 std::string node_path(const NguiScreen& screen, std::size_t node);
 // The lowest index whose path ends with the tail.
 std::optional<std::size_t> find_by_path(const NguiScreen& screen, std::string_view tail);
+// The node's own state, an active override winning over the file's.
+bool active_self(const NguiScreen& screen, std::size_t node);
 bool active_in_hierarchy(const NguiScreen& screen, std::size_t node);
 std::optional<ImageHandle> node_texture(const NguiScreen& screen, std::size_t node);
 // The text the label shows (still with its colour markup).
 std::string label_text(const NguiScreen& screen, std::size_t node);
+// The font the label names, else the screen's first; null when the screen has none.
+const FontDef* screen_font(const NguiScreen& screen, const LabelDef& label);
 std::string localise(const NguiScreen& screen, std::string_view key);
 
 // Setters.

@@ -114,13 +114,6 @@ void drop_dangling_links(std::vector<NodeDef>& nodes) {
 
 }  // namespace
 
-glm::vec2 pivot_factors(Pivot pivot) {
-    constexpr std::array<float, 3> columns{0.0f, 0.5f, 1.0f};
-    constexpr std::array<float, 3> rows{1.0f, 0.5f, 0.0f};
-    const auto code = static_cast<std::size_t>(pivot);
-    return {columns[code % 3], rows[code / 3]};
-}
-
 quill::core::Result<std::vector<NodeDef>> parse_screen_nodes(std::string_view text) {
     auto dom = json::parse(text);
     if (!dom) return quill::core::fail(dom.error());

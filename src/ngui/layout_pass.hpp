@@ -1,0 +1,65 @@
+#pragma once
+// The layout pass: every screen that changed (its dirty flag, a window resize, a new window size)
+// is laid out again and its widgets drawn as UI entities, children of the screen entity. An idle
+// screen costs three comparisons a frame.
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include <glm/vec4.hpp>
+
+#include "engine/assets/store.hpp"
+#include "engine/ecs/ecs.hpp"
+#include "engine/ecs/transform.hpp"
+#include "engine/ui/ui.hpp"
+#include "engine/window/window.hpp"
+#include "ngui/screen.hpp"
+#include "shell/launch_options.hpp"
+
+namespace ngui {
+
+// Marks the entities a widget's drawing put inside it (hollow border pieces, glyph quads).
+struct Glyphs {};
+
+// Widget depths stack within their panel: z = panel depth * PANEL_Z_STEP + widget depth.
+inline constexpr std::int32_t PANEL_Z_STEP = 1000;
+
+// What the node's ancestors give its drawing.
+struct NodeDrawing {
+    bool active = true;      // active in its hierarchy
+    bool shown = false;      // active, an enabled widget with colour alpha above 0
+    float panel_alpha = 1;   // product of the panels' alpha over the node and its ancestors
+    std::optional<std::int32_t> panel_depth;  // of the nearest panel, the node's own first
+    std::int32_t z = 0;
+};
+
+// One record per node, indexed like the screen's nodes.
+std::vector<NodeDrawing> node_drawings(const NguiScreen& screen);
+
+// A rectangle of layout units (x_min, y_min, x_max, y_max) in window pixels: left, top, right,
+// bottom, y down from the window's top-left corner. Inline: a returned vec4 called out of line
+// goes through the stack and stalls there.
+inline glm::vec4 pixel_rect(const glm::vec4& rect, const Canvas& canvas) {
+    const float left = (rect.x + canvas.width / 2.0f) * canvas.px_per_unit;
+    const float right = (rect.z + canvas.width / 2.0f) * canvas.px_per_unit;
+    const float top = (canvas.height / 2.0f - rect.w) * canvas.px_per_unit;
+    const float bottom = (canvas.height / 2.0f - rect.y) * canvas.px_per_unit;
+    return {std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
+}
+
+// A sliced sprite drawn as its border pieces only.
+bool is_hollow_sliced(const SpriteDef& sprite, const SpriteFrame& frame);
+
+using WidgetParts = quill::ecs::Query<quill::ui::Node&, quill::ecs::Visibility&, quill::ui::GlobalZIndex&,
+                                      quill::ui::ImageNode*, const quill::ecs::Children*>;
+
+// Lays out and draws the screens that changed; logs "ngui layout ..." under TRWK_TRACE.
+void ngui_layout(quill::ecs::Option<quill::ecs::Res<quill::window::WindowSize>> window,
+                 quill::ecs::MessageReader<quill::ui::WindowResized> resized,
+                 quill::ecs::Option<quill::ecs::Res<launch::LaunchOptions>> options,
+                 quill::ecs::Option<quill::ecs::Res<quill::assets::Assets<quill::assets::Image>>> images,
+                 quill::ecs::Query<quill::ecs::Entity, NguiScreen&> screens, WidgetParts widgets,
+                 quill::ecs::Commands commands);
+
+}  // namespace ngui

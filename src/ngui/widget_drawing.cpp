@@ -1,0 +1,373 @@
+// Widget entities: the image a widget starts with, its box with the sprite's paddings and fill,
+// and the border pieces of hollow sliced sprites.
+#include "ngui/widget_drawing.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "engine/core/numbers.hpp"
+#include "engine/ecs/hierarchy.hpp"
+#include "ngui/node_methods.hpp"
+
+namespace ngui {
+namespace {
+
+namespace ecs = quill::ecs;
+namespace ui = quill::ui;
+
+// The exporter's degrees turn the other way round from the UI's clockwise radians.
+constexpr float DEGREES_TO_RADIANS = 0.017453292f;
+// A fill this close to whole draws the whole sprite.
+constexpr float WHOLE_FILL = 0.999f;
+constexpr std::string_view HOLLOW_CACHE_PREFIX = "frame:";
+
+struct ResolvedSprite {
+    const SpriteDef* def = nullptr;
+    const SpriteFrame* frame = nullptr;
+    const ImageHandle* image = nullptr;
+};
+
+// The sprite's atlas and frame, when the screen has both.
+std::optional<ResolvedSprite> resolve_sprite(const NguiScreen& screen, const NodeDef& node) {
+    if (!node.sprite || !node.sprite->atlas) return std::nullopt;
+    const auto atlas = screen.atlases.find(*node.sprite->atlas);
+    if (atlas == screen.atlases.end()) return std::nullopt;
+    const auto frame = atlas->second.second.sprites.find(node.sprite->name);
+    if (frame == atlas->second.second.sprites.end()) return std::nullopt;
+    return ResolvedSprite{&*node.sprite, &frame->second, &atlas->second.first};
+}
+
+// What one node's drawing reads, found once per layout.
+struct WidgetInputs {
+    std::size_t index = 0;
+    glm::vec4 pixels{0.0f};  // the rectangle's left, top, right, bottom in window pixels
+    std::optional<ResolvedSprite> sprite;
+    std::optional<float> fill;  // a horizontal fill override, clamped to 0..1
+    glm::vec4 box{0.0f};        // the widget entity's: the paddings of simple and filled sprites cut off, the fill applied
+};
+
+bool flips_x(Flip flip) { return flip == Flip::Horizontal || flip == Flip::Both; }
+bool flips_y(Flip flip) { return flip == Flip::Vertical || flip == Flip::Both; }
+bool is_sliced(SpriteType type) { return type == SpriteType::Sliced || type == SpriteType::Advanced; }
+bool is_padded(SpriteType type) { return type == SpriteType::Simple || type == SpriteType::Filled; }
+float border_sum(const SpriteFrame& frame) { return frame.border.x + frame.border.y + frame.border.z + frame.border.w; }
+
+ui::TexelRect frame_texels(const SpriteFrame& frame) {
+    const glm::vec2 a{frame.rect.x, frame.rect.y};
+    const glm::vec2 b = a + glm::vec2(frame.rect.z, frame.rect.w);
+    return {glm::min(a, b), glm::max(a, b)};
+}
+
+ui::ImageMode sprite_nine_slice(const SpriteFrame& frame, float px_per_unit) {
+    const glm::vec4& b = frame.border;  // left, right, top, bottom
+    return ui::ImageMode::sliced({.left = b.x, .top = b.z, .right = b.y, .bottom = b.w}, px_per_unit);
+}
+
+glm::vec4 tint(const NodeDef& node, const NodeDrawing& drawing) {
+    const Colour& c = node.widget->color;
+    return {c.r, c.g, c.b, c.a * drawing.panel_alpha};
+}
+
+// The part of the sprite a filled sprite shows at spawning.
+ui::TexelRect filled_texels(ui::TexelRect texels, const SpriteDef& sprite) {
+    if (sprite.fill_amount >= WHOLE_FILL) return texels;
+    const float amount = std::max(sprite.fill_amount, 0.0f);
+    if (sprite.fill_dir == FillDirection::Horizontal) texels.max.x = texels.min.x + amount * (texels.max.x - texels.min.x);
+    if (sprite.fill_dir == FillDirection::Vertical) texels.min.y = texels.max.y - amount * (texels.max.y - texels.min.y);
+    return texels;
+}
+
+ui::ImageMode sprite_mode(const ResolvedSprite& sprite, float px_per_unit) {
+    if (is_sliced(sprite.def->type) && border_sum(*sprite.frame) > 0.0f) return sprite_nine_slice(*sprite.frame, px_per_unit);
+    if (sprite.def->type == SpriteType::Tiled) return ui::ImageMode::tiled(px_per_unit);
+    return ui::ImageMode::stretch();
+}
+
+ui::ImageNode sprite_image(const ResolvedSprite& sprite, glm::vec4 tint_srgb, float px_per_unit) {
+    ui::TexelRect texels = frame_texels(*sprite.frame);
+    if (sprite.def->type == SpriteType::Filled) texels = filled_texels(texels, *sprite.def);
+    return ui::ImageNode{.image = *sprite.image,
+                         .tint_srgb = tint_srgb,
+                         .rect = texels,
+                         .flip_x = flips_x(sprite.def->flip),
+                         .flip_y = flips_y(sprite.def->flip),
+                         .mode = sprite_mode(sprite, px_per_unit)};
+}
+
+ui::ImageMode texture_mode(const NodeDef& node, glm::vec4 pixels, float px_per_unit) {
+    const TextureDef& texture = *node.texture;
+    if (texture.type == TextureType::Tiled)
+        return ui::ImageMode::tiled((pixels.z - pixels.x) / std::max(node.widget->w, 1.0f));
+    if (texture.type == TextureType::Sliced && texture.border) {
+        const glm::vec4& b = *texture.border;  // left, bottom, right, top
+        if (b.x + b.y + b.z + b.w > 0.0f)
+            return ui::ImageMode::sliced({.left = b.x, .top = b.w, .right = b.z, .bottom = b.y}, px_per_unit);
+    }
+    return ui::ImageMode::stretch();
+}
+
+ui::ImageNode plain_image(const ImageHandle& image, glm::vec4 tint_srgb) {
+    return ui::ImageNode{.image = image, .tint_srgb = tint_srgb};
+}
+
+// What a new widget entity shows; `makes_entity` false while its image cannot be found.
+struct NewWidget {
+    bool makes_entity = false;
+    std::optional<ui::ImageNode> image;
+};
+
+NewWidget new_widget(const NguiScreen& screen, const DrawRun& run, const WidgetInputs& in) {
+    const NodeDef& node = screen.nodes[in.index];
+    const glm::vec4 tint_srgb = tint(node, run.drawings[in.index]);
+    if (node.sprite) {
+        if (!in.sprite) return {};
+        if (is_hollow_sliced(*node.sprite, *in.sprite->frame)) return {true, std::nullopt};
+        return {true, sprite_image(*in.sprite, tint_srgb, run.canvas.px_per_unit)};
+    }
+    if (const auto image = screen.image_overrides.find(in.index); image != screen.image_overrides.end())
+        return {true, plain_image(image->second, tint_srgb)};
+    if (!node.texture) return {true, std::nullopt};
+    const auto texture = node.texture->png ? screen.textures.find(*node.texture->png) : screen.textures.end();
+    if (texture == screen.textures.end() || !run.images || !run.images->get(texture->second)) return {};
+    ui::ImageNode image = plain_image(texture->second, tint_srgb);
+    image.flip_x = flips_x(node.texture->flip);
+    image.flip_y = flips_y(node.texture->flip);
+    image.mode = texture_mode(node, in.pixels, run.canvas.px_per_unit);
+    return {true, std::move(image)};
+}
+
+// Of the whole part of a positive size.
+bool is_odd(float size) { return (quill::core::saturating_cast<std::int64_t>(size) & 1) != 0; }
+
+// The box a simple or filled sprite takes inside its rectangle: the atlas's paddings cut off.
+glm::vec4 padded_box(glm::vec4 box, const ResolvedSprite& sprite) {
+    const SpriteFrame& frame = *sprite.frame;
+    float l = frame.padding.x, r = frame.padding.y, t = frame.padding.z, b = frame.padding.w;
+    const float total_w = r + (l + frame.rect.z);
+    const float total_h = b + (t + frame.rect.w);
+    if (total_w <= 0.0f || total_h <= 0.0f) return box;
+    // An odd-sized sprite sits on whole atlas pixels one pixel off centre.
+    if (is_odd(total_w)) r += 1.0f;
+    if (is_odd(total_h)) t += 1.0f;
+    if (flips_x(sprite.def->flip)) std::swap(l, r);
+    if (flips_y(sprite.def->flip)) std::swap(t, b);
+    const float fx = (box.z - box.x) / total_w;
+    const float fy = (box.w - box.y) / total_h;
+    box += glm::vec4(l * fx, t * fy, -r * fx, -b * fy);
+    return {std::min(box.x, box.z), std::min(box.y, box.w), std::max(box.x, box.z), std::max(box.y, box.w)};
+}
+
+// Built in place: small records handed back by value went through the stack, where their parts'
+// stores and the one load of all of them stalled the return.
+WidgetInputs widget_inputs(const NguiScreen& screen, const DrawRun& run, std::size_t index) {
+    WidgetInputs in{index, pixel_rect(run.layouts[index].rect, run.canvas), resolve_sprite(screen, screen.nodes[index]), {}, {}};
+    in.box = in.pixels;
+    if (in.sprite && is_padded(in.sprite->def->type)) in.box = padded_box(in.box, *in.sprite);
+    if (screen.fill_overrides.empty()) return in;
+    const auto& sprite = screen.nodes[index].sprite;
+    if (!sprite || sprite->type != SpriteType::Filled || sprite->fill_dir != FillDirection::Horizontal) return in;
+    if (const auto fill = screen.fill_overrides.find(index); fill != screen.fill_overrides.end()) {
+        in.fill = std::clamp(fill->second, 0.0f, 1.0f);
+        in.box.z = in.box.x + *in.fill * (in.box.z - in.box.x);
+    }
+    return in;
+}
+
+// What this layout changes in a widget's image node: the fill override's part of the sprite, a
+// new colour, an override image and the 9-slice corners at this window's scale.
+struct ImageEdits {
+    std::optional<ui::TexelRect> rect;
+    std::optional<glm::vec4> tint_srgb;
+    const ImageHandle* replaced_by = nullptr;
+    std::optional<ui::ImageMode> mode;
+};
+
+ImageEdits image_edits(NguiScreen& screen, const DrawRun& run, const WidgetInputs& in) {
+    ImageEdits edits;
+    const std::size_t index = in.index;
+    const NodeDef& node = screen.nodes[index];
+    const auto& sprite = in.sprite;
+    if (in.fill && sprite) {
+        ui::TexelRect texels = frame_texels(*sprite->frame);
+        texels.max.x = texels.min.x + *in.fill * (texels.max.x - texels.min.x);
+        edits.rect = texels;
+    }
+    if (!screen.recolored.empty() && screen.recolored.erase(index) > 0) edits.tint_srgb = tint(node, run.drawings[index]);
+    if (const auto override_ = screen.image_overrides.find(index); override_ != screen.image_overrides.end()) {
+        edits.replaced_by = &override_->second;
+        edits.tint_srgb = tint(node, run.drawings[index]);
+    }
+    if (sprite && is_sliced(sprite->def->type) && !is_hollow_sliced(*sprite->def, *sprite->frame) &&
+        border_sum(*sprite->frame) > 0.0f)
+        edits.mode = sprite_nine_slice(*sprite->frame, run.canvas.px_per_unit);
+    return edits;
+}
+
+// Compared field by field, so that an unchanged image node is neither copied nor marked.
+bool changes(const ImageEdits& edits, const ui::ImageNode& image) {
+    return edits.replaced_by || (edits.rect && image.rect != edits.rect) ||
+           (edits.tint_srgb && image.tint_srgb != *edits.tint_srgb) || (edits.mode && image.mode != *edits.mode);
+}
+
+void apply(const ImageEdits& edits, ui::ImageNode& image) {
+    if (edits.rect) image.rect = edits.rect;
+    if (edits.tint_srgb) image.tint_srgb = *edits.tint_srgb;
+    if (edits.replaced_by) {
+        // The override's crop is set by the system that knows the image's size; keep it.
+        const auto kept = image.image == *edits.replaced_by ? image.rect : std::nullopt;
+        image = plain_image(*edits.replaced_by, image.tint_srgb);
+        image.rect = kept;
+    }
+    if (edits.mode) image.mode = *edits.mode;
+}
+
+// A new widget's image node, or the override's for a widget that starts without one.
+std::optional<ui::ImageNode> edited(std::optional<ui::ImageNode> image, const ImageEdits& edits) {
+    if (!image && edits.replaced_by) image = plain_image(*edits.replaced_by, *edits.tint_srgb);
+    if (image) apply(edits, *image);
+    return image;
+}
+
+ui::Node absolute_node(glm::vec4 box) {
+    return ui::Node{.left = ui::px(box.x),
+                    .top = ui::px(box.y),
+                    .width = ui::px(std::max(box.z - box.x, 0.0f)),
+                    .height = ui::px(std::max(box.w - box.y, 0.0f))};
+}
+
+ecs::Visibility visibility(bool shown) { return shown ? ecs::Visibility::Inherited : ecs::Visibility::Hidden; }
+
+ecs::Entity spawn_widget(const NguiScreen& screen, const DrawRun& run, const WidgetInputs& in,
+                         std::optional<ui::ImageNode> image, ecs::Commands& commands) {
+    const NodeDef& node = screen.nodes[in.index];
+    const ecs::Entity entity =
+        commands.spawn(ecs::Name{node.name}, absolute_node(in.box), visibility(true), ui::PassThrough{},
+                       ui::UiRotation{-node.rot_z * DEGREES_TO_RADIANS}, ui::GlobalZIndex{run.drawings[in.index].z});
+    if (image) commands.insert(entity, std::move(*image));
+    commands.set_parent(entity, run.screen_entity);
+    return entity;
+}
+
+void update_widget(NguiScreen& screen, const DrawRun& run, const WidgetInputs& in, ecs::Entity entity,
+                   const WidgetParts::Item& parts, ecs::Commands& commands) {
+    const auto& [node, shown, z, image, children] = parts;
+    const NodeDrawing& drawing = run.drawings[in.index];
+    ecs::set_if_neq(node, absolute_node(in.box));
+    ecs::set_if_neq(shown, visibility(drawing.shown));
+    ecs::set_if_neq(z, ui::GlobalZIndex{drawing.z});
+    const ImageEdits edits = image_edits(screen, run, in);
+    if (!image) {
+        if (edits.replaced_by) commands.insert(entity, *edited(std::nullopt, edits));
+        return;
+    }
+    if (!changes(edits, image.read())) return;
+    ui::ImageNode next = image.read();
+    apply(edits, next);
+    ecs::set_if_neq(image, std::move(next));
+}
+
+// One cell of the nine: texels of the atlas and pixels inside the widget.
+struct Cell {
+    ui::TexelRect texels;
+    glm::vec4 pixels{0.0f};  // left, top, right, bottom
+};
+
+std::array<float, 4> stops(float start, float size, float low, float high) {
+    return {start, start + low, start + size - high, start + size};
+}
+
+// The eight border cells (the centre left out) of a hollow sprite drawn in a box of `size` pixels.
+std::vector<Cell> border_cells(const SpriteDef& sprite, const SpriteFrame& frame, glm::vec2 size, float px_per_unit) {
+    const glm::vec4& border = frame.border;  // left, right, top, bottom
+    const auto source_x = stops(frame.rect.x, frame.rect.z, border.x, border.y);
+    const auto source_y = stops(frame.rect.y, frame.rect.w, border.z, border.w);
+    const bool flip_x = flips_x(sprite.flip), flip_y = flips_y(sprite.flip);
+    const float l = (flip_x ? border.y : border.x) * px_per_unit, r = (flip_x ? border.x : border.y) * px_per_unit;
+    const float t = (flip_y ? border.w : border.z) * px_per_unit, b = (flip_y ? border.z : border.w) * px_per_unit;
+    const std::array<float, 4> dest_x{0.0f, l, std::max(l, size.x - r), size.x};
+    const std::array<float, 4> dest_y{0.0f, t, std::max(t, size.y - b), size.y};
+    std::vector<Cell> cells;
+    for (std::size_t row = 0; row < 3; ++row)
+        for (std::size_t column = 0; column < 3; ++column) {
+            if (row == 1 && column == 1) continue;
+            const std::size_t sx = flip_x ? 2 - column : column, sy = flip_y ? 2 - row : row;
+            const Cell cell{{{source_x[sx], source_y[sy]}, {source_x[sx + 1], source_y[sy + 1]}},
+                            {dest_x[column], dest_y[row], dest_x[column + 1], dest_y[row + 1]}};
+            const glm::vec2 source = cell.texels.max - cell.texels.min;
+            const glm::vec2 dest{cell.pixels.z - cell.pixels.x, cell.pixels.w - cell.pixels.y};
+            if (dest.x > 0 && dest.y > 0 && source.x > 0 && source.y > 0) cells.push_back(cell);
+        }
+    return cells;
+}
+
+// Rebuilds the pieces when the sprite or the box's whole-pixel size changed since they were made.
+void draw_border_pieces(NguiScreen& screen, const DrawRun& run, const WidgetInputs& in, ecs::Entity entity,
+                        const ecs::Children* children, ecs::Commands& commands) {
+    const std::size_t index = in.index;
+    const NodeDef& node = screen.nodes[index];
+    const auto& sprite = in.sprite;
+    const glm::vec4& pixels = in.pixels;
+    if (!sprite || !is_hollow_sliced(*node.sprite, *sprite->frame)) return;
+    const glm::vec2 size{pixels.z - pixels.x, pixels.w - pixels.y};
+    LabelCacheEntry key{std::string(HOLLOW_CACHE_PREFIX) + node.sprite->name,
+                        quill::core::saturating_cast<std::int32_t>(size.x),
+                        quill::core::saturating_cast<std::int32_t>(size.y)};
+    LabelCacheEntry& cached = screen.label_cache[index];
+    if (cached.text == key.text && cached.width == key.width && cached.height == key.height) return;
+    cached = std::move(key);
+    if (children)
+        for (const ecs::Entity child : children->entities) commands.despawn_recursive(child);
+    const glm::vec4 tint_srgb = tint(node, run.drawings[index]);
+    for (const Cell& cell : border_cells(*node.sprite, *sprite->frame, size, run.canvas.px_per_unit)) {
+        const ecs::Entity piece = commands.spawn(
+            absolute_node(cell.pixels),
+            ui::ImageNode{.image = *sprite->image,
+                          .tint_srgb = tint_srgb,
+                          .rect = cell.texels,
+                          .flip_x = flips_x(node.sprite->flip),
+                          .flip_y = flips_y(node.sprite->flip)},
+            ui::PassThrough{}, Glyphs{});
+        commands.set_parent(piece, entity);
+    }
+}
+
+}  // namespace
+
+bool is_hollow_sliced(const SpriteDef& sprite, const SpriteFrame& frame) {
+    return is_sliced(sprite.type) && (!sprite.fill_center || frame.hollow) && border_sum(frame) > 0.0f;
+}
+
+void draw_widgets(NguiScreen& screen, const DrawRun& run, WidgetParts& widgets, ecs::Commands& commands) {
+    bool widget_spawned = false;
+    for (std::size_t i = 0; i < screen.nodes.size(); ++i) {
+        if (!screen.nodes[i].widget) continue;
+        const NodeDrawing& drawing = run.drawings[i];
+        std::optional<ecs::Entity>& slot = screen.widget_entities[i];
+        if (!screen.resprited.empty() && screen.resprited.erase(i) > 0 && slot) {
+            commands.despawn_recursive(*slot);
+            slot.reset();
+        }
+        if (!slot && !drawing.shown) continue;
+        const WidgetInputs in = widget_inputs(screen, run, i);
+        if (!slot) {
+            NewWidget made = new_widget(screen, run, in);
+            if (!made.makes_entity) continue;
+            screen.label_cache.erase(i);  // a new entity has no pieces yet
+            slot = spawn_widget(screen, run, in, edited(std::move(made.image), image_edits(screen, run, in)), commands);
+            widget_spawned = true;
+            draw_border_pieces(screen, run, in, *slot, nullptr, commands);
+            continue;
+        }
+        // An entity that other code despawned stays in its slot, untouched.
+        const auto parts = widgets.get(*slot);
+        if (!parts) continue;
+        update_widget(screen, run, in, *slot, *parts, commands);
+        if (drawing.shown) draw_border_pieces(screen, run, in, *slot, std::get<4>(*parts), commands);
+    }
+    if (widget_spawned) screen.dirty = true;
+}
+
+}  // namespace ngui

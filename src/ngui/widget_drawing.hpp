@@ -1,0 +1,23 @@
+#pragma once
+// The drawing step of the layout pass: one UI entity per shown widget, spawned once and updated
+// at every later layout.
+#include <vector>
+
+#include "ngui/layout_pass.hpp"
+
+namespace ngui {
+
+// What one layout of a screen computed, for its drawing.
+struct DrawRun {
+    quill::ecs::Entity screen_entity;
+    Canvas canvas;
+    std::vector<NodeLayout> layouts;
+    std::vector<NodeDrawing> drawings;
+    const quill::assets::Assets<quill::assets::Image>* images = nullptr;  // none: no image counts as loaded
+};
+
+// Spawns, rebuilds or updates every widget entity of the screen; sets `dirty` again when it
+// spawned one, so the next frame lays the screen out with the entities in place.
+void draw_widgets(NguiScreen& screen, const DrawRun& run, WidgetParts& widgets, quill::ecs::Commands& commands);
+
+}  // namespace ngui

@@ -50,6 +50,9 @@ constexpr LaunchOption TABLE[] = {
     {"TRWK_PITCH", &Options::pitch_degrees, "0", "The camera's starting pitch in degrees.", "Not a finite number: 0."},
     {"TRWK_AUTOWALK", &Options::autowalk, "unset", "Set: the player walks forward and jumps every two seconds.",
      "Not valid text: unset."},
+    {"TRWK_SETUP_AUTO", &Options::setup_auto, "unset",
+     "Set: the import screen imports the game it found without a click and goes to the lobby after a successful import.",
+     "Not valid text: unset."},
     {"TRWK_LOG", &Options::log_level, "info", "Log level: trace, debug, info, warn, error, critical or off.",
      "Other text: info."},
 };

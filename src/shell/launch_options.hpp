@@ -50,6 +50,7 @@ struct LaunchOptions {
     float yaw_degrees = 0.0f;                         // TRWK_YAW
     float pitch_degrees = 0.0f;                       // TRWK_PITCH
     bool autowalk = false;                            // TRWK_AUTOWALK
+    bool setup_auto = false;                          // TRWK_SETUP_AUTO
     spdlog::level::level_enum log_level = spdlog::level::info;  // TRWK_LOG
 
     bool operator==(const LaunchOptions&) const = default;

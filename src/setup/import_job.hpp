@@ -49,13 +49,13 @@ using ImportStatus = std::variant<Searching, NoPython, NotFound, Found, Updated,
 
 struct ImportRecord {
     ImportStatus status = Searching{};
-    std::vector<std::string> notes;     // remarks of the running import, in arrival order
-    std::vector<std::string> failures;  // labels of the steps that reported a failure
+    std::vector<std::string> notes{};     // remarks of the running import, in arrival order
+    std::vector<std::string> failures{};  // labels of the steps that reported a failure
     // The running import's child and the running searches' children: set from their start until
     // just before they are collected, so their process groups are still theirs whenever an id is
     // read here.
-    std::optional<std::uint32_t> child_pid;
-    std::vector<std::uint32_t> search_pids;
+    std::optional<std::uint32_t> child_pid{};
+    std::vector<std::uint32_t> search_pids{};
 };
 
 struct ImportShared {

@@ -1,6 +1,7 @@
 #include <system_error>
 
 #include "engine/core/files.hpp"
+#include "engine/core/log.hpp"
 #include "setup/game_update.hpp"
 #include "setup/import_screen.hpp"
 #include "shell/json_table.hpp"
@@ -90,7 +91,11 @@ void use_new_export(ecs::Res<ImportJob> job, ecs::Local<bool> done, ecs::Command
     if (!finished || !finished->ok) return;
     *done = true;
     json_table::export_changed();
-    commands.add([](ecs::World& world) { sound::rebuild_sound_library(world); });
+    commands.add([](ecs::World& world) {
+        sound::rebuild_sound_library(world);
+        const auto* library = world.get_resource<sound::SoundLibrary>();
+        quill::log::info("new export in use: {} sounds", library ? library->clips.size() : 0);
+    });
 }
 
 }  // namespace setup

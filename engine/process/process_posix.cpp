@@ -103,6 +103,8 @@ int milliseconds_until(const Deadline& deadline) {
     return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, 60'000));
 }
 
+constexpr auto GATHER_PAUSE = std::chrono::milliseconds(1);
+
 bool passed(const Deadline& deadline) { return deadline && std::chrono::steady_clock::now() >= *deadline; }
 
 }  // namespace
@@ -156,6 +158,7 @@ bool drain(Child& child, const std::function<void(Stream, std::string_view)>& on
             if (passed(deadline)) return false;
             continue;
         }
+        bool short_read = false;
         for (std::size_t i = 0; i < fds.size(); ++i) {
             if (fds[i].fd < 0 || fds[i].revents == 0) continue;
             const auto stream = i == 0 ? Stream::Out : Stream::Err;
@@ -164,7 +167,11 @@ bool drain(Child& child, const std::function<void(Stream, std::string_view)>& on
                 on_bytes(stream, std::string_view(buffer.data(), static_cast<std::size_t>(got)));
             else if (got == 0 || errno != EINTR)
                 child.close_pipe(stream);
+            short_read = short_read || (got > 0 && static_cast<std::size_t>(got) < buffer.size());
         }
+        // A child that flushes every line would otherwise wake this thread once per line; a
+        // moment's pause lets its lines gather in the pipe and be read in one go.
+        if (short_read) std::this_thread::sleep_for(GATHER_PAUSE);
     }
     return true;
 }

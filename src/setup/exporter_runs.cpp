@@ -171,7 +171,12 @@ void import_worker(const ImportJob& job, const std::filesystem::path& exporter, 
     const auto env = quill::core::env().snapshot();
     const auto python = find_python(exporter, env);
     if (!python) return set_import_status(job, NoPython{});
-    auto child = process::spawn(python_command(*python, exporter, env, {"--game", folder_argument(game)}));
+    run_import(job, *python, exporter, game, env);
+}
+
+void run_import(const ImportJob& job, const PythonCommand& python, const std::filesystem::path& exporter,
+                const std::filesystem::path& game, const Environment& env) {
+    auto child = process::spawn(python_command(python, exporter, env, {"--game", folder_argument(game)}));
     if (!child) return set_import_status(job, Finished{fmt::format("could not start Python: {}", child.error()), false});
     TrackedChild tracked(job, std::move(*child), import_slot);
     std::string summary;

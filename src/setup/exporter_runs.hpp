@@ -74,6 +74,10 @@ inline constexpr std::string_view WORKER_NOT_STARTED = "could not start worker";
 void search_worker(const ImportJob& job, const std::filesystem::path& exporter,
                    const std::optional<std::filesystem::path>& folder);
 void import_worker(const ImportJob& job, const std::filesystem::path& exporter, const std::filesystem::path& game);
+// The import after the probe: the exporter run with that interpreter, its lines into the state,
+// then Finished.
+void run_import(const ImportJob& job, const PythonCommand& python, const std::filesystem::path& exporter,
+                const std::filesystem::path& game, const Environment& env);
 
 // Searching, then a worker searching in the folder (automatically without one). Returns at once.
 void start_search(const ImportJob& job, const std::filesystem::path& exporter,

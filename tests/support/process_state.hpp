@@ -1,6 +1,6 @@
 #pragma once
 // Whether a process still runs, for tests that end process trees: an ended process that nobody
-// has collected yet (a zombie) counts as gone.
+// has collected yet (a zombie) counts as gone. Also the waiting helper such tests share.
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -16,14 +16,20 @@ inline bool process_running(int pid) {
     return after_name != std::string::npos && line.compare(after_name + 2, 1, "Z") != 0;
 }
 
-// Waits for the process to end, up to a generous limit that only catches a hang.
-inline bool ends_soon(int pid) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (process_running(pid)) {
+// Waits until done() holds, up to a generous limit that only catches a hang; false after it.
+template <class Done>
+bool wait_until(Done done) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done()) {
         if (std::chrono::steady_clock::now() > limit) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
+}
+
+// Waits for the process to end (see wait_until).
+inline bool ends_soon(int pid) {
+    return wait_until([pid] { return !process_running(pid); });
 }
 
 }  // namespace support

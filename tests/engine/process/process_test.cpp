@@ -44,12 +44,8 @@ process::Exit finish(process::Child& child) {
 
 // Waits for a file a child writes, up to a limit that only catches a hang.
 std::string wait_for_file(const std::filesystem::path& path) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < limit) {
-        if (const auto text = support::read_text(path); text && text->ends_with('\n')) return *text;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return {};
+    support::wait_until([&] { return support::read_text(path).value_or("").ends_with('\n'); });
+    return support::read_text(path).value_or("");
 }
 
 TEST(Process, PassesArgumentsWorkingFolderAndOnlyTheGivenEnvironment) {

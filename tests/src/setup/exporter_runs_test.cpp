@@ -24,13 +24,8 @@ using support::EnvGuard;
 // Waits for the state a worker thread moves to, up to a limit that only catches a hang.
 template <class Done>
 setup::ImportRecord wait_for(const setup::ImportJob& job, Done done) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    auto record = setup::import_snapshot(job);
-    while (!done(record) && std::chrono::steady_clock::now() < limit) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        record = setup::import_snapshot(job);
-    }
-    return record;
+    support::wait_until([&] { return done(setup::import_snapshot(job)); });
+    return setup::import_snapshot(job);
 }
 
 setup::ImportRecord wait_for_finish(const setup::ImportJob& job) {

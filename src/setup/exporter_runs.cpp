@@ -35,14 +35,18 @@ Environment with_variable(Environment env, std::string_view name, std::string_vi
 }
 
 // Keeps the child's id where the exit clean-up finds it from its start until just before it is
-// collected; the clean-up ends groups under the same lock, so it never signals a collected id.
+// collected; the clean-up ends groups under the same lock, so it never signals a collected id. A
+// child started after the clean-up ran (the game is quitting) is ended at once.
 class TrackedChild {
 public:
     using Slot = void (*)(ImportRecord&, std::optional<std::uint32_t>, std::uint32_t);
 
     TrackedChild(const ImportJob& job, process::Child child, Slot slot) : job_(job), child_(std::move(child)), slot_(slot) {
         const std::lock_guard lock(job_.shared->mutex);
-        slot_(job_.shared->record, id(), id());
+        if (job_.shared->record.stopped)
+            process::end_group(child_.id());
+        else
+            slot_(job_.shared->record, id(), id());
     }
 
     // A child dropped without finish() is ended and collected by its own end: its id goes first.

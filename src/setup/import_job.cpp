@@ -19,12 +19,13 @@ ImportStatus import_status_snapshot(const ImportJob& job) {
 ImportRecord import_snapshot(const ImportJob& job) {
     const std::lock_guard lock(job.shared->mutex);
     const auto& record = job.shared->record;
-    return ImportRecord{record.status, record.notes, record.failures, std::nullopt, {}};
+    return ImportRecord{record.status, record.notes, record.failures, std::nullopt, {}, record.stopped};
 }
 
 void stop_import_on_exit(ImportShared& shared) {
     const std::lock_guard lock(shared.mutex);
     auto& record = shared.record;
+    record.stopped = true;
     if (const auto id = std::exchange(record.child_pid, std::nullopt)) quill::process::end_group(static_cast<int>(*id));
     for (const auto id : std::exchange(record.search_pids, {})) quill::process::end_group(static_cast<int>(id));
 }

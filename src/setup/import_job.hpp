@@ -56,6 +56,8 @@ struct ImportRecord {
     // read here.
     std::optional<std::uint32_t> child_pid{};
     std::vector<std::uint32_t> search_pids{};
+    // Set by stop_import_on_exit: a child that a worker starts later is ended at once.
+    bool stopped = false;
 };
 
 struct ImportShared {
@@ -74,7 +76,7 @@ ImportStatus import_status_snapshot(const ImportJob& job);
 ImportRecord import_snapshot(const ImportJob& job);
 
 // Ends, by force, the process groups of every exporter child the record names, taking the ids
-// out. The signals go out under the lock: a worker clears an id under the same lock before it
+// out, and marks the record stopped. The signals go out under the lock: a worker clears an id under the same lock before it
 // collects the child, so an id read here is never one the system gave to another process.
 void stop_import_on_exit(ImportShared& shared);
 

@@ -118,6 +118,16 @@ TEST(ExporterRuns, ASlowImportIsEndedWithItsChildrenAtExit) {
     EXPECT_EQ(import_child(job), std::nullopt);
 }
 
+TEST(ExporterRuns, AnImportStartedAfterTheExitCleanUpIsEndedAtOnce) {
+    FakeRun run("full");
+    const setup::ImportJob job;
+    setup::stop_import_on_exit(*job.shared);
+    setup::import_worker(job, run.fake.exporter(), run.fake.game());
+    EXPECT_EQ(std::get<setup::Finished>(setup::import_status_snapshot(job)).ok, false);
+    EXPECT_EQ(import_child(job), std::nullopt);
+    EXPECT_FALSE(std::filesystem::exists(run.fake.exporter() / "private/game_build.txt"));
+}
+
 TEST(ExporterRuns, AFinishedImportLeavesNothingToEnd) {
     FakeRun run("full");
     const setup::ImportJob job;

@@ -59,6 +59,9 @@ constexpr LaunchOption TABLE[] = {
      "Not valid text: unset."},
     {"TRWK_TRACE_SHOTS", &Options::trace_shots, "unset",
      "Set: log every pellet's hit and its nearest hit collider at debug level.", "Not valid text: unset."},
+    {"TRWK_SETUP_AUTO", &Options::setup_auto, "unset",
+     "Set: the import screen imports the game it found without a click and goes to the lobby after a successful import.",
+     "Not valid text: unset."},
     {"TRWK_LOG", &Options::log_level, "info", "Log level: trace, debug, info, warn, error, critical or off.",
      "Other text: info."},
 };

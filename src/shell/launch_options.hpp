@@ -54,6 +54,7 @@ struct LaunchOptions {
     std::optional<std::string> loadout;               // TRWK_LOADOUT
     bool autofire = false;                            // TRWK_AUTOFIRE
     bool trace_shots = false;                         // TRWK_TRACE_SHOTS
+    bool setup_auto = false;                          // TRWK_SETUP_AUTO
     spdlog::level::level_enum log_level = spdlog::level::info;  // TRWK_LOG
 
     bool operator==(const LaunchOptions&) const = default;

@@ -46,6 +46,27 @@ TEST(JsonTable, ParsesOnceAndNeverReloads) {
     EXPECT_EQ(again.size(), 2u);
 }
 
+TEST(JsonTable, ReadsTheFileAgainOnceAnImportChangedTheExport) {
+    TempFolder folder;
+    folder.write("maps/scenes.json", R"({"arena": {}})");
+    json_table::JsonTable<Row> table("maps/scenes.json");
+    const auto& before = table.get([&] { return folder.path(); });
+    ASSERT_EQ(before.size(), 1u);
+
+    folder.write("maps/scenes.json", R"({"arena": {}, "moon": {"gravity": 1.5}})");
+    json_table::export_changed();
+    const auto& after = table.get([&] { return folder.path(); });
+    EXPECT_EQ(after, (std::map<std::string, Row>{{"arena", Row{}}, {"moon", Row{1.5f}}}));
+    // What a caller held from before the import is still there.
+    EXPECT_EQ(before.size(), 1u);
+    int asked = 0;
+    table.get([&] {
+        ++asked;
+        return folder.path();
+    });
+    EXPECT_EQ(asked, 0);
+}
+
 struct EmptyCase {
     const char* name;
     std::optional<std::string_view> file;  // nullopt: no file

@@ -1,0 +1,45 @@
+#include "setup/import_job.hpp"
+
+#include <utility>
+
+#include "engine/process/process.hpp"
+
+namespace setup {
+
+void set_import_status(const ImportJob& job, ImportStatus status) {
+    const std::lock_guard lock(job.shared->mutex);
+    job.shared->record.status = std::move(status);
+}
+
+ImportStatus import_status_snapshot(const ImportJob& job) {
+    const std::lock_guard lock(job.shared->mutex);
+    return job.shared->record.status;
+}
+
+ImportRecord import_snapshot(const ImportJob& job) {
+    const std::lock_guard lock(job.shared->mutex);
+    const auto& record = job.shared->record;
+    return ImportRecord{record.status, record.notes, record.failures, std::nullopt, {}, record.stopped};
+}
+
+void stop_import_on_exit(ImportShared& shared) {
+    const std::lock_guard lock(shared.mutex);
+    auto& record = shared.record;
+    record.stopped = true;
+    if (const auto id = std::exchange(record.child_pid, std::nullopt)) quill::process::end_group(static_cast<int>(*id));
+    for (const auto id : std::exchange(record.search_pids, {})) quill::process::end_group(static_cast<int>(id));
+}
+
+StopImportOnExit::~StopImportOnExit() {
+    if (shared_) stop_import_on_exit(*shared_);
+}
+
+StopImportOnExit& StopImportOnExit::operator=(StopImportOnExit&& other) noexcept {
+    if (this != &other) {
+        StopImportOnExit ended(std::move(*this));
+        shared_ = std::move(other.shared_);
+    }
+    return *this;
+}
+
+}  // namespace setup

@@ -1,7 +1,9 @@
 // Drawing an extracted frame by its planned passes: the shadow map, each output's views into the
 // output or a pooled HDR target, and the encode into the output.
 #include <algorithm>
+#include <array>
 #include <numeric>
+#include <span>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -11,6 +13,7 @@
 #include "engine/render/gpu_mesh.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/shader_sources.hpp"
+#include "engine/render/variants.hpp"
 
 namespace quill::render {
 namespace {
@@ -29,41 +32,6 @@ HdrTarget& pooled_target(Renderer& renderer, std::size_t slot, glm::ivec2 size) 
     glNamedFramebufferTexture(target.framebuffer.id(), GL_COLOR_ATTACHMENT0, target.color.id(), 0);
     glNamedFramebufferTexture(target.framebuffer.id(), GL_DEPTH_ATTACHMENT, target.depth.id(), 0);
     return target;
-}
-
-// What every draw of a view shares in its program variant.
-struct ViewFeatures {
-    std::uint32_t features = 0;  // fog, fog glow, shadow
-    int directional_count = 0;
-    bool volume = false, volume_lightmapped = false;
-    bool ambient = false, ambient_lightmapped = false;
-};
-
-shaders::ForwardVariant variant_of(const DrawItem& item, const ViewFeatures& view, bool skinned) {
-    using namespace shaders;
-    const DrawMaterial& m = item.material;
-    ForwardVariant v;
-    v.alpha_mode = static_cast<int>(m.alpha_mode);
-    v.skinned = skinned;
-    if (m.base_color_texture) v.features |= BASE_TEXTURE;
-    if (m.fog) v.features |= view.features & (FOG | FOG_GLOW);
-    if (m.unlit) {
-        v.features |= UNLIT;
-        return v;
-    }
-    v.features |= view.features & SHADOW;
-    if (m.emissive_texture) v.features |= EMISSIVE_TEXTURE;
-    if (m.metallic_roughness_texture) v.features |= MR_TEXTURE;
-    if (m.normal_texture) v.features |= NORMAL_TEXTURE;
-    if (m.occlusion_texture) v.features |= OCCLUSION_TEXTURE;
-    if (m.double_sided) v.features |= DOUBLE_SIDED;
-    if (item.lightmapped) v.features |= LIGHTMAPPED;
-    if (item.lightmapped && m.lightmap_texture) v.features |= LIGHTMAP_TEXTURE | (m.lightmap_bicubic ? LIGHTMAP_BICUBIC : 0u);
-    if (view.volume && (!item.lightmapped || view.volume_lightmapped)) v.features |= VOLUME;
-    if (view.ambient && (!item.lightmapped || view.ambient_lightmapped)) v.features |= AMBIENT;
-    v.directional_count = view.directional_count;
-    v.local_count = std::min<int>(static_cast<int>(item.local_lights.size()), MAX_LIGHTS_PER_DRAW);
-    return v;
 }
 
 void set_blend(AlphaMode mode) {
@@ -101,11 +69,20 @@ void issue_draw(Renderer& renderer, const GpuMesh& mesh) {
     renderer.stats.triangles += mesh.triangles();
 }
 
-bool skinned_draw(const DrawItem& item) { return item.joint_offset >= 0 && item.mesh->skinned; }
+// The draw's lights as the shader reads them, in the order the draw lists them.
+void set_local_lights(const ForwardProgram& p, const DrawItem& item, std::span<const LocalLightGpu> frame_lights) {
+    const int count = std::min<int>(static_cast<int>(item.local_lights.size()), shaders::MAX_LIGHTS_PER_DRAW);
+    if (count == 0) return;
+    std::array<LocalLightGpu, shaders::MAX_LIGHTS_PER_DRAW> lights;
+    for (int k = 0; k < count; ++k) lights[static_cast<std::size_t>(k)] = frame_lights[static_cast<std::size_t>(item.local_lights[static_cast<std::size_t>(k)])];
+    const GLuint id = p.program.id();
+    glProgramUniform4fv(id, p.local_lights, 4 * count, glm::value_ptr(lights[0].position_range));
+    glProgramUniform1i(id, p.local_count, count);
+}
 
-void draw_item(Renderer& renderer, const DrawItem& item, const ViewFeatures& view) {
+void draw_item(Renderer& renderer, const DrawItem& item, const ViewFeatures& view, std::span<const LocalLightGpu> frame_lights) {
     const bool skinned = skinned_draw(item);
-    const ForwardProgram* program = forward_program(renderer, variant_of(item, view, skinned));
+    const ForwardProgram* program = forward_program(renderer, variant_of(item, view));
     if (!program) return;
     const ForwardProgram& p = *program;
     const GLuint id = p.program.id();
@@ -120,8 +97,7 @@ void draw_item(Renderer& renderer, const DrawItem& item, const ViewFeatures& vie
     glProgramUniform3f(id, p.material, m.metallic, m.roughness, m.reflectance);
     glProgramUniform1f(id, p.alpha_cutoff, m.alpha_cutoff);
     glProgramUniformMatrix3fv(id, p.uv_transform, 1, GL_FALSE, glm::value_ptr(m.uv_transform));
-    const int light_count = std::min<int>(static_cast<int>(item.local_lights.size()), shaders::MAX_LIGHTS_PER_DRAW);
-    if (light_count > 0) glProgramUniform1iv(id, p.light_indices, light_count, item.local_lights.data());
+    set_local_lights(p, item, frame_lights);
     glProgramUniform4fv(id, p.lightmap_rect, 1, glm::value_ptr(m.lightmap_rect));
     glProgramUniform1f(id, p.lightmap_exposure, m.lightmap_exposure);
     glBindTextureUnit(shaders::BASE_COLOR_UNIT, m.base_color_texture);
@@ -266,10 +242,10 @@ FrameUniforms view_uniforms(const FrameData& frame, const ViewData& view, const 
     return u;
 }
 
-void upload_lights(Renderer& renderer, const FrameData& frame) {
+std::vector<LocalLightGpu> local_lights_gpu(const FrameLights& lights) {
     std::vector<LocalLightGpu> gpu;
-    gpu.reserve(frame.lights.local.size());
-    for (const LocalLightData& light : frame.lights.local) {
+    gpu.reserve(lights.local.size());
+    for (const LocalLightData& light : lights.local) {
         LocalLightGpu g;
         g.position_range = glm::vec4(light.position, 1.0f / std::max(light.range * light.range, 1e-6f));
         g.color = glm::vec4(light.color, light.affects_lightmapped_diffuse ? 1.0f : 0.0f);
@@ -278,8 +254,10 @@ void upload_lights(Renderer& renderer, const FrameData& frame) {
                             : glm::vec4(0.0f, 0.0f, 1.0f, 0.0f);
         gpu.push_back(g);
     }
-    renderer.lights.upload(std::as_bytes(std::span(gpu)));
-    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, shaders::LIGHTS, renderer.lights.buffer.id());
+    return gpu;
+}
+
+void upload_joints(Renderer& renderer, const FrameData& frame) {
     renderer.joints.upload(std::as_bytes(std::span(frame.joints)));
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, shaders::JOINTS, renderer.joints.buffer.id());
 }
@@ -294,24 +272,6 @@ void clear_view(const ViewData& view) {
         const GLfloat depth = 1.0f;
         glClearBufferfv(GL_DEPTH, 0, &depth);
     }
-}
-
-ViewFeatures view_features(const FrameData& frame, const ViewData& view, const ShadowSetup& shadow) {
-    ViewFeatures f;
-    if (view.fog) {
-        f.features |= shaders::FOG;
-        if (glm::vec3(view.fog->directional_light_color) * view.fog->directional_light_color.a != glm::vec3(0.0f))
-            f.features |= shaders::FOG_GLOW;
-    }
-    if (shadow.light >= 0) f.features |= shaders::SHADOW;
-    const FrameLights& lights = frame.lights;
-    f.directional_count = std::min<int>(static_cast<int>(lights.directional.size()), shaders::MAX_DIRECTIONAL);
-    f.volume = lights.volume.has_value();
-    f.volume_lightmapped = lights.volume && lights.volume->affects_lightmapped;
-    // No ambient light adds nothing: its variant leaves the term out.
-    f.ambient = lights.ambient.color * lights.ambient.brightness != glm::vec3(0.0f);
-    f.ambient_lightmapped = lights.ambient.affects_lightmapped;
-    return f;
 }
 
 // After the opaque draws, so only the pixels they left uncovered pay for the sky.
@@ -331,7 +291,17 @@ void draw_skybox(Renderer& renderer, const ViewData& view, const SkyboxData& sky
     glDepthMask(GL_TRUE);
 }
 
-void draw_view(Renderer& renderer, const FrameData& frame, const ViewData& view, const ShadowSetup& shadow) {
+struct PassContext {
+    const FrameData& frame;
+    const FramePlan& plan;
+    const ShadowSetup& shadow;
+    std::span<const LocalLightGpu> local_lights;
+    GLuint window_framebuffer;
+};
+
+void draw_view(Renderer& renderer, const PassContext& c, const ViewData& view) {
+    const FrameData& frame = c.frame;
+    const ShadowSetup& shadow = c.shadow;
     clear_view(view);
     upload_uniforms(renderer, view_uniforms(frame, view, shadow));
     glBindTextureUnit(shaders::SHADOW_UNIT, shadow.light >= 0 ? renderer.shadow_map.depth.id() : 0);
@@ -355,10 +325,10 @@ void draw_view(Renderer& renderer, const FrameData& frame, const ViewData& view,
     // Near to far for opaque (early depth rejection), far to near for blending.
     std::sort(opaque.begin(), opaque.end());
     std::sort(transparent.begin(), transparent.end(), [](const auto& a, const auto& b) { return a > b; });
-    const ViewFeatures features = view_features(frame, view, shadow);
-    for (const auto& [distance, i] : opaque) draw_item(renderer, frame.draws[i], features);
+    const ViewFeatures features = view_features(frame, view, shadow.light >= 0);
+    for (const auto& [distance, i] : opaque) draw_item(renderer, frame.draws[i], features, c.local_lights);
     if (view.skybox) draw_skybox(renderer, view, *view.skybox);
-    for (const auto& [distance, i] : transparent) draw_item(renderer, frame.draws[i], features);
+    for (const auto& [distance, i] : transparent) draw_item(renderer, frame.draws[i], features, c.local_lights);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
 }
@@ -400,17 +370,10 @@ GLuint output_framebuffer(Renderer& renderer, const FrameOutput& output, GLuint 
     return renderer.image_framebuffer.id();
 }
 
-struct PassContext {
-    const FrameData& frame;
-    const FramePlan& plan;
-    const ShadowSetup& shadow;
-    GLuint window_framebuffer;
-};
-
 void draw_views(Renderer& renderer, const PassContext& c, const FrameOutput& output, GLuint framebuffer) {
     const ViewData& first = c.frame.views[output.views.front()];
     start_output(framebuffer, output.size, first);
-    for (const std::size_t view : output.views) draw_view(renderer, c.frame, c.frame.views[view], c.shadow);
+    for (const std::size_t view : output.views) draw_view(renderer, c, c.frame.views[view]);
 }
 
 void run_pass(Renderer& renderer, const PassContext& c, const Pass& pass) {
@@ -463,12 +426,14 @@ glm::mat4 shadow_view_projection(glm::vec3 light_direction, const Aabb& casters)
 
 void draw_frame(Renderer& renderer, const FrameData& frame, glm::ivec2 window_size, GLuint window_framebuffer) {
     renderer.stats = {};
-    upload_lights(renderer, frame);
+    upload_joints(renderer, frame);
     const ShadowSetup shadow = plan_shadow(frame);
+    prepare_programs(renderer, frame, shadow.light >= 0);
+    const std::vector<LocalLightGpu> local_lights = local_lights_gpu(frame.lights);
     const FramePlan plan = plan_frame(frame, window_size, shadow.light >= 0, [&](const FrameOutput& output, const ViewData& first) {
         return draws_directly(output_framebuffer(renderer, output, window_framebuffer), first);
     });
-    const PassContext context{frame, plan, shadow, window_framebuffer};
+    const PassContext context{frame, plan, shadow, local_lights, window_framebuffer};
     for (const Pass& pass : plan.passes) run_pass(renderer, context, pass);
     glBindFramebuffer(GL_FRAMEBUFFER, window_framebuffer);
     glUseProgram(0);

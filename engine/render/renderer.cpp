@@ -23,7 +23,8 @@ core::Result<ForwardProgram> make_forward(const shaders::ForwardVariant& variant
     out.material = at("u_material");
     out.alpha_cutoff = at("u_alpha_cutoff");
     out.uv_transform = at("u_uv_transform");
-    out.light_indices = at("u_light_indices");
+    out.local_lights = at("u_local_lights");
+    out.local_count = at("u_local_count");
     out.lightmap_rect = at("u_lightmap_rect");
     out.lightmap_exposure = at("u_lightmap_exposure");
     return out;
@@ -63,7 +64,7 @@ core::Result<std::unique_ptr<Renderer>> create_renderer() {
     shaders::ForwardVariant lit;
     lit.features = shaders::AMBIENT;
     lit.directional_count = 1;
-    lit.local_count = 1;
+    lit.local_capacity = shaders::local_capacity(1);
     auto forward = make_forward(lit);
     if (!forward) return core::fail("forward program: " + forward.error());
     renderer->forward.emplace(lit, std::move(forward).value());
@@ -94,6 +95,7 @@ const ForwardProgram* forward_program(Renderer& renderer, const shaders::Forward
     auto found = renderer.forward.find(variant);
     if (found == renderer.forward.end()) {
         auto made = make_forward(variant);
+        ++renderer.stats.programs_built;
         if (!made) log::error("forward program variant skipped: {}", made.error());
         found = renderer.forward.emplace(variant, made ? std::optional<ForwardProgram>(std::move(made).value()) : std::nullopt).first;
     }

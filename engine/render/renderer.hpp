@@ -17,7 +17,7 @@ struct ForwardProgram {
     gl::Program program;
     GLint model = -1, normal_matrix = -1, joint_offset = -1;
     GLint base_color = -1, emissive = -1, material = -1, alpha_cutoff = -1;
-    GLint uv_transform = -1, light_indices = -1, lightmap_rect = -1, lightmap_exposure = -1;
+    GLint uv_transform = -1, local_lights = -1, local_count = -1, lightmap_rect = -1, lightmap_exposure = -1;
 };
 
 struct ShadowProgram {
@@ -61,7 +61,8 @@ struct ShadowMap {
 };
 
 struct Renderer {
-    // Built on first use; none when the variant failed to build (its draws are skipped).
+    // Built when a frame first lists a draw that takes it; none when the variant failed to build
+    // (its draws are skipped).
     std::map<shaders::ForwardVariant, std::optional<ForwardProgram>> forward;
     ShadowProgram shadow[2];
     gl::Program encode;
@@ -70,18 +71,18 @@ struct Renderer {
     GLint skybox_direction_from_clip = -1, skybox_brightness = -1;
     gl::VertexArray empty_vertex_array;  // for the full-screen triangle
     gl::Buffer frame_uniforms;
-    gl::StreamBuffer lights;
     gl::StreamBuffer joints;
     std::vector<HdrTarget> transients;  // the pool of HDR targets, by slot
     gl::Framebuffer image_framebuffer;
     ShadowMap shadow_map;
-    FrameStats stats;  // draw calls and triangles
+    FrameStats stats;  // passes, draw calls, triangles, programs built
 };
 
 // Compiles the programs and makes the fixed objects; the error carries the driver's log.
 core::Result<std::unique_ptr<Renderer>> create_renderer();
 
-// The forward program of a variant, built on first use; null when it does not build (logged once).
+// The forward program of a variant, built on first use (counted in stats.programs_built); null
+// when it does not build (logged once).
 const ForwardProgram* forward_program(Renderer& renderer, const shaders::ForwardVariant& variant);
 
 // Draws the frame as the passes plan_frame lists: image targets first (so the window's views may

@@ -1,7 +1,10 @@
 #pragma once
-// GLSL 4.50 sources of the renderer's programs. The vertex stage is compiled with and without
-// SKINNED, for the forward and the shadow programs alike; the forward fragment stage once per
-// variant of features, alpha mode and light counts.
+// GLSL 4.50 sources of the renderer's programs, from the .glsl files in shaders/ (embedded at
+// build time). The vertex stage is compiled with and without SKINNED, for the forward and the
+// shadow programs alike; the forward fragment stage once per variant of features, alpha mode,
+// directional light count and local light capacity.
+#include <algorithm>
+#include <array>
 #include <compare>
 #include <cstdint>
 #include <string>
@@ -11,7 +14,6 @@ namespace quill::render::shaders {
 
 // Binding points shared by the C++ side and the sources.
 inline constexpr unsigned FRAME_UNIFORMS = 0;  // uniform block FrameData
-inline constexpr unsigned LIGHTS = 1;          // storage block Lights
 inline constexpr unsigned JOINTS = 2;          // storage block Joints
 inline constexpr int BASE_COLOR_UNIT = 0;
 inline constexpr int EMISSIVE_UNIT = 1;
@@ -23,6 +25,12 @@ inline constexpr int VOLUME_UNIT = 6;
 inline constexpr int LIGHTMAP_UNIT = 7;
 inline constexpr int MAX_LIGHTS_PER_DRAW = 16;
 inline constexpr int MAX_DIRECTIONAL = 4;
+// The local light capacities a variant is built for: a draw takes the smallest that holds its
+// lights and loops over as many as it has, so nearby counts share one program.
+inline constexpr std::array LOCAL_CAPACITIES{0, 4, 8, MAX_LIGHTS_PER_DRAW};
+constexpr int local_capacity(int lights) {
+    return *std::find_if(LOCAL_CAPACITIES.begin(), LOCAL_CAPACITIES.end() - 1, [lights](int c) { return c >= lights; });
+}
 
 // Vertex attribute locations.
 inline constexpr unsigned POSITION = 0;
@@ -55,7 +63,7 @@ struct ForwardVariant {
     std::uint32_t features = 0;  // ForwardFeature bits
     int alpha_mode = 0;          // AlphaMode as a number
     int directional_count = 0;   // up to MAX_DIRECTIONAL
-    int local_count = 0;         // up to MAX_LIGHTS_PER_DRAW
+    int local_capacity = 0;      // one of LOCAL_CAPACITIES
     bool skinned = false;
     friend auto operator<=>(const ForwardVariant&, const ForwardVariant&) = default;
 };

@@ -262,8 +262,9 @@ void upload_joints(Renderer& renderer, const FrameData& frame) {
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, shaders::JOINTS, renderer.joints.buffer.id());
 }
 
-void clear_view(const ViewData& view) {
+void clear_view(const ViewData& view, bool into_window) {
     glDepthMask(GL_TRUE);
+    if (view.cleared_by_window && into_window) return;
     if (view.clear == ClearMode::Color) {
         const GLfloat color[4] = {view.clear_color.r, view.clear_color.g, view.clear_color.b, 1.0f};
         glClearBufferfv(GL_COLOR, 0, color);
@@ -299,10 +300,10 @@ struct PassContext {
     GLuint window_framebuffer;
 };
 
-void draw_view(Renderer& renderer, const PassContext& c, const ViewData& view) {
+void draw_view(Renderer& renderer, const PassContext& c, const ViewData& view, bool into_window) {
     const FrameData& frame = c.frame;
     const ShadowSetup& shadow = c.shadow;
-    clear_view(view);
+    clear_view(view, into_window);
     upload_uniforms(renderer, view_uniforms(frame, view, shadow));
     glBindTextureUnit(shaders::SHADOW_UNIT, shadow.light >= 0 ? renderer.shadow_map.depth.id() : 0);
     glBindTextureUnit(shaders::VOLUME_UNIT, frame.lights.volume ? frame.lights.volume->texture : 0);
@@ -373,7 +374,8 @@ GLuint output_framebuffer(Renderer& renderer, const FrameOutput& output, GLuint 
 void draw_views(Renderer& renderer, const PassContext& c, const FrameOutput& output, GLuint framebuffer) {
     const ViewData& first = c.frame.views[output.views.front()];
     start_output(framebuffer, output.size, first);
-    for (const std::size_t view : output.views) draw_view(renderer, c, c.frame.views[view]);
+    const bool into_window = framebuffer == c.window_framebuffer;
+    for (const std::size_t view : output.views) draw_view(renderer, c, c.frame.views[view], into_window);
 }
 
 void run_pass(Renderer& renderer, const PassContext& c, const Pass& pass) {

@@ -61,6 +61,7 @@ void extract_views(ecs::World& world, const GpuAssets& gpu, glm::ivec2 window_si
         view.layers = layers ? *layers : RenderLayers{};
         view.clear = camera.clear;
         view.clear_color = linear_of_srgb(camera.clear_color_srgb.value_or(window_clear));
+        view.cleared_by_window = !view.target.image && !camera.clear_color_srgb && camera.clear == ClearMode::Color;
         view.exposure = exposure_factor(exposure ? exposure->ev100 : Exposure{}.ev100);
         view.tonemapping = tonemapping ? *tonemapping : Tonemapping::None;
         if (fog) view.fog = *fog;
@@ -68,6 +69,13 @@ void extract_views(ecs::World& world, const GpuAssets& gpu, glm::ivec2 window_si
         frame.views.push_back(view);
     }
     std::stable_sort(frame.views.begin(), frame.views.end(), [](const ViewData& a, const ViewData& b) { return a.order < b.order; });
+    // Only the window's first view finds the window as its clear left it.
+    bool first_window_view = true;
+    for (ViewData& view : frame.views) {
+        if (view.target.image) continue;
+        view.cleared_by_window = view.cleared_by_window && first_window_view;
+        first_window_view = false;
+    }
 }
 
 void extract_lights(ecs::World& world, const GpuAssets& gpu, FrameLights& lights) {

@@ -105,13 +105,8 @@ float shadow_visibility(vec3 n, vec3 l) {
     vec3 p = v_world + n * (shadow_params.y * shadow_params.z) + l * shadow_params.x;
     vec4 s = shadow_from_world * vec4(p, 1.0);
     if (any(lessThan(s.xyz, vec3(0.0))) || any(greaterThan(s.xyz, vec3(1.0)))) return 1.0;
-    vec2 texel = 1.0 / vec2(textureSize(t_shadow, 0));
-    float sum = 0.0;
-    sum += texture(t_shadow, vec3(s.xy + vec2(-0.5, -0.5) * texel, s.z));
-    sum += texture(t_shadow, vec3(s.xy + vec2(0.5, -0.5) * texel, s.z));
-    sum += texture(t_shadow, vec3(s.xy + vec2(-0.5, 0.5) * texel, s.z));
-    sum += texture(t_shadow, vec3(s.xy + vec2(0.5, 0.5) * texel, s.z));
-    return sum * 0.25;
+    // One tap: the depth compare's own linear filtering blends the four nearest texels' results.
+    return texture(t_shadow, s.xyz);
 }
 
 // The volume as an ambient cube: the three faces that face the normal, weighted by n squared.

@@ -8,6 +8,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/render/frame_inputs.hpp"
 #include "engine/render/frame_passes.hpp"
 #include "engine/render/gpu_layout.hpp"
 #include "engine/render/gpu_mesh.hpp"
@@ -17,9 +18,6 @@
 
 namespace quill::render {
 namespace {
-
-// Shadows reach this far around the first window camera, so a huge map keeps a usable resolution.
-constexpr float SHADOW_REACH = 120.0f;
 
 HdrTarget& pooled_target(Renderer& renderer, std::size_t slot, glm::ivec2 size) {
     if (renderer.transients.size() <= slot) renderer.transients.resize(slot + 1);
@@ -32,31 +30,6 @@ HdrTarget& pooled_target(Renderer& renderer, std::size_t slot, glm::ivec2 size) 
     glNamedFramebufferTexture(target.framebuffer.id(), GL_COLOR_ATTACHMENT0, target.color.id(), 0);
     glNamedFramebufferTexture(target.framebuffer.id(), GL_DEPTH_ATTACHMENT, target.depth.id(), 0);
     return target;
-}
-
-void set_blend(AlphaMode mode) {
-    switch (mode) {
-        case AlphaMode::Opaque:
-        case AlphaMode::Mask:
-            glDisable(GL_BLEND);
-            return;
-        case AlphaMode::Blend:
-            glEnable(GL_BLEND);
-            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-            return;
-        case AlphaMode::Premultiplied:
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-            return;
-        case AlphaMode::Add:
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_ONE, GL_ONE);
-            return;
-        case AlphaMode::Multiply:
-            glEnable(GL_BLEND);
-            glBlendFuncSeparate(GL_DST_COLOR, GL_ZERO, GL_ZERO, GL_ONE);
-            return;
-    }
 }
 
 void issue_draw(Renderer& renderer, const GpuMesh& mesh) {
@@ -75,9 +48,7 @@ void set_local_lights(const ForwardProgram& p, const DrawItem& item, std::span<c
     if (count == 0) return;
     std::array<LocalLightGpu, shaders::MAX_LIGHTS_PER_DRAW> lights;
     for (int k = 0; k < count; ++k) lights[static_cast<std::size_t>(k)] = frame_lights[static_cast<std::size_t>(item.local_lights[static_cast<std::size_t>(k)])];
-    const GLuint id = p.program.id();
-    glProgramUniform4fv(id, p.local_lights, 4 * count, glm::value_ptr(lights[0].position_range));
-    glProgramUniform1i(id, p.local_count, count);
+    glProgramUniform4fv(p.program.id(), p.local_lights, 4 * count, glm::value_ptr(lights[0].position_range));
 }
 
 void draw_item(Renderer& renderer, const DrawItem& item, const ViewFeatures& view, std::span<const LocalLightGpu> frame_lights) {
@@ -115,44 +86,6 @@ void draw_item(Renderer& renderer, const DrawItem& item, const ViewFeatures& vie
     issue_draw(renderer, *item.mesh);
 }
 
-struct ShadowSetup {
-    int light = -1;  // index into the frame's directional lights
-    glm::mat4 view_projection{1.0f};
-    float texel_size = 0.0f;
-};
-
-// The first directional light with shadows, aimed at the opaque casters near the first window view.
-ShadowSetup plan_shadow(const FrameData& frame) {
-    ShadowSetup setup;
-    const auto& lights = frame.lights.directional;
-    const int count = std::min<int>(static_cast<int>(lights.size()), shaders::MAX_DIRECTIONAL);
-    for (int i = 0; i < count; ++i)
-        if (lights[static_cast<std::size_t>(i)].shadows) {
-            setup.light = i;
-            break;
-        }
-    if (setup.light < 0) return setup;
-    const auto window_view = std::find_if(frame.views.begin(), frame.views.end(), [](const ViewData& v) { return !v.target.image; });
-    const glm::vec3 eye = window_view != frame.views.end() ? window_view->position : glm::vec3(0.0f);
-    const Aabb reach{eye - glm::vec3(SHADOW_REACH), eye + glm::vec3(SHADOW_REACH)};
-    std::optional<Aabb> casters;
-    for (const DrawItem& item : frame.draws) {
-        if (is_transparent(item.material.alpha_mode) || !item.mesh) continue;
-        const Aabb box{glm::max(item.world_bounds.min, reach.min), glm::min(item.world_bounds.max, reach.max)};
-        if (glm::any(glm::greaterThan(box.min, box.max))) continue;
-        casters = casters ? merge(*casters, box) : box;
-    }
-    if (!casters) {
-        setup.light = -1;
-        return setup;
-    }
-    setup.view_projection = shadow_view_projection(lights[static_cast<std::size_t>(setup.light)].direction, *casters);
-    // World size of one shadow texel, for the normal bias.
-    const glm::vec3 extent = casters->max - casters->min;
-    setup.texel_size = glm::length(extent) / static_cast<float>(SHADOW_MAP_SIZE);
-    return setup;
-}
-
 void upload_uniforms(Renderer& renderer, const FrameUniforms& uniforms) {
     glNamedBufferSubData(renderer.frame_uniforms.id(), 0, sizeof(FrameUniforms), &uniforms);
     glBindBufferBase(GL_UNIFORM_BUFFER, shaders::FRAME_UNIFORMS, renderer.frame_uniforms.id());
@@ -184,15 +117,7 @@ void update_shadow_map(Renderer& renderer, const FrameData& frame, const ShadowS
     FrameUniforms uniforms;
     uniforms.view_projection = setup.view_projection;
     upload_uniforms(renderer, uniforms);
-    glBindFramebuffer(GL_FRAMEBUFFER, map.framebuffer.id());
-    glViewport(0, 0, map.size, map.size);
-    glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDisable(GL_BLEND);
-    // Both faces cast: thin walls and single-sided floors still shadow.
-    glDisable(GL_CULL_FACE);
+    start_shadow_map(map);
     const Frustum frustum = frustum_of(setup.view_projection);
     for (const DrawItem& item : frame.draws) {
         if (!casts_shadow(item, frustum)) continue;
@@ -204,57 +129,6 @@ void update_shadow_map(Renderer& renderer, const FrameData& frame, const ShadowS
         issue_draw(renderer, *item.mesh);
     }
     map.drawn = std::move(content);
-}
-
-FrameUniforms view_uniforms(const FrameData& frame, const ViewData& view, const ShadowSetup& shadow) {
-    FrameUniforms u;
-    u.view_projection = view.projection * view.view;
-    u.camera_position = glm::vec4(view.position, view.exposure);
-    const FrameLights& lights = frame.lights;
-    u.ambient = glm::vec4(lights.ambient.color * lights.ambient.brightness, lights.ambient.affects_lightmapped ? 1.0f : 0.0f);
-    if (view.fog) {
-        const DistanceFog& fog = *view.fog;
-        u.fog_color = fog.color;
-        u.fog_glow = glm::vec4(glm::vec3(fog.directional_light_color) * fog.directional_light_color.a, fog.directional_light_exponent);
-        const float mode = fog.falloff.kind == FogFalloffKind::Linear ? 1.0f
-                           : fog.falloff.kind == FogFalloffKind::Exponential ? 2.0f
-                                                                            : 3.0f;
-        u.fog_params = glm::vec4(mode, fog.falloff.start, fog.falloff.end, fog.falloff.density);
-    }
-    const int count = std::min<int>(static_cast<int>(lights.directional.size()), shaders::MAX_DIRECTIONAL);
-    for (int i = 0; i < count; ++i) {
-        const auto& light = lights.directional[static_cast<std::size_t>(i)];
-        u.directional[i].direction = glm::vec4(light.direction, 0.0f);
-        u.directional[i].color = glm::vec4(light.color, light.affects_lightmapped_diffuse ? 1.0f : 0.0f);
-    }
-    u.counts = glm::ivec4(count, shadow.light, static_cast<int>(lights.local.size()), 0);
-    if (shadow.light >= 0) {
-        const auto& light = lights.directional[static_cast<std::size_t>(shadow.light)];
-        const glm::mat4 to_unit = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
-        u.shadow_from_world = to_unit * shadow.view_projection;
-        u.shadow_params = glm::vec4(light.depth_bias, light.normal_bias, shadow.texel_size, 1.0f);
-    }
-    if (lights.volume) {
-        u.volume_from_world = lights.volume->volume_from_world;
-        u.volume_params = glm::vec4(1.0f, lights.volume->intensity, lights.volume->affects_lightmapped ? 1.0f : 0.0f, 0.0f);
-        u.volume_size = glm::ivec4(lights.volume->probes, 0);
-    }
-    return u;
-}
-
-std::vector<LocalLightGpu> local_lights_gpu(const FrameLights& lights) {
-    std::vector<LocalLightGpu> gpu;
-    gpu.reserve(lights.local.size());
-    for (const LocalLightData& light : lights.local) {
-        LocalLightGpu g;
-        g.position_range = glm::vec4(light.position, 1.0f / std::max(light.range * light.range, 1e-6f));
-        g.color = glm::vec4(light.color, light.affects_lightmapped_diffuse ? 1.0f : 0.0f);
-        g.direction = glm::vec4(light.direction, light.spot ? 1.0f : 0.0f);
-        g.cone = light.spot ? glm::vec4(light.cos_outer, 1.0f / std::max(light.cos_inner - light.cos_outer, 1e-4f), 0.0f, 0.0f)
-                            : glm::vec4(0.0f, 0.0f, 1.0f, 0.0f);
-        gpu.push_back(g);
-    }
-    return gpu;
 }
 
 void upload_joints(Renderer& renderer, const FrameData& frame) {
@@ -277,7 +151,7 @@ void clear_view(const ViewData& view, bool into_window) {
 
 // After the opaque draws, so only the pixels they left uncovered pay for the sky.
 void draw_skybox(Renderer& renderer, const ViewData& view, const SkyboxData& sky) {
-    const glm::mat4 direction_from_clip = glm::mat4(sky.rotation) * glm::inverse(view.projection * glm::mat4(glm::mat3(view.view)));
+    const glm::mat4 direction_from_clip = sky_direction_from_clip(view, sky);
     const GLuint id = renderer.skybox.id();
     glUseProgram(id);
     glProgramUniformMatrix4fv(id, renderer.skybox_direction_from_clip, 1, GL_FALSE, glm::value_ptr(direction_from_clip));

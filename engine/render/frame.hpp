@@ -39,6 +39,7 @@ struct DrawMaterial {
     glm::vec4 lightmap_rect{0.0f, 0.0f, 1.0f, 1.0f};  // min uv, max uv
     float lightmap_exposure = 1.0f;
     bool lightmap_bicubic = true;
+    friend bool operator==(const DrawMaterial&, const DrawMaterial&) = default;
 };
 
 bool is_transparent(AlphaMode mode);

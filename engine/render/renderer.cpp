@@ -24,7 +24,6 @@ core::Result<ForwardProgram> make_forward(const shaders::ForwardVariant& variant
     out.alpha_cutoff = at("u_alpha_cutoff");
     out.uv_transform = at("u_uv_transform");
     out.local_lights = at("u_local_lights");
-    out.local_count = at("u_local_count");
     out.lightmap_rect = at("u_lightmap_rect");
     out.lightmap_exposure = at("u_lightmap_exposure");
     return out;
@@ -39,6 +38,8 @@ core::Result<ShadowProgram> make_shadow(bool skinned) {
     out.joint_offset = glGetUniformLocation(out.program.id(), "u_joint_offset");
     return out;
 }
+
+}  // namespace
 
 ShadowMap make_shadow_map() {
     ShadowMap map;
@@ -56,15 +57,13 @@ ShadowMap make_shadow_map() {
     return map;
 }
 
-}  // namespace
-
 core::Result<std::unique_ptr<Renderer>> create_renderer() {
     auto renderer = std::make_unique<Renderer>();
     // A lit opaque variant proves the forward source builds on this driver.
     shaders::ForwardVariant lit;
     lit.features = shaders::AMBIENT;
     lit.directional_count = 1;
-    lit.local_capacity = shaders::local_capacity(1);
+    lit.local_count = 1;
     auto forward = make_forward(lit);
     if (!forward) return core::fail("forward program: " + forward.error());
     renderer->forward.emplace(lit, std::move(forward).value());

@@ -17,7 +17,7 @@ struct ForwardProgram {
     gl::Program program;
     GLint model = -1, normal_matrix = -1, joint_offset = -1;
     GLint base_color = -1, emissive = -1, material = -1, alpha_cutoff = -1;
-    GLint uv_transform = -1, local_lights = -1, local_count = -1, lightmap_rect = -1, lightmap_exposure = -1;
+    GLint uv_transform = -1, local_lights = -1, lightmap_rect = -1, lightmap_exposure = -1;
 };
 
 struct ShadowProgram {
@@ -59,6 +59,9 @@ struct ShadowMap {
     int size = SHADOW_MAP_SIZE;
     std::optional<ShadowContent> drawn;  // none until drawn
 };
+
+// A depth texture of SHADOW_MAP_SIZE that compares with linear filtering, in its framebuffer.
+ShadowMap make_shadow_map();
 
 struct Renderer {
     // Built when a frame first lists a draw that takes it; none when the variant failed to build

@@ -49,8 +49,9 @@ std::string forward_fragment(const ForwardVariant& variant) {
     for (const auto& [feature, name] : FEATURE_NAMES)
         if (variant.features & feature) defines += "#define " + std::string(name) + " 1\n";
     defines += "#define ALPHA_MODE " + std::to_string(variant.alpha_mode) + "\n";
+    defines += "#define FOG_MODE " + std::to_string(variant.fog_mode) + "\n";
     defines += "#define DIRECTIONAL_COUNT " + std::to_string(variant.directional_count) + "\n";
-    defines += "#define LOCAL_CAPACITY " + std::to_string(variant.local_capacity) + "\n";
+    defines += "#define LOCAL_COUNT " + std::to_string(variant.local_count) + "\n";
     return with_header(defines, files::forward_frag);
 }
 std::string_view shadow_fragment() { return files::shadow_frag; }

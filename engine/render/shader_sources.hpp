@@ -2,9 +2,7 @@
 // GLSL 4.50 sources of the renderer's programs, from the .glsl files in shaders/ (embedded at
 // build time). The vertex stage is compiled with and without SKINNED, for the forward and the
 // shadow programs alike; the forward fragment stage once per variant of features, alpha mode,
-// directional light count and local light capacity.
-#include <algorithm>
-#include <array>
+// fog mode and light counts.
 #include <compare>
 #include <cstdint>
 #include <string>
@@ -25,12 +23,6 @@ inline constexpr int VOLUME_UNIT = 6;
 inline constexpr int LIGHTMAP_UNIT = 7;
 inline constexpr int MAX_LIGHTS_PER_DRAW = 16;
 inline constexpr int MAX_DIRECTIONAL = 4;
-// The local light capacities a variant is built for: a draw takes the smallest that holds its
-// lights and loops over as many as it has, so nearby counts share one program.
-inline constexpr std::array LOCAL_CAPACITIES{0, 4, 8, MAX_LIGHTS_PER_DRAW};
-constexpr int local_capacity(int lights) {
-    return *std::find_if(LOCAL_CAPACITIES.begin(), LOCAL_CAPACITIES.end() - 1, [lights](int c) { return c >= lights; });
-}
 
 // Vertex attribute locations.
 inline constexpr unsigned POSITION = 0;
@@ -62,8 +54,9 @@ enum ForwardFeature : std::uint32_t {
 struct ForwardVariant {
     std::uint32_t features = 0;  // ForwardFeature bits
     int alpha_mode = 0;          // AlphaMode as a number
+    int fog_mode = 0;            // with FOG: 1 linear, 2 exponential, 3 exponential squared
     int directional_count = 0;   // up to MAX_DIRECTIONAL
-    int local_capacity = 0;      // one of LOCAL_CAPACITIES
+    int local_count = 0;         // up to MAX_LIGHTS_PER_DRAW
     bool skinned = false;
     friend auto operator<=>(const ForwardVariant&, const ForwardVariant&) = default;
 };

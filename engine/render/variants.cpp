@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/render/frame_inputs.hpp"
 #include "engine/render/gpu_mesh.hpp"
 #include "engine/render/renderer.hpp"
 
@@ -11,6 +12,7 @@ ViewFeatures view_features(const FrameData& frame, const ViewData& view, bool sh
     ViewFeatures f;
     if (view.fog) {
         f.features |= shaders::FOG;
+        f.fog_mode = fog_mode(*view.fog);
         if (glm::vec3(view.fog->directional_light_color) * view.fog->directional_light_color.a != glm::vec3(0.0f))
             f.features |= shaders::FOG_GLOW;
     }
@@ -34,7 +36,10 @@ shaders::ForwardVariant variant_of(const DrawItem& item, const ViewFeatures& vie
     v.alpha_mode = static_cast<int>(m.alpha_mode);
     v.skinned = skinned_draw(item);
     if (m.base_color_texture) v.features |= BASE_TEXTURE;
-    if (m.fog) v.features |= view.features & (FOG | FOG_GLOW);
+    if (m.fog) {
+        v.features |= view.features & (FOG | FOG_GLOW);
+        v.fog_mode = view.fog_mode;
+    }
     if (m.unlit) {
         v.features |= UNLIT;
         return v;
@@ -50,7 +55,7 @@ shaders::ForwardVariant variant_of(const DrawItem& item, const ViewFeatures& vie
     if (view.volume && (!item.lightmapped || view.volume_lightmapped)) v.features |= VOLUME;
     if (view.ambient && (!item.lightmapped || view.ambient_lightmapped)) v.features |= AMBIENT;
     v.directional_count = view.directional_count;
-    v.local_capacity = local_capacity(static_cast<int>(item.local_lights.size()));
+    v.local_count = std::min<int>(static_cast<int>(item.local_lights.size()), MAX_LIGHTS_PER_DRAW);
     return v;
 }
 

@@ -15,6 +15,7 @@ struct Renderer;
 // What every draw of a view shares in its program variant.
 struct ViewFeatures {
     std::uint32_t features = 0;  // fog, fog glow, shadow
+    int fog_mode = 0;
     int directional_count = 0;
     bool volume = false, volume_lightmapped = false;
     bool ambient = false, ambient_lightmapped = false;

@@ -1,5 +1,6 @@
-// The forward program's fragment stage; the features, ALPHA_MODE, DIRECTIONAL_COUNT and
-// LOCAL_CAPACITY come as defines before it.
+// The forward program's fragment stage; the features, ALPHA_MODE, FOG_MODE, DIRECTIONAL_COUNT
+// and LOCAL_COUNT come as defines before it. The light loops have constant bounds, so the
+// compiler unrolls them: a loop bounded by a uniform cost llvmpipe far more.
 #define ALPHA_OPAQUE 0
 #define ALPHA_MASK 1
 #define ALPHA_BLEND 2
@@ -7,13 +8,12 @@
 #define ALPHA_ADD 4
 #define ALPHA_MULTIPLY 5
 
-#if LOCAL_CAPACITY > 0
+#if LOCAL_COUNT > 0
 // The lights that reach this draw, four vec4 each: position and 1 / range squared; colour times
 // candela and 1 when it lights lightmapped diffuse; the spot axis (the way the light travels)
 // and 1 for a spot, 0 for a point; the cone: cos outer angle, 1 / (cos inner - cos outer), 0 for a
 // spot, (0, 0, 1) for a point. Plain uniforms: every pixel reads the same ones.
-uniform vec4 u_local_lights[4 * LOCAL_CAPACITY];
-uniform int u_local_count;
+uniform vec4 u_local_lights[4 * LOCAL_COUNT];
 #endif
 
 uniform vec4 u_base_color;
@@ -148,12 +148,16 @@ vec3 lightmap_bicubic(vec2 uv) {
     return a * g0.y + b * g1.y;
 }
 
+// FOG_MODE: 1 linear, 2 exponential, 3 exponential squared.
 float fog_amount(float distance) {
-    int mode = int(fog_params.x);
-    if (mode == 1) return clamp((distance - fog_params.y) / max(fog_params.z - fog_params.y, 1e-5), 0.0, 1.0);
-    if (mode == 2) return 1.0 - exp(-distance * fog_params.w);
-    if (mode == 3) { float d = distance * fog_params.w; return 1.0 - exp(-d * d); }
-    return 0.0;
+#if FOG_MODE == 1
+    return clamp((distance - fog_params.y) / max(fog_params.z - fog_params.y, 1e-5), 0.0, 1.0);
+#elif FOG_MODE == 2
+    return 1.0 - exp(-distance * fog_params.w);
+#else
+    float d = distance * fog_params.w;
+    return 1.0 - exp(-d * d);
+#endif
 }
 
 vec3 fog_tint(vec3 view_dir) {
@@ -222,8 +226,8 @@ void main() {
         bool diffuse = !lightmapped || directional[i].color.w != 0.0;
         direct += reflect_light(s, l, directional[i].color.rgb, diffuse) * visible;
     }
-#if LOCAL_CAPACITY > 0
-    for (int k = 0; k < u_local_count; ++k) {
+#if LOCAL_COUNT > 0
+    for (int k = 0; k < LOCAL_COUNT; ++k) {
         vec4 position_range = u_local_lights[4 * k];
         vec4 light_color = u_local_lights[4 * k + 1];
         vec4 axis = u_local_lights[4 * k + 2];

@@ -12,7 +12,7 @@ layout(std140, binding = 0) uniform FrameData {
     vec4 ambient;            // rgb: colour times brightness; w: 1 when it lights lightmapped meshes
     vec4 fog_color;          // rgb linear, a strength
     vec4 fog_glow;           // rgb times alpha of the glow toward directional lights; w exponent
-    vec4 fog_params;         // x: 0 off, 1 linear, 2 exponential, 3 exponential squared; y start; z end; w density
+    vec4 fog_params;         // x: 0 off, else the variant's FOG_MODE; y start; z end; w density
     vec4 shadow_params;      // x depth bias (m), y normal bias (texels), z texel size (m), w 1 when on
     vec4 volume_params;      // x 1 when on, y intensity, z 1 when it lights lightmapped meshes
     ivec4 volume_size;       // probes along x, y, z

@@ -1,5 +1,5 @@
 // Program variants: every one a frame's draws take is built before its passes run, seen or not,
-// and draws whose light counts round up to one capacity share a program.
+// and each draw's local lights are its own.
 #include <numbers>
 
 #include <gtest/gtest.h>
@@ -12,19 +12,6 @@ namespace quill::render::testing {
 namespace {
 
 constexpr glm::ivec2 SIZE{32, 32};
-
-struct CapacityCase {
-    int lights;
-    int capacity;
-};
-
-class LocalCapacity : public ::testing::TestWithParam<CapacityCase> {};
-
-TEST_P(LocalCapacity, RoundsUpToTheNextBucket) { EXPECT_EQ(shaders::local_capacity(GetParam().lights), GetParam().capacity); }
-
-INSTANTIATE_TEST_SUITE_P(Buckets, LocalCapacity,
-                         ::testing::Values(CapacityCase{0, 0}, CapacityCase{1, 4}, CapacityCase{4, 4}, CapacityCase{5, 8},
-                                           CapacityCase{8, 8}, CapacityCase{9, 16}, CapacityCase{16, 16}, CapacityCase{40, 16}));
 
 LocalLightData lamp_above(glm::vec3 at) {
     LocalLightData light;
@@ -73,27 +60,28 @@ TEST_F(VariantTest, EveryVariantOfTheFrameIsBuiltWhileNoViewSeesItsDraws) {
     EXPECT_EQ(fresh.stats.programs_built, 0u);
 }
 
-TEST_F(VariantTest, LightCountsOfOneCapacityShareAProgramAndEachDrawLoopsOverItsOwn) {
-    const GpuMesh floor = floor_quad(10).upload();
+// Two draws of one program: the second must not see the lights set for the first.
+TEST_F(VariantTest, EachDrawOfAProgramIsLitByItsOwnLights) {
+    const GpuMesh floor = floor_quad(1).upload();
     FrameData frame;
-    frame.views.push_back(camera_at({0, 5, 0}, {0, 0, 0}));
-    frame.lights.local = {lamp_above({0, 0, 0}), lamp_above({0, 0, 0}), lamp_above({0, 0, 0})};
-    DrawItem item = draw_of(floor);
-    item.local_lights = {0, 1, 2};
-    frame.draws.push_back(item);
+    frame.views.push_back(camera_at({0, 5, 0.01f}, {0, 0, 0}, 90.0f));
+    frame.lights.local = {lamp_above({-2.5f, 0, 0}), lamp_above({-2.5f, 0, 0}), lamp_above({2.5f, 0, 0})};
+    // The quarter points of the view, 2.5 m either side of the centre.
+    DrawItem left = draw_of(floor, glm::translate(glm::mat4(1.0f), {-2.5f, 0, 0}));
+    left.local_lights = {0, 1};
+    DrawItem right = draw_of(floor, glm::translate(glm::mat4(1.0f), {2.5f, 0, 0}));
+    right.local_lights = {2, 2};
+    frame.draws = {left, right};
+    frame.lights.local[2].color = glm::vec3(1.0f);  // half as bright, counted twice
     const ViewFeatures view = view_features(frame, frame.views[0], false);
-    const shaders::ForwardVariant three = variant_of(item, view);
+    EXPECT_EQ(variant_of(left, view), variant_of(right, view));
 
     draw_frame(renderer(), frame, SIZE, window_.framebuffer.id());
-    const Rgb by_three = read_pixel(window_.framebuffer.id(), SIZE.x / 2, SIZE.y / 2);
-    frame.draws[0].local_lights = {0};
-    EXPECT_EQ(variant_of(frame.draws[0], view), three);
-    draw_frame(renderer(), frame, SIZE, window_.framebuffer.id());
-    const Rgb by_one = read_pixel(window_.framebuffer.id(), SIZE.x / 2, SIZE.y / 2);
-    EXPECT_EQ(renderer().stats.programs_built, 0u);
-    // Candela 2 at 2 m: 0.5 lux, 0.5 / pi back from white; three lamps give three times that.
-    EXPECT_NEAR(by_one.r, srgb_byte(0.5f / std::numbers::pi_v<float>), 2);
-    EXPECT_NEAR(by_three.r, srgb_byte(1.5f / std::numbers::pi_v<float>), 2);
+    // Candela 2 at 2 m: 0.5 lux, 0.5 / pi back from white.
+    const Rgb lit_left = read_pixel(window_.framebuffer.id(), SIZE.x / 2 - SIZE.x / 4, SIZE.y / 2);
+    const Rgb lit_right = read_pixel(window_.framebuffer.id(), SIZE.x / 2 + SIZE.x / 4, SIZE.y / 2);
+    EXPECT_NEAR(lit_left.r, srgb_byte(1.0f / std::numbers::pi_v<float>), 2);
+    EXPECT_NEAR(lit_right.r, srgb_byte(0.5f / std::numbers::pi_v<float>), 2);
 }
 
 }  // namespace

@@ -95,6 +95,8 @@ const ForwardProgram* forward_program(Renderer& renderer, const shaders::Forward
     if (found == renderer.forward.end()) {
         auto made = make_forward(variant);
         ++renderer.stats.programs_built;
+        log::debug("forward program built: features {:#x} alpha {} fog {} lights {}+{}{}", variant.features, variant.alpha_mode,
+                   variant.fog_mode, variant.directional_count, variant.local_count, variant.skinned ? " skinned" : "");
         if (!made) log::error("forward program variant skipped: {}", made.error());
         found = renderer.forward.emplace(variant, made ? std::optional<ForwardProgram>(std::move(made).value()) : std::nullopt).first;
     }

@@ -47,7 +47,8 @@ void set_local_lights(const ForwardProgram& p, const DrawItem& item, std::span<c
     const int count = std::min<int>(static_cast<int>(item.local_lights.size()), shaders::MAX_LIGHTS_PER_DRAW);
     if (count == 0) return;
     std::array<LocalLightGpu, shaders::MAX_LIGHTS_PER_DRAW> lights;
-    for (int k = 0; k < count; ++k) lights[static_cast<std::size_t>(k)] = frame_lights[static_cast<std::size_t>(item.local_lights[static_cast<std::size_t>(k)])];
+    for (std::size_t k = 0; k < static_cast<std::size_t>(count); ++k)
+        lights[k] = frame_lights[static_cast<std::size_t>(item.local_lights[k])];
     glProgramUniform4fv(p.program.id(), p.local_lights, 4 * count, glm::value_ptr(lights[0].position_range));
 }
 

@@ -92,7 +92,8 @@ const ForwardProgram* forward_program(Renderer& renderer, const shaders::Forward
 // show them), then the window's views into framebuffer `window_framebuffer` of `window_size`.
 // When that framebuffer stores sRGB and has depth, and no view tonemaps, the views draw straight
 // into it (the store encodes); else into a pooled HDR target that is then encoded into it. With
-// no window view it is left as it is.
+// no window view it is left as it is. A first window view marked cleared_by_window counts on the
+// window's own clear of that framebuffer this frame and clears nothing when it draws straight in.
 void draw_frame(Renderer& renderer, const FrameData& frame, glm::ivec2 window_size, GLuint window_framebuffer = 0);
 
 // The light's view-projection for the shadow map: an orthographic box around the casters.

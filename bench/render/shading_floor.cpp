@@ -146,6 +146,42 @@ void draw_sky(const ShadingFloor& floor, const FloorSky& sky) {
     glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
+struct PendingGroup {
+    FloorGroup group;
+    MergedGeometry geometry;
+};
+
+// The view's visible draws by material kind, their triangles merged in world space.
+std::vector<PendingGroup> group_visible_draws(const render::FrameData& frame, const render::ViewData& view,
+                                              const render::ViewFeatures& features, const CpuMeshes& meshes, const FloorOptions& options) {
+    std::vector<PendingGroup> pending;
+    const render::Frustum frustum = render::frustum_of(view.projection * view.view);
+    for (const render::DrawItem& item : frame.draws) {
+        if (!visible(item, view, frustum)) continue;
+        render::shaders::ForwardVariant variant = render::variant_of(item, features);
+        variant.features &= ~options.features_off;
+        // The lights the program reads (an unlit one reads none).
+        std::vector<int> lights = item.local_lights;
+        lights.resize(options.local_lights ? static_cast<std::size_t>(variant.local_count) : 0);
+        variant.local_count = static_cast<int>(lights.size());
+        const render::DrawMaterial material = kind_of(item.material);
+        auto found = std::find_if(pending.begin(), pending.end(), [&](const PendingGroup& p) {
+            return p.group.variant == variant && p.group.material == material && p.group.local_lights == lights;
+        });
+        const glm::vec3 d = item.world_bounds.center() - view.position;
+        if (found == pending.end()) {
+            found = pending.insert(pending.end(), PendingGroup{});
+            found->group.variant = variant;
+            found->group.material = material;
+            found->group.local_lights = std::move(lights);
+            found->group.distance = glm::dot(d, d);
+        }
+        found->group.distance = std::min(found->group.distance, glm::dot(d, d));
+        append(found->geometry, cpu_mesh(meshes, item), item);
+    }
+    return pending;
+}
+
 }  // namespace
 
 ShadingFloor make_shading_floor(const render::FrameData& frame, const CpuMeshes& meshes, const FloorOptions& options) {
@@ -165,37 +201,10 @@ ShadingFloor make_shading_floor(const render::FrameData& frame, const CpuMeshes&
     floor.volume = frame.lights.volume ? frame.lights.volume->texture : 0;
     floor.empty_vertex_array = gl::make_vertex_array();
 
-    struct Pending {
-        FloorGroup group;
-        MergedGeometry geometry;
-    };
-    std::vector<Pending> pending;
     const render::ViewFeatures features = render::view_features(frame, view, shadow.light >= 0);
-    const render::Frustum frustum = render::frustum_of(view.projection * view.view);
-    for (const render::DrawItem& item : frame.draws) {
-        if (!visible(item, view, frustum)) continue;
-        render::shaders::ForwardVariant variant = render::variant_of(item, features);
-        variant.features &= ~options.features_off;
-        std::vector<int> lights = options.local_lights ? item.local_lights : std::vector<int>{};
-        lights.resize(std::min<std::size_t>(lights.size(), shaders::MAX_LIGHTS_PER_DRAW));
-        variant.local_count = static_cast<int>(lights.size());
-        const render::DrawMaterial material = kind_of(item.material);
-        auto found = std::find_if(pending.begin(), pending.end(), [&](const Pending& p) {
-            return p.group.variant == variant && p.group.material == material && p.group.local_lights == lights;
-        });
-        const glm::vec3 d = item.world_bounds.center() - view.position;
-        if (found == pending.end()) {
-            found = pending.insert(pending.end(), Pending{});
-            found->group.variant = variant;
-            found->group.material = material;
-            found->group.local_lights = std::move(lights);
-            found->group.distance = glm::dot(d, d);
-        }
-        found->group.distance = std::min(found->group.distance, glm::dot(d, d));
-        append(found->geometry, cpu_mesh(meshes, item), item);
-    }
+    std::vector<PendingGroup> pending = group_visible_draws(frame, view, features, meshes, options);
     const std::vector<render::LocalLightGpu> frame_lights = render::local_lights_gpu(frame.lights);
-    for (Pending& p : pending) {
+    for (PendingGroup& p : pending) {
         FloorGroup& group = p.group;
         group.program = build(shaders::forward_vertex(false), shaders::forward_fragment(group.variant), "forward program");
         set_uniforms(group, frame_lights);

@@ -78,3 +78,18 @@ function(quill_fuzz name)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
 endfunction()
+
+# quill_embed_texts(OUT NAMESPACE ns FILES ...): a .cpp, generated at build time, that holds each
+# file's text as a std::string_view named after the file (see cmake/EmbedTexts.cmake); its path
+# goes into OUT for the library's SOURCES. The program never reads these files at run time.
+function(quill_embed_texts out)
+  cmake_parse_arguments(ARG "" "NAMESPACE" "FILES" ${ARGN})
+  set(output ${CMAKE_CURRENT_BINARY_DIR}/embedded_texts.cpp)
+  list(JOIN ARG_FILES "|" texts)
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -DOUTPUT=${output} -DNAMESPACE=${ARG_NAMESPACE} "-DTEXTS=${texts}"
+            -P ${PROJECT_SOURCE_DIR}/cmake/EmbedTexts.cmake
+    DEPENDS ${ARG_FILES} ${PROJECT_SOURCE_DIR}/cmake/EmbedTexts.cmake
+    COMMENT "Embedding the texts of ${ARG_NAMESPACE}" VERBATIM)
+  set(${out} ${output} PARENT_SCOPE)
+endfunction()

@@ -1,6 +1,9 @@
-// The frame-time harness: the demo arena at 1280 x 720 for 300 frames from a fixed camera, beside
-// the floor of a bare one-light Lambert program drawing the same triangles at the same size; the
-// two take turns in rounds, and every game frame must draw as many triangles as the floor's.
+// The frame-time harness: the demo arena at 1280 x 720, with its sky, lightmaps and fog, for 300
+// frames from a fixed camera, beside two floors drawing the same triangles at the same size: a
+// bare program of ours doing the same shading (one draw per material kind), and a bare one-light
+// Lambert program. The three take turns in rounds; every game frame must draw as many triangles
+// as each floor, and build no shader program once the map is in. A last table weighs the parts
+// of the shading by leaving each out of the same-shading floor.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -19,9 +22,13 @@
 #include "engine/assets/assets.hpp"
 #include "engine/ecs/transform.hpp"
 #include "engine/gltf/gltf.hpp"
+#include "engine/render/extract.hpp"
+#include "engine/render/gpu_images.hpp"
 #include "engine/render/render.hpp"
+#include "engine/render/shader_sources.hpp"
 #include "engine/window/window.hpp"
 #include "lambert_floor.hpp"
+#include "shading_floor.hpp"
 #include "support/goal_line.hpp"
 #include "support/work_ledger.hpp"
 #include "player/camera.hpp"
@@ -37,6 +44,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int WIDTH = 1280, HEIGHT = 720, WARMUP = 60, ROUNDS = 5, FRAMES_PER_ROUND = 60;
 constexpr int FRAMES = ROUNDS * FRAMES_PER_ROUND;
 constexpr const char* goal_name = "arena frame at 1280x720, median";
+constexpr const char* shading_goal_name = "arena frame at 1280x720 against the same shading, median";
 const glm::vec3 EYE{0.0f, 6.0f, 14.0f}, TARGET{0.0f, 1.0f, 0.0f};
 
 struct Figures {
@@ -82,6 +90,7 @@ bench::WorldTriangles world_triangles(ecs::World& world) {
 struct GameTimes {
     std::vector<double> frames, ours, submit;
     std::set<std::uint64_t> triangles;  // every count a timed frame drew
+    std::uint32_t programs_built = 0;
 };
 
 void time_game_frames(app::App& app, const Clock::time_point& schedules_done, int frames, GameTimes& out) {
@@ -95,6 +104,7 @@ void time_game_frames(app::App& app, const Clock::time_point& schedules_done, in
         out.ours.push_back(std::chrono::duration<double>(schedules_done - start).count() + stats.extract_seconds);
         out.submit.push_back(stats.submit_seconds);
         out.triangles.insert(stats.triangles);
+        out.programs_built += stats.programs_built;
     }
 }
 
@@ -102,6 +112,51 @@ std::string frame_work(std::size_t frames, const std::set<std::uint64_t>& triang
     std::string text = std::to_string(frames) + " frames at " + std::to_string(WIDTH) + "x" + std::to_string(HEIGHT) + "\ntriangles per frame:";
     for (const std::uint64_t count : triangles) text += " " + std::to_string(count);
     return text;
+}
+
+// The CPU copy of every mesh the renderer has on the GPU.
+bench::CpuMeshes cpu_meshes(ecs::World& world, const render::GpuAssets& gpu) {
+    bench::CpuMeshes out;
+    const auto& meshes = world.resource<assets::Assets<assets::Mesh>>();
+    for (auto [mesh3d] : world.query<const assets::Mesh3d&>())
+        if (const render::GpuMesh* on_gpu = render::find_mesh(gpu, mesh3d.handle.id().value))
+            if (const assets::Mesh* mesh = meshes.get(mesh3d.handle)) out[on_gpu] = mesh;
+    return out;
+}
+
+// The parts of the shading the cost table leaves out, one at a time.
+struct ShadingPart {
+    const char* name;
+    bench::FloorOptions options;
+};
+const ShadingPart SHADING_PARTS[] = {
+    {"shadow tap", {.features_off = render::shaders::SHADOW}},
+    {"probe volume", {.features_off = render::shaders::VOLUME}},
+    {"lightmap (bicubic to none)", {.features_off = render::shaders::LIGHTMAP_TEXTURE | render::shaders::LIGHTMAP_BICUBIC}},
+    {"bicubic lightmap filter", {.features_off = render::shaders::LIGHTMAP_BICUBIC}},
+    {"fog", {.features_off = render::shaders::FOG | render::shaders::FOG_GLOW}},
+    {"base colour texture", {.features_off = render::shaders::BASE_TEXTURE}},
+    {"ambient term", {.features_off = render::shaders::AMBIENT}},
+    {"local lights", {.local_lights = false}},
+    {"sky", {.sky = false}},
+};
+
+// Each part's saving: the whole floor and the floor without it take turns in rounds.
+void print_shading_parts(const render::FrameData& frame, const bench::CpuMeshes& meshes, const bench::ShadingFloor& whole) {
+    std::printf("what the same-shading floor saves without each part (median ms, alternating rounds):\n");
+    for (const ShadingPart& part : SHADING_PARTS) {
+        const bench::ShadingFloor without = bench::make_shading_floor(frame, meshes, part.options);
+        std::vector<double> with_times, without_times;
+        for (int round = 0; round < ROUNDS; ++round) {
+            const auto a = bench::time_shading_frames(whole, WIDTH, HEIGHT, FRAMES_PER_ROUND / 2);
+            const auto b = bench::time_shading_frames(without, WIDTH, HEIGHT, FRAMES_PER_ROUND / 2);
+            with_times.insert(with_times.end(), a.begin(), a.end());
+            without_times.insert(without_times.end(), b.begin(), b.end());
+        }
+        const double with_ms = summarise(with_times).median * 1e3, without_ms = summarise(without_times).median * 1e3;
+        std::printf("  %-28s %6.2f ms of %6.2f (%4.1f %%)\n", part.name, with_ms - without_ms, with_ms,
+                    100.0 * (with_ms - without_ms) / with_ms);
+    }
 }
 
 }  // namespace
@@ -131,17 +186,29 @@ int main() {
     world.insert_resource(map::read_map_info(data_dir, "arena").value_or(map::MapInfo{}));
     const auto map_file = world.resource<assets::AssetServer>().load<gltf::Gltf>("maps/arena/map.gltf");
     const ecs::Entity map_root = world.spawn(gltf::SceneRoot{map_file, 0}, ecs::Transform{}, ecs::Visibility::Inherited);
-    world.spawn(render::Camera{}, camera::world_projection(80.0f), camera::look_from(EYE, TARGET), ecs::Visibility::Inherited);
+    world.spawn(render::Camera{}, camera::world_projection(80.0f), camera::look_from(EYE, TARGET), ecs::Visibility::Inherited,
+                camera::PlayerCamera{});
+    // The map's sky, lightmaps and material fixes, as a match scene has them.
+    app.add_systems(app::Update, ecs::group(ecs::sys<lighting::setup_skybox>, ecs::sys<lighting::hide_skybox_meshes>));
+    app.add_systems(app::Update, ecs::chain(ecs::sys<lighting::apply_lightmaps>, ecs::sys<lighting::lighting_asset_events>,
+                                            ecs::sys<lighting::apply_blend_extras>, ecs::sys<lighting::setup_sky_material>,
+                                            ecs::sys<lighting::fix_transparent_alpha>));
     ecs::Schedule lighting_setup("lighting");
     lighting_setup.add(ecs::group(ecs::sys<lighting::setup_map_lights>, ecs::sys<lighting::setup_map_fog>));
     lighting_setup.run(world);
 
-    for (int frame = 0; frame < 600 && !world.has<gltf::SceneSpawned>(map_root); ++frame) app.update(1.0 / 60.0);
+    std::uint32_t programs_at_load = 0;
+    auto load_frame = [&] {
+        app.update(1.0 / 60.0);
+        programs_at_load += world.resource<render::FrameStats>().programs_built;
+    };
+    for (int frame = 0; frame < 600 && !world.has<gltf::SceneSpawned>(map_root); ++frame) load_frame();
     if (!world.has<gltf::SceneSpawned>(map_root)) {
         std::fprintf(stderr, "the arena did not load from %s\n", data_dir.c_str());
         return 1;
     }
-    for (int frame = 0; frame < WARMUP; ++frame) app.update(1.0 / 60.0);  // textures and shaders settle
+    // Textures, lightmaps and shaders settle; every program the map needs is built by then.
+    for (int frame = 0; frame < WARMUP; ++frame) load_frame();
 
     const bench::WorldTriangles triangles = world_triangles(world);
     const float aspect = static_cast<float>(WIDTH) / static_cast<float>(HEIGHT);
@@ -149,13 +216,20 @@ int main() {
                                       glm::inverse(camera::look_from(EYE, TARGET).matrix());
     const bench::LambertFloor floor_program = bench::make_lambert_floor(triangles, view_projection);
     bench::time_lambert_frames(floor_program, WIDTH, HEIGHT, WARMUP);
+    const auto gpu = world.resource<render::SharedGpuAssets>().gpu.lock();
+    const render::FrameData frame = render::extract_frame(world, *gpu, glm::ivec2(WIDTH, HEIGHT));
+    const bench::CpuMeshes meshes = cpu_meshes(world, *gpu);
+    const bench::ShadingFloor shading_floor = bench::make_shading_floor(frame, meshes);
+    bench::time_shading_frames(shading_floor, WIDTH, HEIGHT, WARMUP);
 
-    // The two sides take turns in rounds, so that both see the same load on the machine.
-    // A third block per round times the clear and present alone, the cost both sides share.
+    // The sides take turns in rounds, so that all see the same load on the machine. A last block
+    // per round times the clear and present alone, the cost every side shares.
     GameTimes game_times;
-    std::vector<double> floor_times, clear_times;
+    std::vector<double> floor_times, shading_times, clear_times;
     for (int round = 0; round < ROUNDS; ++round) {
         time_game_frames(app, schedules_done, FRAMES_PER_ROUND, game_times);
+        const auto shaded = bench::time_shading_frames(shading_floor, WIDTH, HEIGHT, FRAMES_PER_ROUND);
+        shading_times.insert(shading_times.end(), shaded.begin(), shaded.end());
         const auto times = bench::time_lambert_frames(floor_program, WIDTH, HEIGHT, FRAMES_PER_ROUND);
         floor_times.insert(floor_times.end(), times.begin(), times.end());
         const auto bare = bench::time_window_frames(WIDTH, HEIGHT, FRAMES_PER_ROUND, [] {});
@@ -165,9 +239,12 @@ int main() {
     const Figures game = summarise(game_times.frames);
     const Figures cpu = summarise(game_times.ours);
     const Figures floor = summarise(floor_times);
+    const Figures shading = summarise(shading_times);
     const std::size_t floor_triangles = triangles.positions.size() / 3;
     bench::work_ledger().record(goal_name, "ours", frame_work(game_times.frames.size(), game_times.triangles));
     bench::work_ledger().record(goal_name, "floor", frame_work(floor_times.size(), {floor_triangles}));
+    bench::work_ledger().record(shading_goal_name, "ours", frame_work(game_times.frames.size(), game_times.triangles));
+    bench::work_ledger().record(shading_goal_name, "floor", frame_work(shading_times.size(), {shading_floor.triangles}));
     const double rss = peak_rss_mb();
 
     // Both sides: the same window, clear, glFinish and present, the same frame counts.
@@ -176,21 +253,34 @@ int main() {
                 WIDTH, HEIGHT, FRAMES, ROUNDS, WARMUP);
     std::printf("LP_NUM_THREADS %s, window stores %s (the floor stores the same way)\n", threads ? threads : "unset",
                 bench::window_stores_srgb() ? "sRGB" : "linear");
+    const bool shading_figures = bench::print_goal_line({.name = shading_goal_name,
+                                                         .unit = "ms",
+                                                         .ours = game.median * 1e3,
+                                                         .floor_name = "bare program of the same shading, a draw per material kind",
+                                                         .floor = shading.median * 1e3,
+                                                         .target = bench::Target::RatioAtMost,
+                                                         .limit = 1.2});
     const bool figures = bench::print_goal_line({.name = goal_name,
                                                  .unit = "ms",
                                                  .ours = game.median * 1e3,
                                                  .floor_name = "bare one-light Lambert program",
                                                  .floor = floor.median * 1e3,
                                                  .target = bench::Target::RatioAtMost,
-                                                 .limit = 1.5});
+                                                 .limit = 3.5});
     print_times("game frame", game);
+    print_times("floor (shading)", shading);
     print_times("floor (Lambert)", floor);
     print_times("clear + present", summarise(clear_times));
     std::printf("  CPU outside driver game mean %6.2f ms   p95 %6.2f ms (schedules + extraction)   floor 0 (no CPU work)\n",
                 cpu.mean * 1e3, cpu.p95 * 1e3);
     std::printf("  GL submission      game mean %6.2f ms\n", summarise(game_times.submit).mean * 1e3);
-    std::printf("  draw calls         game %u   floor 1\n", stats.draw_calls);
+    std::printf("  draw calls         game %u   same-shading floor %zu   Lambert floor 1\n", stats.draw_calls,
+                shading_floor.opaque.size() + shading_floor.transparent.size() + (shading_floor.sky ? 1 : 0));
+    std::printf("same-shading floor's draws:\n%s", bench::floor_variants(shading_floor).c_str());
+    std::printf("goal no shader program built once the map is in: %u built while loading, %u in the %d timed frames: %s\n",
+                programs_at_load, game_times.programs_built, FRAMES, game_times.programs_built == 0 ? "met" : "NOT met");
     std::printf("goal peak resident below 400 MB (no floor; the Lambert program's buffers included): %.1f MB: %s\n", rss,
                 rss < 400.0 ? "met" : "NOT met");
-    return bench::work_ledger().all_same() && figures ? 0 : 1;
+    print_shading_parts(frame, meshes, shading_floor);
+    return bench::work_ledger().all_same() && figures && shading_figures && game_times.programs_built == 0 ? 0 : 1;
 }

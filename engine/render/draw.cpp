@@ -1,22 +1,23 @@
 // Drawing an extracted frame by its planned passes: the shadow map, each output's views into the
 // output or a pooled HDR target, and the encode into the output.
 #include <algorithm>
+#include <array>
 #include <numeric>
+#include <span>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/render/frame_inputs.hpp"
 #include "engine/render/frame_passes.hpp"
 #include "engine/render/gpu_layout.hpp"
 #include "engine/render/gpu_mesh.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/shader_sources.hpp"
+#include "engine/render/variants.hpp"
 
 namespace quill::render {
 namespace {
-
-// Shadows reach this far around the first window camera, so a huge map keeps a usable resolution.
-constexpr float SHADOW_REACH = 120.0f;
 
 HdrTarget& pooled_target(Renderer& renderer, std::size_t slot, glm::ivec2 size) {
     if (renderer.transients.size() <= slot) renderer.transients.resize(slot + 1);
@@ -31,66 +32,6 @@ HdrTarget& pooled_target(Renderer& renderer, std::size_t slot, glm::ivec2 size) 
     return target;
 }
 
-// What every draw of a view shares in its program variant.
-struct ViewFeatures {
-    std::uint32_t features = 0;  // fog, fog glow, shadow
-    int directional_count = 0;
-    bool volume = false, volume_lightmapped = false;
-    bool ambient = false, ambient_lightmapped = false;
-};
-
-shaders::ForwardVariant variant_of(const DrawItem& item, const ViewFeatures& view, bool skinned) {
-    using namespace shaders;
-    const DrawMaterial& m = item.material;
-    ForwardVariant v;
-    v.alpha_mode = static_cast<int>(m.alpha_mode);
-    v.skinned = skinned;
-    if (m.base_color_texture) v.features |= BASE_TEXTURE;
-    if (m.fog) v.features |= view.features & (FOG | FOG_GLOW);
-    if (m.unlit) {
-        v.features |= UNLIT;
-        return v;
-    }
-    v.features |= view.features & SHADOW;
-    if (m.emissive_texture) v.features |= EMISSIVE_TEXTURE;
-    if (m.metallic_roughness_texture) v.features |= MR_TEXTURE;
-    if (m.normal_texture) v.features |= NORMAL_TEXTURE;
-    if (m.occlusion_texture) v.features |= OCCLUSION_TEXTURE;
-    if (m.double_sided) v.features |= DOUBLE_SIDED;
-    if (item.lightmapped) v.features |= LIGHTMAPPED;
-    if (item.lightmapped && m.lightmap_texture) v.features |= LIGHTMAP_TEXTURE | (m.lightmap_bicubic ? LIGHTMAP_BICUBIC : 0u);
-    if (view.volume && (!item.lightmapped || view.volume_lightmapped)) v.features |= VOLUME;
-    if (view.ambient && (!item.lightmapped || view.ambient_lightmapped)) v.features |= AMBIENT;
-    v.directional_count = view.directional_count;
-    v.local_count = std::min<int>(static_cast<int>(item.local_lights.size()), MAX_LIGHTS_PER_DRAW);
-    return v;
-}
-
-void set_blend(AlphaMode mode) {
-    switch (mode) {
-        case AlphaMode::Opaque:
-        case AlphaMode::Mask:
-            glDisable(GL_BLEND);
-            return;
-        case AlphaMode::Blend:
-            glEnable(GL_BLEND);
-            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-            return;
-        case AlphaMode::Premultiplied:
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-            return;
-        case AlphaMode::Add:
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_ONE, GL_ONE);
-            return;
-        case AlphaMode::Multiply:
-            glEnable(GL_BLEND);
-            glBlendFuncSeparate(GL_DST_COLOR, GL_ZERO, GL_ZERO, GL_ONE);
-            return;
-    }
-}
-
 void issue_draw(Renderer& renderer, const GpuMesh& mesh) {
     glBindVertexArray(mesh.vertex_array.id());
     if (mesh.index_type != 0)
@@ -101,11 +42,19 @@ void issue_draw(Renderer& renderer, const GpuMesh& mesh) {
     renderer.stats.triangles += mesh.triangles();
 }
 
-bool skinned_draw(const DrawItem& item) { return item.joint_offset >= 0 && item.mesh->skinned; }
+// The draw's lights as the shader reads them, in the order the draw lists them.
+void set_local_lights(const ForwardProgram& p, const DrawItem& item, std::span<const LocalLightGpu> frame_lights) {
+    const int count = std::min<int>(static_cast<int>(item.local_lights.size()), shaders::MAX_LIGHTS_PER_DRAW);
+    if (count == 0) return;
+    std::array<LocalLightGpu, shaders::MAX_LIGHTS_PER_DRAW> lights;
+    for (std::size_t k = 0; k < static_cast<std::size_t>(count); ++k)
+        lights[k] = frame_lights[static_cast<std::size_t>(item.local_lights[k])];
+    glProgramUniform4fv(p.program.id(), p.local_lights, 4 * count, glm::value_ptr(lights[0].position_range));
+}
 
-void draw_item(Renderer& renderer, const DrawItem& item, const ViewFeatures& view) {
+void draw_item(Renderer& renderer, const DrawItem& item, const ViewFeatures& view, std::span<const LocalLightGpu> frame_lights) {
     const bool skinned = skinned_draw(item);
-    const ForwardProgram* program = forward_program(renderer, variant_of(item, view, skinned));
+    const ForwardProgram* program = forward_program(renderer, variant_of(item, view));
     if (!program) return;
     const ForwardProgram& p = *program;
     const GLuint id = p.program.id();
@@ -120,8 +69,7 @@ void draw_item(Renderer& renderer, const DrawItem& item, const ViewFeatures& vie
     glProgramUniform3f(id, p.material, m.metallic, m.roughness, m.reflectance);
     glProgramUniform1f(id, p.alpha_cutoff, m.alpha_cutoff);
     glProgramUniformMatrix3fv(id, p.uv_transform, 1, GL_FALSE, glm::value_ptr(m.uv_transform));
-    const int light_count = std::min<int>(static_cast<int>(item.local_lights.size()), shaders::MAX_LIGHTS_PER_DRAW);
-    if (light_count > 0) glProgramUniform1iv(id, p.light_indices, light_count, item.local_lights.data());
+    set_local_lights(p, item, frame_lights);
     glProgramUniform4fv(id, p.lightmap_rect, 1, glm::value_ptr(m.lightmap_rect));
     glProgramUniform1f(id, p.lightmap_exposure, m.lightmap_exposure);
     glBindTextureUnit(shaders::BASE_COLOR_UNIT, m.base_color_texture);
@@ -137,44 +85,6 @@ void draw_item(Renderer& renderer, const DrawItem& item, const ViewFeatures& vie
     set_blend(m.alpha_mode);
     glDepthMask(is_transparent(m.alpha_mode) ? GL_FALSE : GL_TRUE);
     issue_draw(renderer, *item.mesh);
-}
-
-struct ShadowSetup {
-    int light = -1;  // index into the frame's directional lights
-    glm::mat4 view_projection{1.0f};
-    float texel_size = 0.0f;
-};
-
-// The first directional light with shadows, aimed at the opaque casters near the first window view.
-ShadowSetup plan_shadow(const FrameData& frame) {
-    ShadowSetup setup;
-    const auto& lights = frame.lights.directional;
-    const int count = std::min<int>(static_cast<int>(lights.size()), shaders::MAX_DIRECTIONAL);
-    for (int i = 0; i < count; ++i)
-        if (lights[static_cast<std::size_t>(i)].shadows) {
-            setup.light = i;
-            break;
-        }
-    if (setup.light < 0) return setup;
-    const auto window_view = std::find_if(frame.views.begin(), frame.views.end(), [](const ViewData& v) { return !v.target.image; });
-    const glm::vec3 eye = window_view != frame.views.end() ? window_view->position : glm::vec3(0.0f);
-    const Aabb reach{eye - glm::vec3(SHADOW_REACH), eye + glm::vec3(SHADOW_REACH)};
-    std::optional<Aabb> casters;
-    for (const DrawItem& item : frame.draws) {
-        if (is_transparent(item.material.alpha_mode) || !item.mesh) continue;
-        const Aabb box{glm::max(item.world_bounds.min, reach.min), glm::min(item.world_bounds.max, reach.max)};
-        if (glm::any(glm::greaterThan(box.min, box.max))) continue;
-        casters = casters ? merge(*casters, box) : box;
-    }
-    if (!casters) {
-        setup.light = -1;
-        return setup;
-    }
-    setup.view_projection = shadow_view_projection(lights[static_cast<std::size_t>(setup.light)].direction, *casters);
-    // World size of one shadow texel, for the normal bias.
-    const glm::vec3 extent = casters->max - casters->min;
-    setup.texel_size = glm::length(extent) / static_cast<float>(SHADOW_MAP_SIZE);
-    return setup;
 }
 
 void upload_uniforms(Renderer& renderer, const FrameUniforms& uniforms) {
@@ -208,15 +118,7 @@ void update_shadow_map(Renderer& renderer, const FrameData& frame, const ShadowS
     FrameUniforms uniforms;
     uniforms.view_projection = setup.view_projection;
     upload_uniforms(renderer, uniforms);
-    glBindFramebuffer(GL_FRAMEBUFFER, map.framebuffer.id());
-    glViewport(0, 0, map.size, map.size);
-    glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDisable(GL_BLEND);
-    // Both faces cast: thin walls and single-sided floors still shadow.
-    glDisable(GL_CULL_FACE);
+    start_shadow_map(map);
     const Frustum frustum = frustum_of(setup.view_projection);
     for (const DrawItem& item : frame.draws) {
         if (!casts_shadow(item, frustum)) continue;
@@ -230,62 +132,14 @@ void update_shadow_map(Renderer& renderer, const FrameData& frame, const ShadowS
     map.drawn = std::move(content);
 }
 
-FrameUniforms view_uniforms(const FrameData& frame, const ViewData& view, const ShadowSetup& shadow) {
-    FrameUniforms u;
-    u.view_projection = view.projection * view.view;
-    u.camera_position = glm::vec4(view.position, view.exposure);
-    const FrameLights& lights = frame.lights;
-    u.ambient = glm::vec4(lights.ambient.color * lights.ambient.brightness, lights.ambient.affects_lightmapped ? 1.0f : 0.0f);
-    if (view.fog) {
-        const DistanceFog& fog = *view.fog;
-        u.fog_color = fog.color;
-        u.fog_glow = glm::vec4(glm::vec3(fog.directional_light_color) * fog.directional_light_color.a, fog.directional_light_exponent);
-        const float mode = fog.falloff.kind == FogFalloffKind::Linear ? 1.0f
-                           : fog.falloff.kind == FogFalloffKind::Exponential ? 2.0f
-                                                                            : 3.0f;
-        u.fog_params = glm::vec4(mode, fog.falloff.start, fog.falloff.end, fog.falloff.density);
-    }
-    const int count = std::min<int>(static_cast<int>(lights.directional.size()), shaders::MAX_DIRECTIONAL);
-    for (int i = 0; i < count; ++i) {
-        const auto& light = lights.directional[static_cast<std::size_t>(i)];
-        u.directional[i].direction = glm::vec4(light.direction, 0.0f);
-        u.directional[i].color = glm::vec4(light.color, light.affects_lightmapped_diffuse ? 1.0f : 0.0f);
-    }
-    u.counts = glm::ivec4(count, shadow.light, static_cast<int>(lights.local.size()), 0);
-    if (shadow.light >= 0) {
-        const auto& light = lights.directional[static_cast<std::size_t>(shadow.light)];
-        const glm::mat4 to_unit = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
-        u.shadow_from_world = to_unit * shadow.view_projection;
-        u.shadow_params = glm::vec4(light.depth_bias, light.normal_bias, shadow.texel_size, 1.0f);
-    }
-    if (lights.volume) {
-        u.volume_from_world = lights.volume->volume_from_world;
-        u.volume_params = glm::vec4(1.0f, lights.volume->intensity, lights.volume->affects_lightmapped ? 1.0f : 0.0f, 0.0f);
-        u.volume_size = glm::ivec4(lights.volume->probes, 0);
-    }
-    return u;
-}
-
-void upload_lights(Renderer& renderer, const FrameData& frame) {
-    std::vector<LocalLightGpu> gpu;
-    gpu.reserve(frame.lights.local.size());
-    for (const LocalLightData& light : frame.lights.local) {
-        LocalLightGpu g;
-        g.position_range = glm::vec4(light.position, 1.0f / std::max(light.range * light.range, 1e-6f));
-        g.color = glm::vec4(light.color, light.affects_lightmapped_diffuse ? 1.0f : 0.0f);
-        g.direction = glm::vec4(light.direction, light.spot ? 1.0f : 0.0f);
-        g.cone = light.spot ? glm::vec4(light.cos_outer, 1.0f / std::max(light.cos_inner - light.cos_outer, 1e-4f), 0.0f, 0.0f)
-                            : glm::vec4(0.0f, 0.0f, 1.0f, 0.0f);
-        gpu.push_back(g);
-    }
-    renderer.lights.upload(std::as_bytes(std::span(gpu)));
-    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, shaders::LIGHTS, renderer.lights.buffer.id());
+void upload_joints(Renderer& renderer, const FrameData& frame) {
     renderer.joints.upload(std::as_bytes(std::span(frame.joints)));
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, shaders::JOINTS, renderer.joints.buffer.id());
 }
 
-void clear_view(const ViewData& view) {
+void clear_view(const ViewData& view, bool into_window) {
     glDepthMask(GL_TRUE);
+    if (view.cleared_by_window && into_window) return;
     if (view.clear == ClearMode::Color) {
         const GLfloat color[4] = {view.clear_color.r, view.clear_color.g, view.clear_color.b, 1.0f};
         glClearBufferfv(GL_COLOR, 0, color);
@@ -296,27 +150,9 @@ void clear_view(const ViewData& view) {
     }
 }
 
-ViewFeatures view_features(const FrameData& frame, const ViewData& view, const ShadowSetup& shadow) {
-    ViewFeatures f;
-    if (view.fog) {
-        f.features |= shaders::FOG;
-        if (glm::vec3(view.fog->directional_light_color) * view.fog->directional_light_color.a != glm::vec3(0.0f))
-            f.features |= shaders::FOG_GLOW;
-    }
-    if (shadow.light >= 0) f.features |= shaders::SHADOW;
-    const FrameLights& lights = frame.lights;
-    f.directional_count = std::min<int>(static_cast<int>(lights.directional.size()), shaders::MAX_DIRECTIONAL);
-    f.volume = lights.volume.has_value();
-    f.volume_lightmapped = lights.volume && lights.volume->affects_lightmapped;
-    // No ambient light adds nothing: its variant leaves the term out.
-    f.ambient = lights.ambient.color * lights.ambient.brightness != glm::vec3(0.0f);
-    f.ambient_lightmapped = lights.ambient.affects_lightmapped;
-    return f;
-}
-
 // After the opaque draws, so only the pixels they left uncovered pay for the sky.
 void draw_skybox(Renderer& renderer, const ViewData& view, const SkyboxData& sky) {
-    const glm::mat4 direction_from_clip = glm::mat4(sky.rotation) * glm::inverse(view.projection * glm::mat4(glm::mat3(view.view)));
+    const glm::mat4 direction_from_clip = sky_direction_from_clip(view, sky);
     const GLuint id = renderer.skybox.id();
     glUseProgram(id);
     glProgramUniformMatrix4fv(id, renderer.skybox_direction_from_clip, 1, GL_FALSE, glm::value_ptr(direction_from_clip));
@@ -331,8 +167,18 @@ void draw_skybox(Renderer& renderer, const ViewData& view, const SkyboxData& sky
     glDepthMask(GL_TRUE);
 }
 
-void draw_view(Renderer& renderer, const FrameData& frame, const ViewData& view, const ShadowSetup& shadow) {
-    clear_view(view);
+struct PassContext {
+    const FrameData& frame;
+    const FramePlan& plan;
+    const ShadowSetup& shadow;
+    std::span<const LocalLightGpu> local_lights;
+    GLuint window_framebuffer;
+};
+
+void draw_view(Renderer& renderer, const PassContext& c, const ViewData& view, bool into_window) {
+    const FrameData& frame = c.frame;
+    const ShadowSetup& shadow = c.shadow;
+    clear_view(view, into_window);
     upload_uniforms(renderer, view_uniforms(frame, view, shadow));
     glBindTextureUnit(shaders::SHADOW_UNIT, shadow.light >= 0 ? renderer.shadow_map.depth.id() : 0);
     glBindTextureUnit(shaders::VOLUME_UNIT, frame.lights.volume ? frame.lights.volume->texture : 0);
@@ -355,10 +201,10 @@ void draw_view(Renderer& renderer, const FrameData& frame, const ViewData& view,
     // Near to far for opaque (early depth rejection), far to near for blending.
     std::sort(opaque.begin(), opaque.end());
     std::sort(transparent.begin(), transparent.end(), [](const auto& a, const auto& b) { return a > b; });
-    const ViewFeatures features = view_features(frame, view, shadow);
-    for (const auto& [distance, i] : opaque) draw_item(renderer, frame.draws[i], features);
+    const ViewFeatures features = view_features(frame, view, shadow.light >= 0);
+    for (const auto& [distance, i] : opaque) draw_item(renderer, frame.draws[i], features, c.local_lights);
     if (view.skybox) draw_skybox(renderer, view, *view.skybox);
-    for (const auto& [distance, i] : transparent) draw_item(renderer, frame.draws[i], features);
+    for (const auto& [distance, i] : transparent) draw_item(renderer, frame.draws[i], features, c.local_lights);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
 }
@@ -400,17 +246,11 @@ GLuint output_framebuffer(Renderer& renderer, const FrameOutput& output, GLuint 
     return renderer.image_framebuffer.id();
 }
 
-struct PassContext {
-    const FrameData& frame;
-    const FramePlan& plan;
-    const ShadowSetup& shadow;
-    GLuint window_framebuffer;
-};
-
 void draw_views(Renderer& renderer, const PassContext& c, const FrameOutput& output, GLuint framebuffer) {
     const ViewData& first = c.frame.views[output.views.front()];
     start_output(framebuffer, output.size, first);
-    for (const std::size_t view : output.views) draw_view(renderer, c.frame, c.frame.views[view], c.shadow);
+    const bool into_window = framebuffer == c.window_framebuffer;
+    for (const std::size_t view : output.views) draw_view(renderer, c, c.frame.views[view], into_window);
 }
 
 void run_pass(Renderer& renderer, const PassContext& c, const Pass& pass) {
@@ -463,12 +303,14 @@ glm::mat4 shadow_view_projection(glm::vec3 light_direction, const Aabb& casters)
 
 void draw_frame(Renderer& renderer, const FrameData& frame, glm::ivec2 window_size, GLuint window_framebuffer) {
     renderer.stats = {};
-    upload_lights(renderer, frame);
+    upload_joints(renderer, frame);
     const ShadowSetup shadow = plan_shadow(frame);
+    prepare_programs(renderer, frame, shadow.light >= 0);
+    const std::vector<LocalLightGpu> local_lights = local_lights_gpu(frame.lights);
     const FramePlan plan = plan_frame(frame, window_size, shadow.light >= 0, [&](const FrameOutput& output, const ViewData& first) {
         return draws_directly(output_framebuffer(renderer, output, window_framebuffer), first);
     });
-    const PassContext context{frame, plan, shadow, window_framebuffer};
+    const PassContext context{frame, plan, shadow, local_lights, window_framebuffer};
     for (const Pass& pass : plan.passes) run_pass(renderer, context, pass);
     glBindFramebuffer(GL_FRAMEBUFFER, window_framebuffer);
     glUseProgram(0);

@@ -61,6 +61,7 @@ void extract_views(ecs::World& world, const GpuAssets& gpu, glm::ivec2 window_si
         view.layers = layers ? *layers : RenderLayers{};
         view.clear = camera.clear;
         view.clear_color = linear_of_srgb(camera.clear_color_srgb.value_or(window_clear));
+        view.cleared_by_window = !view.target.image && !camera.clear_color_srgb && camera.clear == ClearMode::Color;
         view.exposure = exposure_factor(exposure ? exposure->ev100 : Exposure{}.ev100);
         view.tonemapping = tonemapping ? *tonemapping : Tonemapping::None;
         if (fog) view.fog = *fog;
@@ -68,6 +69,13 @@ void extract_views(ecs::World& world, const GpuAssets& gpu, glm::ivec2 window_si
         frame.views.push_back(view);
     }
     std::stable_sort(frame.views.begin(), frame.views.end(), [](const ViewData& a, const ViewData& b) { return a.order < b.order; });
+    // Only the window's first view finds the window as its clear left it.
+    bool first_window_view = true;
+    for (ViewData& view : frame.views) {
+        if (view.target.image) continue;
+        view.cleared_by_window = view.cleared_by_window && first_window_view;
+        first_window_view = false;
+    }
 }
 
 void extract_lights(ecs::World& world, const GpuAssets& gpu, FrameLights& lights) {
@@ -127,11 +135,18 @@ void extract_lights(ecs::World& world, const GpuAssets& gpu, FrameLights& lights
 static_assert(static_cast<int>(assets::AlphaMode::Multiply) == static_cast<int>(AlphaMode::Multiply));
 static_assert(static_cast<int>(assets::AlphaMode::Premultiplied) == static_cast<int>(AlphaMode::Premultiplied));
 
+// The stand-in while the image is not on the GPU (none before the first sync made them).
+GLuint texture_or_stand_in(const GpuAssets& gpu, std::uint64_t image_id, const gl::Texture StandInTextures::*stand_in) {
+    const GpuImage* image = find_image(gpu, image_id);
+    if (image) return image->flat() ? image->texture.id() : 0;
+    if (!gpu.stand_ins) return 0;
+    const StandInTextures& stand_ins = *gpu.stand_ins;
+    return (stand_ins.*stand_in).id();
+}
+
 DrawMaterial material_of(const assets::Material& m, const GpuAssets& gpu) {
-    auto texture = [&gpu](const assets::TextureSlot& slot) -> GLuint {
-        if (!slot) return 0;
-        const GpuImage* image = find_image(gpu, slot.image.id().value);
-        return image && image->flat() ? image->texture.id() : 0;
+    auto texture = [&gpu](const assets::TextureSlot& slot, const gl::Texture StandInTextures::*stand_in = &StandInTextures::white) -> GLuint {
+        return slot ? texture_or_stand_in(gpu, slot.image.id().value, stand_in) : 0;
     };
     DrawMaterial d;
     d.base_color = m.base_color;
@@ -148,7 +163,7 @@ DrawMaterial material_of(const assets::Material& m, const GpuAssets& gpu) {
     d.base_color_texture = texture(m.base_color_texture);
     d.emissive_texture = texture(m.emissive_texture);
     d.metallic_roughness_texture = texture(m.metallic_roughness_texture);
-    d.normal_texture = texture(m.normal_map_texture);
+    d.normal_texture = texture(m.normal_map_texture, &StandInTextures::flat_normal);
     d.occlusion_texture = texture(m.occlusion_texture);
     d.lightmap_exposure = m.lightmap_exposure;
     return d;
@@ -190,8 +205,8 @@ void extract_draws(ecs::World& world, const GpuAssets& gpu, FrameData& frame) {
         item.layers = layers ? *layers : RenderLayers{};
         if (lightmap) {
             item.lightmapped = true;
-            const GpuImage* image = find_image(gpu, lightmap->image.id().value);
-            if (image && image->flat() && gpu_mesh->has_uv1) item.material.lightmap_texture = image->texture.id();
+            if (gpu_mesh->has_uv1)
+                item.material.lightmap_texture = texture_or_stand_in(gpu, lightmap->image.id().value, &StandInTextures::black);
             item.material.lightmap_rect = glm::vec4(lightmap->uv_min, lightmap->uv_max);
             item.material.lightmap_bicubic = lightmap->bicubic;
         }

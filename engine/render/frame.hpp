@@ -39,6 +39,7 @@ struct DrawMaterial {
     glm::vec4 lightmap_rect{0.0f, 0.0f, 1.0f, 1.0f};  // min uv, max uv
     float lightmap_exposure = 1.0f;
     bool lightmap_bicubic = true;
+    friend bool operator==(const DrawMaterial&, const DrawMaterial&) = default;
 };
 
 bool is_transparent(AlphaMode mode);
@@ -111,6 +112,9 @@ struct ViewData {
     RenderLayers layers;
     ClearMode clear = ClearMode::Color;
     glm::vec3 clear_color{0.0f};  // linear
+    // The window's own clear at the frame's start already left this colour and depth 1: the first
+    // window view that clears to the window's ClearColor clears nothing again.
+    bool cleared_by_window = false;
     float exposure = 1.0f;
     Tonemapping tonemapping = Tonemapping::None;
     std::optional<DistanceFog> fog;

@@ -131,6 +131,19 @@ GpuImage upload(const assets::Image& image) {
     return out;
 }
 
+gl::Texture one_texel(GLenum internal_format, glm::vec4 value) {
+    gl::Texture texture = gl::make_texture_2d(internal_format, 1, 1);
+    glTextureSubImage2D(texture.id(), 0, 0, 0, 1, 1, GL_RGBA, GL_FLOAT, &value);
+    glTextureParameteri(texture.id(), GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTextureParameteri(texture.id(), GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    return texture;
+}
+
+StandInTextures make_stand_ins() {
+    return {one_texel(GL_RGBA8, glm::vec4(1.0f)), one_texel(GL_RGBA8, glm::vec4(0.0f, 0.0f, 0.0f, 1.0f)),
+            one_texel(GL_RGBA16F, glm::vec4(0.5f, 0.5f, 1.0f, 1.0f))};
+}
+
 template <class Map, class Store>
 void drop_missing(Map& map, const Store& store) {
     std::erase_if(map, [&store](const auto& entry) { return store.revision({entry.first}) == 0; });
@@ -166,6 +179,7 @@ void sync_images(GpuAssets& gpu, assets::Assets<assets::Image>& images) {
         glGetIntegerv(GL_MAX_3D_TEXTURE_SIZE, &gpu.max_3d_size);
         glGetIntegerv(GL_MAX_TEXTURE_SIZE, &gpu.max_2d_size);
     }
+    if (!gpu.stand_ins) gpu.stand_ins = make_stand_ins();
     drop_missing(gpu.images, images);
     for (const auto id : images.ids()) {
         const std::uint64_t revision = images.revision(id);

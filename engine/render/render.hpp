@@ -173,6 +173,7 @@ struct FrameStats {
     std::uint32_t passes = 0;  // shadow, views and encode passes run
     std::uint32_t draw_calls = 0;
     std::uint64_t triangles = 0;
+    std::uint32_t programs_built = 0;  // shader programs compiled in the frame
     double extract_seconds = 0;  // asset uploads checked and the world extracted: our CPU work
     double submit_seconds = 0;   // the GL calls of the frame, until the driver returns
 };

@@ -23,7 +23,7 @@ core::Result<ForwardProgram> make_forward(const shaders::ForwardVariant& variant
     out.material = at("u_material");
     out.alpha_cutoff = at("u_alpha_cutoff");
     out.uv_transform = at("u_uv_transform");
-    out.light_indices = at("u_light_indices");
+    out.local_lights = at("u_local_lights");
     out.lightmap_rect = at("u_lightmap_rect");
     out.lightmap_exposure = at("u_lightmap_exposure");
     return out;
@@ -38,6 +38,8 @@ core::Result<ShadowProgram> make_shadow(bool skinned) {
     out.joint_offset = glGetUniformLocation(out.program.id(), "u_joint_offset");
     return out;
 }
+
+}  // namespace
 
 ShadowMap make_shadow_map() {
     ShadowMap map;
@@ -54,8 +56,6 @@ ShadowMap make_shadow_map() {
     glNamedFramebufferDrawBuffer(map.framebuffer.id(), GL_NONE);
     return map;
 }
-
-}  // namespace
 
 core::Result<std::unique_ptr<Renderer>> create_renderer() {
     auto renderer = std::make_unique<Renderer>();
@@ -94,6 +94,9 @@ const ForwardProgram* forward_program(Renderer& renderer, const shaders::Forward
     auto found = renderer.forward.find(variant);
     if (found == renderer.forward.end()) {
         auto made = make_forward(variant);
+        ++renderer.stats.programs_built;
+        log::debug("forward program built: features {:#x} alpha {} fog {} lights {}+{}{}", variant.features, variant.alpha_mode,
+                   variant.fog_mode, variant.directional_count, variant.local_count, variant.skinned ? " skinned" : "");
         if (!made) log::error("forward program variant skipped: {}", made.error());
         found = renderer.forward.emplace(variant, made ? std::optional<ForwardProgram>(std::move(made).value()) : std::nullopt).first;
     }

@@ -17,7 +17,7 @@ struct ForwardProgram {
     gl::Program program;
     GLint model = -1, normal_matrix = -1, joint_offset = -1;
     GLint base_color = -1, emissive = -1, material = -1, alpha_cutoff = -1;
-    GLint uv_transform = -1, light_indices = -1, lightmap_rect = -1, lightmap_exposure = -1;
+    GLint uv_transform = -1, local_lights = -1, lightmap_rect = -1, lightmap_exposure = -1;
 };
 
 struct ShadowProgram {
@@ -60,8 +60,12 @@ struct ShadowMap {
     std::optional<ShadowContent> drawn;  // none until drawn
 };
 
+// A depth texture of SHADOW_MAP_SIZE that compares with linear filtering, in its framebuffer.
+ShadowMap make_shadow_map();
+
 struct Renderer {
-    // Built on first use; none when the variant failed to build (its draws are skipped).
+    // Built when a frame first lists a draw that takes it; none when the variant failed to build
+    // (its draws are skipped).
     std::map<shaders::ForwardVariant, std::optional<ForwardProgram>> forward;
     ShadowProgram shadow[2];
     gl::Program encode;
@@ -70,25 +74,26 @@ struct Renderer {
     GLint skybox_direction_from_clip = -1, skybox_brightness = -1;
     gl::VertexArray empty_vertex_array;  // for the full-screen triangle
     gl::Buffer frame_uniforms;
-    gl::StreamBuffer lights;
     gl::StreamBuffer joints;
     std::vector<HdrTarget> transients;  // the pool of HDR targets, by slot
     gl::Framebuffer image_framebuffer;
     ShadowMap shadow_map;
-    FrameStats stats;  // draw calls and triangles
+    FrameStats stats;  // passes, draw calls, triangles, programs built
 };
 
 // Compiles the programs and makes the fixed objects; the error carries the driver's log.
 core::Result<std::unique_ptr<Renderer>> create_renderer();
 
-// The forward program of a variant, built on first use; null when it does not build (logged once).
+// The forward program of a variant, built on first use (counted in stats.programs_built); null
+// when it does not build (logged once).
 const ForwardProgram* forward_program(Renderer& renderer, const shaders::ForwardVariant& variant);
 
 // Draws the frame as the passes plan_frame lists: image targets first (so the window's views may
 // show them), then the window's views into framebuffer `window_framebuffer` of `window_size`.
 // When that framebuffer stores sRGB and has depth, and no view tonemaps, the views draw straight
 // into it (the store encodes); else into a pooled HDR target that is then encoded into it. With
-// no window view it is left as it is.
+// no window view it is left as it is. A first window view marked cleared_by_window counts on the
+// window's own clear of that framebuffer this frame and clears nothing when it draws straight in.
 void draw_frame(Renderer& renderer, const FrameData& frame, glm::ivec2 window_size, GLuint window_framebuffer = 0);
 
 // The light's view-projection for the shadow map: an orthographic box around the casters.

@@ -1,7 +1,8 @@
 #pragma once
-// GLSL 4.50 sources of the renderer's programs. The vertex stage is compiled with and without
-// SKINNED, for the forward and the shadow programs alike; the forward fragment stage once per
-// variant of features, alpha mode and light counts.
+// GLSL 4.50 sources of the renderer's programs, from the .glsl files in shaders/ (embedded at
+// build time). The vertex stage is compiled with and without SKINNED, for the forward and the
+// shadow programs alike; the forward fragment stage once per variant of features, alpha mode,
+// fog mode and light counts.
 #include <compare>
 #include <cstdint>
 #include <string>
@@ -11,7 +12,6 @@ namespace quill::render::shaders {
 
 // Binding points shared by the C++ side and the sources.
 inline constexpr unsigned FRAME_UNIFORMS = 0;  // uniform block FrameData
-inline constexpr unsigned LIGHTS = 1;          // storage block Lights
 inline constexpr unsigned JOINTS = 2;          // storage block Joints
 inline constexpr int BASE_COLOR_UNIT = 0;
 inline constexpr int EMISSIVE_UNIT = 1;
@@ -54,6 +54,7 @@ enum ForwardFeature : std::uint32_t {
 struct ForwardVariant {
     std::uint32_t features = 0;  // ForwardFeature bits
     int alpha_mode = 0;          // AlphaMode as a number
+    int fog_mode = 0;            // with FOG: 1 linear, 2 exponential, 3 exponential squared
     int directional_count = 0;   // up to MAX_DIRECTIONAL
     int local_count = 0;         // up to MAX_LIGHTS_PER_DRAW
     bool skinned = false;

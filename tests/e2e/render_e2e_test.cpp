@@ -1,5 +1,7 @@
 // The arena as the renderer draws it: lit floor, a wall in the sun's shadow lit by the probes,
-// and the cube-map sky, with the sun, the lightmaps and the probes switched off in turn.
+// and the cube-map sky, with the sun, the lightmaps and the probes switched off in turn; and no
+// shader program built once the map is in.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -117,6 +119,36 @@ TEST(RenderRun, LookingUpShowsTheSkysUpFace) {
     if (!png) return;
     const Rgb up = png->pixel(CENTRE_X, CENTRE_Y);
     EXPECT_TRUE(near(up, sky_shown(SKY_UP), 3)) << text(up) << " want " << text(sky_shown(SKY_UP));
+}
+
+// Every program the arena needs is built while it loads: turning the view all the way round once
+// the map is in builds none.
+TEST(RenderRun, TurningRoundOnceTheMapIsInBuildsNoShaderProgram) {
+    PrivateDisplay x_server;
+    ASSERT_FALSE(x_server.name().empty()) << "Xvfb did not start";
+    Sandbox sandbox;
+    RunOptions options{{"arena"},
+                       {{"TRWK_DATA", demo_export().string()}, {"TRWK_NOBOTS", "1"}, {"TRWK_TRACE", "1"}, {"TRWK_RES", "320x180"},
+                        {"TRWK_LOG", "debug"}},
+                       sandbox.root.path / "work",
+                       std::chrono::seconds(180)};
+    const std::string built = "forward program built:";
+    std::size_t built_while_loading = 0;
+    const auto drive = [&](const std::string& display, const std::string& window, OutputWatch& watch) {
+        const std::string trace = "player pos=";
+        if (!watch.wait_for("campaign teleporter removed", 1) || !watch.wait_for(trace, watch.count(trace) + 4)) return;
+        built_while_loading = watch.count(built);
+        xdotool(display, fmt::format("click --window {} 1", window));
+        watch.wait_for(trace, watch.count(trace) + 1);
+        // 2600 units at the default 0.0025 rad each: a little more than a full turn.
+        for (int i = 0; i < 26; ++i) xdotool(display, "mousemove_relative -- 100 0");
+        watch.wait_for(trace, watch.count(trace) + 2);
+    };
+    const auto run = run_driven(sandbox, x_server, std::move(options), drive);
+    ASSERT_FALSE(run.timed_out) << run.output;
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_GT(built_while_loading, 0u) << run.output;
+    EXPECT_EQ(count_of(run.output, built), built_while_loading) << run.output;
 }
 
 }  // namespace

@@ -13,12 +13,6 @@ namespace {
 constexpr float PI = std::numbers::pi_v<float>;
 constexpr glm::ivec2 SIZE{64, 64};
 
-// The sRGB transfer function, written out here so the test does not lean on the code it checks.
-int srgb_byte(float linear) {
-    const float c = std::clamp(linear, 0.0f, 1.0f);
-    const float encoded = c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
-    return static_cast<int>(std::lround(encoded * 255.0f));
-}
 
 void expect_pixel(const Rgb& got, float r, float g, float b, int tolerance = 2) {
     EXPECT_NEAR(got.r, srgb_byte(r), tolerance);

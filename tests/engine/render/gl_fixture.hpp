@@ -1,5 +1,7 @@
 #pragma once
 // A shared offscreen GL context, the renderer, and an RGBA8 framebuffer standing in for the window.
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -31,6 +33,13 @@ inline WindowStandIn make_window_stand_in(glm::ivec2 size) {
     w.framebuffer = gl::make_framebuffer();
     glNamedFramebufferTexture(w.framebuffer.id(), GL_COLOR_ATTACHMENT0, w.color.id(), 0);
     return w;
+}
+
+// The sRGB transfer function, written out here so the tests do not lean on the code they check.
+inline int srgb_byte(float linear) {
+    const float c = std::clamp(linear, 0.0f, 1.0f);
+    const float encoded = c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
+    return static_cast<int>(std::lround(encoded * 255.0f));
 }
 
 // x, y from the bottom-left corner, as GL counts.

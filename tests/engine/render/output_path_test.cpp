@@ -1,9 +1,15 @@
 // The two ways into a window: straight into an sRGB framebuffer with depth, or through the HDR
 // target and its encode. Both must give the same picture; the shadow map is drawn only on change.
+#include <initializer_list>
 #include <numbers>
+#include <optional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/ecs/transform.hpp"
+#include "engine/render/extract.hpp"
+#include "engine/render/gpu_assets.hpp"
 #include "gl_fixture.hpp"
 #include "scene_helpers.hpp"
 
@@ -82,6 +88,59 @@ TEST_F(OutputPathTest, ShadowMapIsRedrawnOnlyWhenACasterMoves) {
     frame.draws[0].model = glm::translate(glm::mat4(1.0f), glm::vec3(0, 0.5f, 0));
     draw_frame(renderer(), frame, SIZE, window.framebuffer.id());
     EXPECT_EQ(renderer().stats.draw_calls, 2u);
+}
+
+// The window clears itself before its drawers run: the first window view clearing to the same
+// colour leaves the bytes as they are; a view into the HDR target still clears that target.
+TEST_F(OutputPathTest, AViewTheWindowsClearAlreadyClearedIsNotClearedAgain) {
+    const SrgbWindow window = make_srgb_window();
+    auto window_clear = [&window] {
+        const GLfloat left[4] = {10 / 255.0f, 200 / 255.0f, 30 / 255.0f, 1.0f};
+        glClearNamedFramebufferfv(window.framebuffer.id(), GL_COLOR, 0, left);
+    };
+    FrameData frame;
+    frame.views.push_back(camera_at({0, 5, 0.01f}, {0, 0, 0}));
+    frame.views[0].clear_color = {1, 0, 0};
+    const struct {
+        bool cleared_by_window;
+        Tonemapping tonemapping;
+        Rgb shown;
+    } cases[] = {{true, Tonemapping::None, {10, 200, 30}}, {false, Tonemapping::None, {255, 0, 0}}, {true, Tonemapping::Reinhard, {188, 0, 0}}};
+    for (const auto& c : cases) {
+        frame.views[0].cleared_by_window = c.cleared_by_window;
+        frame.views[0].tonemapping = c.tonemapping;
+        window_clear();
+        draw_frame(renderer(), frame, SIZE, window.framebuffer.id());
+        const Rgb got = read_pixel(window.framebuffer.id(), SIZE.x / 2, SIZE.y / 2);
+        EXPECT_NEAR(got.r, c.shown.r, 1) << c.cleared_by_window << " " << static_cast<int>(c.tonemapping);
+        EXPECT_NEAR(got.g, c.shown.g, 1);
+        EXPECT_NEAR(got.b, c.shown.b, 1);
+    }
+}
+
+struct CameraCase {
+    int order;
+    std::optional<glm::vec3> clear_color_srgb;
+};
+
+// Whether each extracted view, by order, counts on the window's clear.
+std::vector<bool> counted_on_the_window(std::initializer_list<CameraCase> cameras) {
+    app::App app = app::App::headless();
+    for (const CameraCase& c : cameras) {
+        Camera camera;
+        camera.order = c.order;
+        camera.clear_color_srgb = c.clear_color_srgb;
+        app.world().spawn(camera, ecs::GlobalTransform{});
+    }
+    const GpuAssets gpu;
+    std::vector<bool> out;
+    for (const ViewData& view : extract_frame(app.world(), gpu, SIZE).views) out.push_back(view.cleared_by_window);
+    return out;
+}
+
+TEST(ExtractViews, OnlyTheFirstWindowViewClearingToTheWindowsColourCountsOnTheWindowsClear) {
+    EXPECT_EQ(counted_on_the_window({{2, std::nullopt}, {1, std::nullopt}}), (std::vector<bool>{true, false}));
+    EXPECT_EQ(counted_on_the_window({{0, glm::vec3(1, 0, 0)}, {1, std::nullopt}}), (std::vector<bool>{false, false}));
 }
 
 }  // namespace

@@ -1,0 +1,25 @@
+# Run with cmake -P: writes OUTPUT, a .cpp that defines one std::string_view per file of TEXTS
+# (a "|"-separated list) in namespace NAMESPACE, named after the file with every dot but the
+# last extension's turned into an underscore: forward.frag.glsl becomes forward_frag.
+string(REPLACE "|" ";" texts "${TEXTS}")
+set(body "// Written by cmake/EmbedTexts.cmake from the files named below; edit those, not this.\n")
+string(APPEND body "#include <string_view>\n\nnamespace ${NAMESPACE} {\n")
+foreach(path IN LISTS texts)
+  get_filename_component(file "${path}" NAME)
+  string(REGEX REPLACE "\\.[^.]*$" "" name "${file}")
+  string(REPLACE "." "_" name "${name}")
+  file(READ "${path}" text)
+  if(text MATCHES "\\)embedded\"")
+    message(FATAL_ERROR "${path} contains the raw string's end marker")
+  endif()
+  string(APPEND body "\n// ${file}\nextern const std::string_view ${name};\nconst std::string_view ${name} = R\"embedded(${text})embedded\";\n")
+endforeach()
+string(APPEND body "\n}  // namespace ${NAMESPACE}\n")
+# Rewritten only when the text changed, so an unchanged file rebuilds nothing.
+if(EXISTS "${OUTPUT}")
+  file(READ "${OUTPUT}" old)
+  if(old STREQUAL body)
+    return()
+  endif()
+endif()
+file(WRITE "${OUTPUT}" "${body}")

@@ -18,7 +18,6 @@ using namespace quill;
 
 constexpr float SHORTEST_CLIP = 0.05f;  // seconds; a clip this short or shorter counts as absent
 constexpr float DEFAULT_HEAD_MULTIPLIER = 1.4f;
-constexpr std::string_view WEAPONS_FOLDER = "weapons";
 
 std::optional<float> clip_length(const WeaponInfo& info, const std::string& name) {
     const auto found = info.animations.find(name);

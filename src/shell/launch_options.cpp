@@ -59,6 +59,11 @@ constexpr LaunchOption TABLE[] = {
      "Not valid text: unset."},
     {"TRWK_TRACE_SHOTS", &Options::trace_shots, "unset",
      "Set: log every pellet's hit and its nearest hit collider at debug level.", "Not valid text: unset."},
+    {"TRWK_SOAK", &Options::soak, "unset", "Set: the next weapon is drawn every 2.5 seconds, through the whole loadout.",
+     "Not valid text: unset."},
+    {"TRWK_GUN_GLOW", &Options::gun_glow, "0.6",
+     "The glow of the first-person weapon on maps with light probes (its base colour as emission, times this).",
+     "Not a finite number: 0.6."},
     {"TRWK_LOG", &Options::log_level, "info", "Log level: trace, debug, info, warn, error, critical or off.",
      "Other text: info."},
 };

@@ -54,6 +54,8 @@ struct LaunchOptions {
     std::optional<std::string> loadout;               // TRWK_LOADOUT
     bool autofire = false;                            // TRWK_AUTOFIRE
     bool trace_shots = false;                         // TRWK_TRACE_SHOTS
+    bool soak = false;                                // TRWK_SOAK
+    float gun_glow = 0.6f;                            // TRWK_GUN_GLOW
     spdlog::level::level_enum log_level = spdlog::level::info;  // TRWK_LOG
 
     bool operator==(const LaunchOptions&) const = default;

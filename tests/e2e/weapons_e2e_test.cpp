@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "e2e_support.hpp"
 
@@ -34,6 +35,52 @@ TEST(WeaponsRun, AutofireOnTheArenaLogsTheLoadoutAndTracesItsShots) {
     EXPECT_GE(count_of(run.output, "shot Weapon3: bot near "), 1u) << run.output;
     EXPECT_EQ(count_of(run.output, "shot Weapon1:"), 0u) << run.output;
     EXPECT_TRUE(std::filesystem::exists(shot)) << run.output;
+}
+
+// The clip lists of the lines "view model animations ready: [...]", in output order.
+std::vector<std::string> ready_clip_lists(const std::string& output) {
+    constexpr std::string_view marker = "view model animations ready: ";
+    std::vector<std::string> lists;
+    for (auto at = output.find(marker); at != std::string::npos; at = output.find(marker, at + 1)) {
+        const auto start = at + marker.size();
+        lists.push_back(output.substr(start, output.find('\n', start) - start));
+    }
+    return lists;
+}
+
+// TRWK_SOAK draws the next weapon every 2.5 s of game time; each model with clips hooks them up
+// in loadout order (the pistol's model has none, so it logs nothing). The driver ends the run
+// once the loadout has gone round and the rifle is back.
+TEST(WeaponsRun, SoakDrawsEveryWeaponInTurnAndHooksUpItsClips) {
+    if (!has_display()) GTEST_SKIP() << "no X display";
+    PrivateDisplay x_server;
+    ASSERT_FALSE(x_server.name().empty()) << "Xvfb did not start";
+    Sandbox sandbox;
+    RunOptions options{{"arena"},
+                       {{"TRWK_DATA", demo_export().string()},
+                        {"TRWK_NOBOTS", "1"},
+                        {"TRWK_RES", "320x180"},
+                        {"TRWK_SOAK", "1"}},
+                       {},
+                       std::chrono::seconds(240)};
+    const auto run = run_driven(sandbox, x_server, options, [](const std::string&, const std::string&, OutputWatch& watch) {
+        watch.wait_for("view model animations ready: ", 8, std::chrono::seconds(200));
+    });
+    ASSERT_FALSE(run.timed_out) << run.output;
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    const std::string rifle = R"(["Idle", "Reload", "Shoot", "Walk"])";
+    const std::vector<std::string> expected = {rifle,
+                                               R"(["Idle", "Shoot"])",
+                                               R"(["Idle", "Loading", "Reload", "Shoot"])",
+                                               R"(["Idle", "Reload", "Shoot"])",
+                                               R"(["Idle", "Loading", "Reload", "Shoot"])",
+                                               R"(["Idle", "Reload", "Shoot1", "Shoot2"])",
+                                               R"(["Idle", "Reload", "Shoot"])",
+                                               rifle};
+    auto lists = ready_clip_lists(run.output);
+    ASSERT_GE(lists.size(), expected.size()) << run.output;
+    lists.resize(expected.size());
+    EXPECT_EQ(lists, expected) << run.output;
 }
 
 }  // namespace

@@ -32,14 +32,17 @@
 #include "engine/ecs/transform.hpp"
 #include "engine/gltf/gltf.hpp"
 #include "engine/physics/physics.hpp"
+#include "engine/render/render.hpp"
 #include "engine/window/window.hpp"
 #include "match/match_state.hpp"
 #include "player/action_input.hpp"
 #include "player/player.hpp"
+#include "world/lighting.hpp"
 #include "shell/launch_options.hpp"
 #include "shell/loadout.hpp"
 #include "shell/module.hpp"
 #include "shell/paths.hpp"
+#include "shell/settings.hpp"
 #include "shell/sound.hpp"
 
 namespace weapons {
@@ -266,6 +269,50 @@ using ViewModels = quill::ecs::Query<quill::ecs::Entity, const ViewModelAnims&, 
 void drive_view_model_clips(quill::ecs::Res<quill::app::GameTime> time,
                             quill::ecs::Query<const player::Player&> players, quill::ecs::ResMut<ActiveLoadout> loadout,
                             ViewModels models, quill::ecs::Query<quill::anim::AnimationPlayer&> anim_players);
+
+// ---- muzzle flash, zoom and gun glow ----
+
+inline constexpr std::string_view MUZZLE_NODE = "BulletSpawnPoint";
+inline constexpr std::string_view FLASH_NODE = "GunFlash";
+inline constexpr float ZOOM_EASE = 15.0f;  // share of the way to the target per second, at most all of it
+inline constexpr float ZOOM_VOLUME = 0.7f;
+
+// The world camera sees a camera-space point at the same place on screen as the view-model camera
+// draws `local` when x and y grow by k = tan(world/2) / tan(view model/2) (fields of view in radians).
+float muzzle_scale(float world_fov, float view_model_fov);
+glm::vec3 muzzle_point(glm::vec3 local, float k);
+// The field of view (radians) after one frame of easing from `fov` toward target degrees.
+float eased_fov(float fov, float target_degrees, float dt);
+
+using CameraViews = quill::ecs::Query<const quill::ecs::GlobalTransform&, const quill::render::PerspectiveProjection*,
+                                      quill::ecs::With<camera::PlayerCamera>>;
+using ViewModelCameras = quill::ecs::Query<const quill::render::PerspectiveProjection*, quill::ecs::With<ViewModelCamera>>;
+using ModelNodes = quill::ecs::Query<const quill::ecs::Name&, const quill::ecs::GlobalTransform&>;
+
+// Where the model's "GunFlash" nodes (flash_xs) and its muzzle are in the player camera's space,
+// the muzzle as the world camera sees it on screen. Logs both with TRWK_TRACE_FX.
+void muzzle_flash(quill::ecs::Res<launch::LaunchOptions> options, CameraViews cameras, ViewModelCameras view_model_cameras,
+                  quill::ecs::Query<const quill::ecs::Children&> children, ModelNodes nodes, quill::ecs::ResMut<ActiveLoadout> loadout);
+
+// Narrows the field of view while aim is held on a zooming weapon (with its zoom sounds) and
+// hides the model while zoomed, dead or paused.
+void zoom_weapon(quill::ecs::Res<quill::app::GameTime> time, controls::ActionInput input,
+                 quill::ecs::Option<quill::ecs::Res<settings::Settings>> settings,
+                 quill::ecs::Option<quill::ecs::Res<player::PlayerState>> state,
+                 quill::ecs::Option<quill::ecs::Res<pause_screen::Paused>> paused, quill::ecs::ResMut<ActiveLoadout> loadout,
+                 quill::ecs::Query<quill::render::PerspectiveProjection&, quill::ecs::With<camera::PlayerCamera>> projections,
+                 quill::ecs::Query<quill::ecs::Visibility&, quill::ecs::With<ViewModel>> models, quill::ecs::Local<bool> was_zoomed,
+                 quill::ecs::Commands commands);
+
+using NewMaterials = quill::ecs::Query<quill::ecs::Entity, const quill::assets::MeshMaterial3d&,
+                                       quill::ecs::Added<quill::assets::MeshMaterial3d>>;
+
+// Moves every new mesh of a view model to render layer 1 and gives it its own material: glowing
+// by TRWK_GUN_GLOW on maps with light probes, unlit on maps without.
+void gun_glow(NewMaterials meshes, quill::ecs::Query<const quill::ecs::Parent&> parents,
+              quill::ecs::Query<quill::ecs::Entity, quill::ecs::With<ViewModel>> models,
+              quill::ecs::Option<quill::ecs::Res<lighting::HasProbes>> probes, quill::ecs::Res<launch::LaunchOptions> options,
+              quill::ecs::ResMut<quill::assets::Assets<quill::assets::Material>> materials, quill::ecs::Commands commands);
 
 // The weapons' part of a match.
 void add_weapon_systems(quill::ecs::World& world);

@@ -12,7 +12,8 @@ void add_weapon_systems(ecs::World& world) {
     scene::add_scene_systems(world, scene::Update,
                              ecs::group(ecs::configure(ecs::sys<switch_weapon>).before(WeaponFire{}),
                                         ecs::group(ecs::sys<fire_weapon>, ecs::sys<reload_weapon>).in_set(WeaponFire{}),
-                                        ecs::sys<drive_view_model_clips>, ecs::sys<despawn_impacts>, ecs::sys<refill_weapons>));
+                                        ecs::sys<gun_glow>, ecs::sys<drive_view_model_clips>, ecs::sys<despawn_impacts>,
+                                        ecs::sys<zoom_weapon>, ecs::sys<muzzle_flash>, ecs::sys<refill_weapons>));
 }
 
 }  // namespace weapons

@@ -143,9 +143,9 @@ void drive_view_model_clips(ecs::Res<app::GameTime> time, ecs::Query<const playe
     std::optional<std::string_view> request = std::exchange(loadout.clip_request, std::nullopt);
     loadout.raise_angle = std::max(loadout.raise_angle - RAISE_SPEED * static_cast<float>(time->delta), 0.0f);
     const WeaponSlot* slot = loadout.current_slot();
-    if (!slot || !loadout.view_model) return;
+    if (!slot) return;
     const ecs::Transform base = view_model_pose(slot->def.gunPosition, loadout.raise_angle);
-    const auto model = models.get(*loadout.view_model);
+    const auto model = loadout.view_model ? models.get(*loadout.view_model) : std::nullopt;
     if (!model) {
         loadout.clip_request = request;
         return;

@@ -269,6 +269,16 @@ TEST_F(Switching, AModelWithoutAnimationsRecoilsAndDipsByItself) {
     EXPECT_NEAR(glm::angle(glm::inverse(base.rotation) * pose->rotation), 0.08f, 1e-4f);
 }
 
+TEST_F(Switching, ARequestWaitsForAModelAndIsDroppedWithoutAWeapon) {
+    hold({weapon("A")});
+    loadout().clip_request = "Shoot";
+    frames(1);
+    EXPECT_EQ(loadout().clip_request, std::optional<std::string_view>("Shoot"));
+    loadout().current = 3;
+    frames(1);
+    EXPECT_FALSE(loadout().clip_request);
+}
+
 // The demo's rifle and double-barrelled shotgun with their clips.
 class DemoViewModel : public Switching {
 protected:

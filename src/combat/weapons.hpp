@@ -5,6 +5,8 @@
 //
 //   fire_weapon reads ActiveLoadout's current slot, casts its rays and sends bots::BotDamage and
 //   the effect messages (feel, particles, beams, projectiles); reload_weapon runs the reload timer.
+//   switch_weapon picks the slot before them; the view model (a child of the player camera, on
+//   render layer 1) plays the clips they request through clip_request.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -28,14 +30,19 @@
 #include "engine/assets/assets.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "engine/ecs/transform.hpp"
+#include "engine/gltf/gltf.hpp"
 #include "engine/physics/physics.hpp"
+#include "engine/render/render.hpp"
 #include "engine/window/window.hpp"
 #include "match/match_state.hpp"
 #include "player/action_input.hpp"
+#include "player/player.hpp"
+#include "world/lighting.hpp"
 #include "shell/launch_options.hpp"
 #include "shell/loadout.hpp"
 #include "shell/module.hpp"
 #include "shell/paths.hpp"
+#include "shell/settings.hpp"
 #include "shell/sound.hpp"
 
 namespace weapons {
@@ -50,6 +57,7 @@ inline constexpr std::array<std::string_view, 9> DEFAULT_LOADOUT = {
 inline constexpr std::array EQUIPPABLE = {WeaponCategory::Primary, WeaponCategory::Backup, WeaponCategory::Melee,
                                           WeaponCategory::Special, WeaponCategory::Sniper, WeaponCategory::Heavy};
 
+inline constexpr std::string_view WEAPONS_FOLDER = "weapons";
 inline constexpr std::string_view MODEL_FILE = "weapon.gltf";
 
 // One weapon of the match.
@@ -96,6 +104,17 @@ struct Impact {
 
 // fire_weapon and reload_weapon: weapon switching orders itself before this set.
 struct WeaponFire : quill::ecs::SystemSet {};
+
+// The marker of the first-person model's root entity.
+struct ViewModel {};
+
+// The model's clips: its graph, the slot's clip names to their graph nodes, and the entity whose
+// animation player plays them (none until the model's scene is in).
+struct ViewModelAnims {
+    quill::assets::Handle<quill::anim::AnimationGraph> graph;
+    std::map<std::string, quill::anim::AnimationNodeIndex, std::less<>> nodes;
+    std::optional<quill::ecs::Entity> player;
+};
 
 // ---- the loadout ----
 
@@ -146,6 +165,15 @@ void load_weapons(quill::ecs::Res<paths::DataDir> data_dir, quill::ecs::Res<laun
 void refill_weapons(quill::ecs::Res<player::PlayerState> state, quill::ecs::ResMut<ActiveLoadout> loadout,
                     quill::ecs::Local<bool> was_dead);
 
+// What the player's sounds need of the loadout: the current slot, the slot count and the current
+// slot's own "loading" sound.
+sound::LoadoutSounds loadout_sounds(const ActiveLoadout& loadout);
+
+// Keeps the match's sound::LoadoutSounds in step with the loadout (the player's weapon-change
+// sounds read it; the player module cannot see the weapons).
+void publish_loadout_sounds(quill::ecs::Res<ActiveLoadout> loadout, quill::ecs::Option<quill::ecs::ResMut<sound::LoadoutSounds>> published,
+                            quill::ecs::Commands commands);
+
 // ---- firing ----
 
 struct ShotMessages {
@@ -187,6 +215,113 @@ void reload_weapon(quill::ecs::Res<quill::app::GameTime> time, controls::ActionI
 // Ages the impact markers and despawns the spent ones.
 void despawn_impacts(quill::ecs::Res<quill::app::GameTime> time, quill::ecs::Query<quill::ecs::Entity, Impact&> impacts,
                      quill::ecs::Commands commands);
+
+// ---- switching and the view model ----
+
+// slot1 to slot6 and the fixed keys Digit7 to Digit9: selector k picks slot k.
+inline constexpr std::size_t SELECTOR_COUNT = 9;
+inline constexpr std::size_t WHEEL_SLOTS = 6;  // the wheel cycles through the first six only
+inline constexpr double SOAK_INTERVAL = 2.5;  // seconds between TRWK_SOAK's switches
+inline constexpr float RAISE_DEGREES = 40.0f;
+inline constexpr float RAISE_SPEED = 200.0f;  // degrees per second
+inline constexpr float SWITCH_COOLDOWN = 0.2f;
+inline constexpr float SWITCH_VOLUME = 0.8f;
+
+// What one frame asks of the weapon choice.
+struct SwitchRequest {
+    std::array<bool, SELECTOR_COUNT> pressed{};
+    float wheel = 0.0f;  // positive: the previous weapon, negative: the next
+    bool soak = false;   // the soak clock crossed its interval: the next weapon, through all slots
+};
+// The slot the request selects among count slots (count above 0); current when nothing changes.
+std::size_t switch_target(const SwitchRequest& request, std::size_t count, std::size_t current);
+// True when the clock crossed a multiple of the soak interval in the frame of length dt.
+bool soak_tick(double elapsed, double dt);
+// The switch sound's library key of a weapon category: "player/ChangeWeaponClip_Primary", ...
+std::string switch_sound_key(std::int32_t category);
+// The model's transform below the camera: turned half round about +Y to face along -Z, then
+// pitched down by raise degrees about the camera's x axis.
+quill::ecs::Transform view_model_pose(const UnityVec3& gun_position, float raise_degrees);
+// The clip a request plays: "Shoot" goes to the barrel's "Shoot1" or "Shoot2" on models that have them.
+std::string_view resolve_clip_request(std::string_view request, const ViewModelAnims& anims, const WeaponDef& def, bool alt_barrel);
+
+// Spawns the slot's model as a child of the camera, on render layer 1; its clips hook up when its
+// scene is in the world. The caller keeps the root in ActiveLoadout::view_model.
+quill::ecs::Entity spawn_view_model(quill::ecs::Commands& commands, quill::ecs::Entity camera, const quill::assets::AssetServer& server,
+                                    quill::assets::Assets<quill::anim::AnimationGraph>& graphs, const WeaponSlot& slot);
+
+// Observer of the model's scene: gives the first animation player below it the model's graph,
+// starts "Idle" and logs "view model animations ready: [...]".
+void view_model_ready(quill::ecs::World& world, quill::ecs::Entity observed, const quill::gltf::SceneReady& ready);
+
+using PlayerCameras = quill::ecs::Query<quill::ecs::Entity, quill::ecs::With<camera::PlayerCamera>>;
+
+// PostStartup: the view-model camera below the player camera, then the current slot's model.
+// Nothing without exactly one player camera.
+void spawn_player_view(PlayerCameras cameras, quill::ecs::Option<quill::ecs::ResMut<ActiveLoadout>> loadout,
+                       quill::ecs::Res<quill::assets::AssetServer> server,
+                       quill::ecs::ResMut<quill::assets::Assets<quill::anim::AnimationGraph>> graphs, quill::ecs::Commands commands);
+
+// Digits, the wheel and TRWK_SOAK pick the slot; a switch cancels a reload, plays the category's
+// sound and replaces the model.
+void switch_weapon(quill::ecs::Res<quill::app::GameTime> time, controls::ActionInput input,
+                   quill::ecs::Option<quill::ecs::Res<quill::window::MouseWheel>> wheel,
+                   quill::ecs::Res<launch::LaunchOptions> options, quill::ecs::Option<quill::ecs::Res<sound::SoundLibrary>> library,
+                   PlayerCameras cameras, quill::ecs::Res<quill::assets::AssetServer> server,
+                   quill::ecs::ResMut<quill::assets::Assets<quill::anim::AnimationGraph>> graphs,
+                   quill::ecs::ResMut<ActiveLoadout> loadout, quill::ecs::Commands commands);
+
+using ViewModels = quill::ecs::Query<quill::ecs::Entity, const ViewModelAnims&, quill::ecs::Transform&, quill::ecs::With<ViewModel>>;
+
+// Places the model every frame (the raise after a switch, procedural recoil and reload dip while
+// it has no animation player) and plays the requested clip, else loops "Walk" or "Idle".
+void drive_view_model_clips(quill::ecs::Res<quill::app::GameTime> time,
+                            quill::ecs::Query<const player::Player&> players, quill::ecs::ResMut<ActiveLoadout> loadout,
+                            ViewModels models, quill::ecs::Query<quill::anim::AnimationPlayer&> anim_players);
+
+// ---- muzzle flash, zoom and gun glow ----
+
+inline constexpr std::string_view MUZZLE_NODE = "BulletSpawnPoint";
+inline constexpr std::string_view FLASH_NODE = "GunFlash";
+inline constexpr float ZOOM_EASE = 15.0f;  // share of the way to the target per second, at most all of it
+inline constexpr float ZOOM_VOLUME = 0.7f;
+
+// The world camera sees a camera-space point at the same place on screen as the view-model camera
+// draws `local` when x and y grow by k = tan(world/2) / tan(view model/2) (fields of view in radians).
+float muzzle_scale(float world_fov, float view_model_fov);
+glm::vec3 muzzle_point(glm::vec3 local, float k);
+// The field of view (radians) after one frame of easing from `fov` toward target degrees.
+float eased_fov(float fov, float target_degrees, float dt);
+
+using CameraViews = quill::ecs::Query<const quill::ecs::GlobalTransform&, const quill::render::PerspectiveProjection*,
+                                      quill::ecs::With<camera::PlayerCamera>>;
+using ViewModelCameras = quill::ecs::Query<const quill::render::PerspectiveProjection*, quill::ecs::With<ViewModelCamera>>;
+using ModelNodes = quill::ecs::Query<const quill::ecs::Name&, const quill::ecs::GlobalTransform&>;
+
+// Where the model's "GunFlash" nodes (flash_xs) and its muzzle are in the player camera's space,
+// the muzzle as the world camera sees it on screen. Logs both with TRWK_TRACE_FX.
+void muzzle_flash(quill::ecs::Res<launch::LaunchOptions> options, CameraViews cameras, ViewModelCameras view_model_cameras,
+                  quill::ecs::Query<const quill::ecs::Children&> children, ModelNodes nodes, quill::ecs::ResMut<ActiveLoadout> loadout);
+
+// Narrows the field of view while aim is held on a zooming weapon (with its zoom sounds) and
+// hides the model while zoomed, dead or paused.
+void zoom_weapon(quill::ecs::Res<quill::app::GameTime> time, controls::ActionInput input,
+                 quill::ecs::Option<quill::ecs::Res<settings::Settings>> settings,
+                 quill::ecs::Option<quill::ecs::Res<player::PlayerState>> state,
+                 quill::ecs::Option<quill::ecs::Res<pause_screen::Paused>> paused, quill::ecs::ResMut<ActiveLoadout> loadout,
+                 quill::ecs::Query<quill::render::PerspectiveProjection&, quill::ecs::With<camera::PlayerCamera>> projections,
+                 quill::ecs::Query<quill::ecs::Visibility&, quill::ecs::With<ViewModel>> models, quill::ecs::Local<bool> was_zoomed,
+                 quill::ecs::Commands commands);
+
+using NewMaterials = quill::ecs::Query<quill::ecs::Entity, const quill::assets::MeshMaterial3d&,
+                                       quill::ecs::Added<quill::assets::MeshMaterial3d>>;
+
+// Moves every new mesh of a view model to render layer 1 and gives it its own material: glowing
+// by TRWK_GUN_GLOW on maps with light probes, unlit on maps without.
+void gun_glow(NewMaterials meshes, quill::ecs::Query<const quill::ecs::Parent&> parents,
+              quill::ecs::Query<quill::ecs::Entity, quill::ecs::With<ViewModel>> models,
+              quill::ecs::Option<quill::ecs::Res<lighting::HasProbes>> probes, quill::ecs::Res<launch::LaunchOptions> options,
+              quill::ecs::ResMut<quill::assets::Assets<quill::assets::Material>> materials, quill::ecs::Commands commands);
 
 // The weapons' part of a match.
 void add_weapon_systems(quill::ecs::World& world);

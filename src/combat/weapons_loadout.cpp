@@ -18,7 +18,6 @@ using namespace quill;
 
 constexpr float SHORTEST_CLIP = 0.05f;  // seconds; a clip this short or shorter counts as absent
 constexpr float DEFAULT_HEAD_MULTIPLIER = 1.4f;
-constexpr std::string_view WEAPONS_FOLDER = "weapons";
 
 std::optional<float> clip_length(const WeaponInfo& info, const std::string& name) {
     const auto found = info.animations.find(name);
@@ -186,6 +185,21 @@ ActiveLoadout build_loadout(const std::filesystem::path& data_dir, const std::op
 void load_weapons(ecs::Res<paths::DataDir> data_dir, ecs::Res<launch::LaunchOptions> options, ecs::Res<assets::AssetServer> server,
                   ecs::Commands commands) {
     scene::insert_scene_resource(commands, build_loadout(data_dir->path, options->loadout, loadout::load_loadout(), *server));
+}
+
+sound::LoadoutSounds loadout_sounds(const ActiveLoadout& loadout) {
+    sound::LoadoutSounds sounds{.current_slot = loadout.current, .slot_count = loadout.slots.size(), .current_loading = std::nullopt};
+    if (loadout.current >= loadout.slots.size()) return sounds;
+    const auto& slot_sounds = loadout.slots[loadout.current].sounds;
+    if (const auto loading = slot_sounds.find("loading"); loading != slot_sounds.end()) sounds.current_loading = loading->second;
+    return sounds;
+}
+
+void publish_loadout_sounds(ecs::Res<ActiveLoadout> loadout, ecs::Option<ecs::ResMut<sound::LoadoutSounds>> published,
+                            ecs::Commands commands) {
+    auto sounds = loadout_sounds(*loadout);
+    if (!published) return scene::insert_scene_resource(commands, std::move(sounds));
+    if (published->current_slot != sounds.current_slot || published->slot_count != sounds.slot_count) *published = std::move(sounds);
 }
 
 void refill_weapons(ecs::Res<player::PlayerState> state, ecs::ResMut<ActiveLoadout> loadout, ecs::Local<bool> was_dead) {

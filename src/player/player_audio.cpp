@@ -24,18 +24,18 @@ bool is_team_fight(const launch::LaunchOptions& options) {
 
 void player_sounds(ecs::Option<ecs::Res<sound::SoundLibrary>> library, ecs::Res<app::GameTime> time,
                    ecs::Res<launch::LaunchOptions> options, ecs::Query<const Player&> players,
-                   ecs::Option<ecs::Res<PlayerState>> state, ecs::Local<sound::PlayerSoundState> local, ecs::Commands commands) {
+                   ecs::Option<ecs::Res<PlayerState>> state, ecs::Option<ecs::Res<sound::LoadoutSounds>> loadout,
+                   ecs::Local<sound::PlayerSoundState> local, ecs::Commands commands) {
     if (!library) return;
     const auto player = players.single();
     if (!player) return;
     const auto& [body] = *player;
-    // The weapons' loadout joins here once the weapons exist; until then no weapon-change sound.
     const sound::PlayerSoundInput input{.velocity = body.velocity,
                                         .grounded = body.grounded,
                                         .dt = static_cast<float>(time->delta),
                                         .health = state ? std::optional<float>(state->health) : std::nullopt,
                                         .team_fight = is_team_fight(*options),
-                                        .loadout = std::nullopt};
+                                        .loadout = loadout ? std::optional(*loadout) : std::nullopt};
     const auto steps = library->clips.find("player/stepWalkAudioClips");
     const std::size_t step_variants = steps == library->clips.end() ? 0 : steps->second.size();
     sound::play_cues(commands, *library, sound::player_sound_cues(*local, input, step_variants));

@@ -24,11 +24,13 @@ namespace player {
 // TRWK_MODE is "teamfight", ignoring ASCII case.
 bool is_team_fight(const launch::LaunchOptions& options);
 
-// Update: the jump, landing, step, hurt and death sounds of the one player.
+// Update: the jump, landing, step, hurt, death and weapon-change sounds of the one player (the
+// weapon changes from the LoadoutSounds the weapons publish).
 void player_sounds(quill::ecs::Option<quill::ecs::Res<sound::SoundLibrary>> library, quill::ecs::Res<quill::app::GameTime> time,
                    quill::ecs::Res<launch::LaunchOptions> options, quill::ecs::Query<const Player&> players,
-                   quill::ecs::Option<quill::ecs::Res<PlayerState>> state, quill::ecs::Local<sound::PlayerSoundState> local,
-                   quill::ecs::Commands commands);
+                   quill::ecs::Option<quill::ecs::Res<PlayerState>> state,
+                   quill::ecs::Option<quill::ecs::Res<sound::LoadoutSounds>> loadout,
+                   quill::ecs::Local<sound::PlayerSoundState> local, quill::ecs::Commands commands);
 
 // The listener in PostStartup and the player's sounds in Update.
 void add_player_audio(quill::ecs::World& world);

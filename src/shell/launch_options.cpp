@@ -62,6 +62,13 @@ constexpr LaunchOption TABLE[] = {
     {"TRWK_SETUP_AUTO", &Options::setup_auto, "unset",
      "Set: the import screen imports the game it found without a click and goes to the lobby after a successful import.",
      "Not valid text: unset."},
+    {"TRWK_SOAK", &Options::soak, "unset", "Set: the next weapon is drawn every 2.5 seconds, through the whole loadout.",
+     "Not valid text: unset."},
+    {"TRWK_GUN_GLOW", &Options::gun_glow, "0.6",
+     "The glow of the first-person weapon on maps with light probes (its base colour as emission, times this).",
+     "Not a finite number: 0.6."},
+    {"TRWK_TRACE_FX", &Options::trace_fx, "unset",
+     "Set: log where the first-person weapon's muzzle and flashes are, at debug level.", "Not valid text: unset."},
     {"TRWK_LOG", &Options::log_level, "info", "Log level: trace, debug, info, warn, error, critical or off.",
      "Other text: info."},
 };

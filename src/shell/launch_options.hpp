@@ -55,6 +55,9 @@ struct LaunchOptions {
     bool autofire = false;                            // TRWK_AUTOFIRE
     bool trace_shots = false;                         // TRWK_TRACE_SHOTS
     bool setup_auto = false;                          // TRWK_SETUP_AUTO
+    bool soak = false;                                // TRWK_SOAK
+    float gun_glow = 0.6f;                            // TRWK_GUN_GLOW
+    bool trace_fx = false;                            // TRWK_TRACE_FX
     spdlog::level::level_enum log_level = spdlog::level::info;  // TRWK_LOG
 
     bool operator==(const LaunchOptions&) const = default;

@@ -56,14 +56,14 @@ UNEXPORTED = {"Weapon75": sheet_record(6, ammoInClip=100, maxAmmo=300, damageByT
 BALANCE = {"head": {"3": 1.6, "61": 3.0, "11": 2.0}, "head_default": 1.5, "reload_speed": {"3": 1.25, "50": 0.8}}
 ROCKETS = {"Rocket_1": {"lifeTime": 4.0, "startForce": 900.0, "useGravity": 0, "dontDoSelfDamage": 0}}
 
-BARREL_Z = -0.38  # the muzzle, in the model's space (it points along -Z)
+BARREL_Z = 0.38  # the muzzle, in the model's space: it points along +Z, as the game turns it to face the view
 
 
 def clip_keys(name, rest):
     """The body's translation over one clip: a kick back for shots, a dip for reloads and draws, a sway otherwise."""
     x, y, z = rest
     if name.startswith("Shoot"):
-        return [[x, y, z], [x, y + 0.01, z + 0.04], [x, y, z]]
+        return [[x, y, z], [x, y + 0.01, z - 0.04], [x, y, z]]
     if name in ("Reload", "Loading"):
         return [[x, y, z], [x, y - 0.12, z], [x, y, z]]
     return [[x, y, z], [x, y + 0.005, z], [x, y, z]]
@@ -72,10 +72,10 @@ def clip_keys(name, rest):
 def write_weapon_model(folder, colour, clips, flash_xs):
     gltf = Gltf("weapon.bin")
     metal = gltf.add("materials", material("GunMetal", colour, metallic=0.6, roughness=0.4))
-    body = Geometry().box((-0.03, -0.05, -0.35), (0.03, 0.03, 0.05)).box((-0.02, -0.14, -0.02), (0.02, -0.05, 0.03))
+    body = Geometry().box((-0.03, -0.05, -0.05), (0.03, 0.03, 0.35)).box((-0.02, -0.14, -0.03), (0.02, -0.05, 0.02))
     body_node = gltf.node("Body", mesh=gltf.mesh("Body", [gltf.primitive(body, metal)]))
     children = [body_node, gltf.node("BulletSpawnPoint", translation=[0.0, 0.0, BARREL_Z])]
-    children += [gltf.node("GunFlash", translation=[x, 0.0, BARREL_Z - 0.02]) for x in flash_xs]
+    children += [gltf.node("GunFlash", translation=[x, 0.0, BARREL_Z + 0.02]) for x in flash_xs]
     root = gltf.node("Weapon", children=children)
     for name, length in clips:
         gltf.animation(name, length, [(body_node, "translation", clip_keys(name, (0.0, 0.0, 0.0)))])

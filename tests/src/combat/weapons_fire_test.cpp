@@ -8,6 +8,7 @@
 #include "support/case_name.hpp"
 #include "support/log_capture.hpp"
 #include "support/shot_world.hpp"
+#include "support/started_sounds.hpp"
 
 namespace weapons {
 namespace {
@@ -96,16 +97,7 @@ protected:
         }
     }
     // The clips of the sounds started since the last call.
-    std::vector<sound::Clip> played() {
-        std::vector<sound::Clip> out;
-        std::vector<ecs::Entity> started;
-        for (auto [entity, player] : world.query<ecs::Entity, const audio::AudioPlayer&>()) {
-            out.push_back(player.clip);
-            started.push_back(entity);
-        }
-        for (const ecs::Entity entity : started) world.despawn(entity);
-        return out;
-    }
+    std::vector<sound::Clip> played() { return support::take_started_sounds(world); }
     std::size_t markers() { return world.query<const Impact&>().count(); }
 
     app::App app = app::App::headless();

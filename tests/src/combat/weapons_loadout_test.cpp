@@ -377,4 +377,25 @@ TEST(DemoExport, HasEveryWeaponOfTheDefaultLoadoutButTheLast) {
 }
 
 }  // namespace
+TEST(LoadoutSounds, FollowTheCurrentSlotForThePlayersWeaponChangeSounds) {
+    app::App app = app::App::headless();
+    ActiveLoadout loadout;
+    WeaponSlot rifle;
+    WeaponSlot shotgun;
+    shotgun.sounds["loading"] = sound::Clip{};
+    loadout.slots = {rifle, shotgun};
+    app.insert_resource(loadout);
+    app.add_systems(app::Update, ecs::sys<publish_loadout_sounds>);
+    app.update(1.0 / 60.0);
+    const auto* published = app.world().get_resource<sound::LoadoutSounds>();
+    ASSERT_NE(published, nullptr);
+    EXPECT_EQ(published->current_slot, 0u);
+    EXPECT_EQ(published->slot_count, 2u);
+    EXPECT_FALSE(published->current_loading);
+    app.world().resource_mut<ActiveLoadout>().current = 1;
+    app.update(1.0 / 60.0);
+    EXPECT_EQ(app.world().resource<sound::LoadoutSounds>().current_slot, 1u);
+    EXPECT_TRUE(app.world().resource<sound::LoadoutSounds>().current_loading);
+}
+
 }  // namespace weapons

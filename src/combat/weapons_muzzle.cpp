@@ -1,0 +1,83 @@
+// Where the first-person model's muzzle and flash points are, seen from the player camera.
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "combat/weapons.hpp"
+#include "engine/core/log.hpp"
+
+namespace weapons {
+namespace {
+
+using namespace quill;
+
+// The model's nodes below root, level by level in children order.
+std::vector<ecs::Entity> model_nodes(ecs::Entity root, const ecs::Query<const ecs::Children&>& children) {
+    std::vector<ecs::Entity> out;
+    std::vector<ecs::Entity> level{root};
+    while (!level.empty()) {
+        std::vector<ecs::Entity> next;
+        for (const ecs::Entity entity : level)
+            if (const auto found = children.get(entity))
+                for (const ecs::Entity child : std::get<0>(*found).entities) next.push_back(child);
+        out.insert(out.end(), next.begin(), next.end());
+        level = std::move(next);
+    }
+    return out;
+}
+
+std::string two_places(glm::vec3 v) { return fmt::format("[{:.2f}, {:.2f}, {:.2f}]", v.x, v.y, v.z); }
+
+std::string two_places(const std::vector<float>& xs) {
+    std::string out = "[";
+    for (const float x : xs) out += fmt::format("{}{:.2f}", out.size() > 1 ? ", " : "", x);
+    return out + "]";
+}
+
+}  // namespace
+
+float muzzle_scale(float world_fov, float view_model_fov) { return std::tan(world_fov / 2.0f) / std::tan(view_model_fov / 2.0f); }
+
+glm::vec3 muzzle_point(glm::vec3 local, float k) { return {k * local.x, k * local.y, local.z}; }
+
+void muzzle_flash(ecs::Res<launch::LaunchOptions> options, CameraViews cameras, ViewModelCameras view_model_cameras,
+                  ecs::Query<const ecs::Children&> children, ModelNodes nodes, ecs::ResMut<ActiveLoadout> loadout_param) {
+    ActiveLoadout& loadout = *loadout_param;
+    const auto camera = cameras.single();
+    if (!loadout.view_model || !camera) return;
+    const auto& [camera_global, world_projection] = *camera;
+    const glm::mat4 to_camera = glm::inverse(camera_global.matrix);
+    const auto in_camera = [&to_camera](const ecs::GlobalTransform& global) {
+        return glm::vec3(to_camera * glm::vec4(global.translation(), 1.0f));
+    };
+
+    std::vector<float> flash_xs;
+    std::optional<glm::vec3> muzzle_node;
+    std::optional<glm::vec3> first_flash;
+    for (const ecs::Entity entity : model_nodes(*loadout.view_model, children)) {
+        const auto node = nodes.get(entity);
+        if (!node) continue;
+        const auto& [name, global] = *node;
+        if (name.value == FLASH_NODE) {
+            const glm::vec3 local = in_camera(global);
+            flash_xs.push_back(local.x);
+            if (!first_flash) first_flash = local;
+        }
+        if (name.value == MUZZLE_NODE && !muzzle_node) muzzle_node = in_camera(global);
+    }
+    loadout.flash_xs = std::move(flash_xs);
+    if (options->trace_fx && loadout.flash_xs.size() >= 2) log::debug("gun flashes at x {}", two_places(loadout.flash_xs));
+
+    const auto local = muzzle_node ? muzzle_node : first_flash;
+    if (!local) {
+        loadout.muzzle = std::nullopt;
+        return;
+    }
+    const auto view_model_camera = view_model_cameras.single();
+    const auto* view_model_projection = view_model_camera ? std::get<0>(*view_model_camera) : nullptr;
+    const float k = world_projection && view_model_projection ? muzzle_scale(world_projection->fov_y, view_model_projection->fov_y) : 1.0f;
+    loadout.muzzle = muzzle_point(*local, k);
+    if (options->trace_fx) log::debug("muzzle: local {}, k {:.2f}", two_places(*local), k);
+}
+
+}  // namespace weapons

@@ -47,38 +47,35 @@ struct WheelApp {
     const Armory& state(ecs::Entity entity) { return app.world().component<Armory>(entity); }
 };
 
-TEST(ArmoryWheel, TurningTowardsTheUserScrollsTheShownListDown) {
+struct ScrollCase {
+    std::string name;
+    Armory before;
+    bool shown;
+    float lines;
+    std::uint32_t offset;
+    bool refresh;
+};
+
+class ArmoryWheel : public ::testing::TestWithParam<ScrollCase> {};
+
+TEST_P(ArmoryWheel, ScrollsTheShownUnlockedList) {
     WheelApp app;
-    const auto shown = app.armory({});
-    const auto hidden = app.armory({}, false);
-    const auto locked = app.armory({.scroll_locked = true});
-    app.wheel(-3.0f);
-    EXPECT_EQ(app.state(shown).scroll_offset, 3u);
-    EXPECT_TRUE(app.state(shown).list_refresh);
-    EXPECT_EQ(app.state(hidden).scroll_offset, 0u);
-    EXPECT_FALSE(app.state(hidden).list_refresh);
-    EXPECT_EQ(app.state(locked).scroll_offset, 0u);
-    EXPECT_FALSE(app.state(locked).list_refresh);
+    const auto entity = app.armory(GetParam().before, GetParam().shown);
+    app.wheel(GetParam().lines);
+    EXPECT_EQ(app.state(entity).scroll_offset, GetParam().offset);
+    EXPECT_EQ(app.state(entity).list_refresh, GetParam().refresh);
 }
 
-TEST(ArmoryWheel, UpStopsAtTheTopWithoutARefresh) {
-    WheelApp app;
-    const auto top = app.armory({});
-    const auto lower = app.armory({.scroll_offset = 1});
-    app.wheel(2.0f);
-    EXPECT_EQ(app.state(top).scroll_offset, 0u);
-    EXPECT_FALSE(app.state(top).list_refresh);
-    EXPECT_EQ(app.state(lower).scroll_offset, 0u);
-    EXPECT_TRUE(app.state(lower).list_refresh);
-}
-
-TEST(ArmoryWheel, NoMovementChangesNothing) {
-    WheelApp app;
-    const auto entity = app.armory({.scroll_offset = 4});
-    app.wheel(0.0f);
-    EXPECT_EQ(app.state(entity).scroll_offset, 4u);
-    EXPECT_FALSE(app.state(entity).list_refresh);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Armory, ArmoryWheel,
+    ::testing::Values(ScrollCase{"ThreeLinesTowardsTheUser", {}, true, -3.0f, 3, true},
+                      ScrollCase{"Hidden", {}, false, -3.0f, 0, false},
+                      ScrollCase{"Locked", {.scroll_locked = true}, true, -3.0f, 0, false},
+                      ScrollCase{"UpAtTheTop", {}, true, 0.5f, 0, false},
+                      ScrollCase{"UpStopsAtTheTop", {.scroll_offset = 1}, true, 2.0f, 0, true},
+                      ScrollCase{"UpByWholeRows", {.scroll_offset = 5}, true, 1.5f, 3, true},
+                      ScrollCase{"NoMovement", {.scroll_offset = 4}, true, 0.0f, 4, false}),
+    support::CaseName{});
 
 }  // namespace
 }  // namespace armory

@@ -1,4 +1,5 @@
 // The armory list's wheel scrolling.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 

@@ -2,7 +2,6 @@
 #include "ngui/hit_areas.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 #include <vector>
 

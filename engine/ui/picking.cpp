@@ -7,9 +7,10 @@ namespace {
 
 constexpr window::MouseButton LEFT{window::MouseButtonKind::Left, 0};
 
-Interaction next_interaction(Interaction now, bool picked, bool pressed_now, bool held) {
-    // A press lasts until the button comes up, wherever the cursor goes meanwhile.
-    if (now == Interaction::Pressed && held) return Interaction::Pressed;
+Interaction next_interaction(Interaction now, bool picked, bool pressed_now, bool released) {
+    // A press lasts until the button comes up, wherever the cursor goes meanwhile; so does one
+    // that code set (a scripted press), which no button holds.
+    if (now == Interaction::Pressed && !released) return Interaction::Pressed;
     if (!picked) return Interaction::None;
     return pressed_now ? Interaction::Pressed : Interaction::Hovered;
 }
@@ -50,9 +51,9 @@ void update_interactions(ecs::Res<window::CursorPosition> cursor, ecs::Res<windo
     const glm::vec2 point(cursor->x, cursor->y);
     const std::optional<ecs::Entity> picked = cursor->inside ? pick(*order, nodes, point) : std::nullopt;
     const bool pressed_now = window::was_just_pressed(*buttons, LEFT);
-    const bool held = window::is_held(*buttons, LEFT);
+    const bool released = window::was_just_released(*buttons, LEFT);
     for (auto [entity, interaction] : interactive)
-        ecs::set_if_neq(interaction, next_interaction(interaction.read(), picked == entity, pressed_now, held));
+        ecs::set_if_neq(interaction, next_interaction(interaction.read(), picked == entity, pressed_now, released));
     for (auto [computed, rotation, position] : relative) {
         RelativeCursorPosition next;
         if (cursor->inside && computed.size.x > 0 && computed.size.y > 0)

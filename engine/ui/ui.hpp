@@ -209,7 +209,7 @@ struct WindowResized {
 // On nodes that react to the cursor: Hovered while the node is the topmost one under the cursor
 // that takes part in picking (any such node blocks those below it, whether it has an Interaction
 // or not), Pressed from a left-button press on it until the button is released, wherever the
-// cursor goes meanwhile.
+// cursor goes meanwhile. A Pressed that code sets also lasts until the next release.
 enum class Interaction : std::uint8_t { None, Hovered, Pressed };
 
 // The cursor in the node's unrotated box as fractions of its size (0..1 inside, beyond outside);

@@ -7,6 +7,7 @@
 
 #include "engine/core/glm_format.hpp"
 #include "engine/core/log.hpp"
+#include "ngui/hit_areas.hpp"
 #include "ngui/node_methods.hpp"
 #include "ngui/widget_drawing.hpp"
 
@@ -110,6 +111,7 @@ void ngui_layout(ecs::Option<ecs::Res<quill::window::WindowSize>> window, ecs::M
                     .drawings = node_drawings(laid_out),
                     .images = images ? &*images : nullptr};
         draw_widgets(laid_out, run, widgets, commands);
+        draw_hit_areas(laid_out, run, widgets, commands, options && options->trace_hits);
         if (options && options->trace) trace_layout(laid_out, run, *options);
     }
 }

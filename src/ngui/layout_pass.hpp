@@ -1,7 +1,7 @@
 #pragma once
 // The layout pass: every screen that changed (its dirty flag, a window resize, a new window size)
-// is laid out again and its widgets drawn as UI entities, children of the screen entity. An idle
-// screen costs three comparisons a frame.
+// is laid out again, its widgets drawn as UI entities and its hit areas placed, all children of
+// the screen entity. An idle screen costs three comparisons a frame.
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -54,7 +54,8 @@ bool is_hollow_sliced(const SpriteDef& sprite, const SpriteFrame& frame);
 using WidgetParts = quill::ecs::Query<quill::ui::Node&, quill::ecs::Visibility&, quill::ui::GlobalZIndex&,
                                       quill::ui::ImageNode*, const quill::ecs::Children*>;
 
-// Lays out and draws the screens that changed; logs "ngui layout ..." under TRWK_TRACE.
+// Lays out and draws the screens that changed; logs "ngui layout ..." under TRWK_TRACE and the
+// hit areas under TRWK_TRACE_HITS.
 void ngui_layout(quill::ecs::Option<quill::ecs::Res<quill::window::WindowSize>> window,
                  quill::ecs::MessageReader<quill::ui::WindowResized> resized,
                  quill::ecs::Option<quill::ecs::Res<launch::LaunchOptions>> options,

@@ -8,7 +8,9 @@
 #include "combat/particles.hpp"
 #include "combat/projectiles.hpp"
 #include "combat/weapons.hpp"
+#include "frontend/armory.hpp"
 #include "frontend/menu_scene.hpp"
+#include "ngui/ngui_plugin.hpp"
 #include "player/controls.hpp"
 #include "player/player_build.hpp"
 #include "setup/setup_scene.hpp"
@@ -36,8 +38,10 @@ constexpr modules::Module GAME_MODULES[] = {
     projectiles::module,
     feel::module,
     sound::module,
+    ngui::module,
     graphics::module,
     menu::module,
+    armory::module,
     setup::module,
 };
 

@@ -46,6 +46,8 @@ struct LaunchOptions {
     NumberList<3> spawn;                              // TRWK_SPAWN
     bool trace = false;                               // TRWK_TRACE
     std::optional<std::string> trace_ngui;            // TRWK_TRACE_NGUI
+    bool trace_hits = false;                          // TRWK_TRACE_HITS
+    std::optional<std::string> press;                 // TRWK_PRESS
     NumberList<6> camera;                             // TRWK_CAM
     float yaw_degrees = 0.0f;                         // TRWK_YAW
     float pitch_degrees = 0.0f;                       // TRWK_PITCH

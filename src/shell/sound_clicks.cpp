@@ -33,7 +33,7 @@ void ui_sounds(quill::ecs::MessageReader<ngui::NguiClick> clicks, quill::ecs::Op
                quill::ecs::Commands commands) {
     if (!library) return;
     for (const ngui::NguiClick& click : clicks.read()) {
-        std::optional<Clip> clip = sound_clip(*library, click_sound_key(click.node_name), 0);
+        std::optional<Clip> clip = sound_clip(*library, click_sound_key(click.name), 0);
         if (!clip) clip = sound_clip(*library, DEFAULT_CLICK, 0);
         play_sound(commands, clip, {}, 1.0f, SPATIAL_SCALE);
     }

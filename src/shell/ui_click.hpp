@@ -1,12 +1,18 @@
 #pragma once
 // The click on a node of a loaded layout screen. The UI layout runtime writes it; the sound and
-// the screens read it. Kept here, below both, so neither includes the other for it.
+// the screens read it (screens recognise their buttons by name). Kept here, below both, so
+// neither includes the other for it.
+#include <cstdint>
 #include <string>
+
+#include "engine/ecs/entity.hpp"
 
 namespace ngui {
 
 struct NguiClick {
-    std::string node_name;  // the clicked node's exported name
+    std::string name;  // the clicked node's exported name
+    quill::ecs::Entity screen{};
+    std::uint64_t node = 0;
 };
 
 }  // namespace ngui

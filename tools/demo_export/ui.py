@@ -220,6 +220,28 @@ def demo_screen(screen):
     screen.nodes[volume]["slider"] = {"value": 0.5, "thumb": thumb}
     screen.node("Version", root, widget=widget(10, 10, depth=6, pivot=2, anchors={
         "right": anchor(1, -8), "top": anchor(1, -8)}), label=label("[b]v[/b] [80ff80]1.0[-]", "Dots", 12, align=3))
+    demo_input_nodes(screen, root)
+
+
+def demo_input_nodes(screen, root):
+    """A column right of the window with what the input systems tell apart: two overlapping buttons (the upper one in
+    a higher panel), a button without a widget that takes its children's area, one that shows and hides nodes while
+    pressed, and a backdrop."""
+    def plain_button(name, parent, pos, **records):
+        return screen.node(name, parent, pos=pos, widget=widget(120, 40, depth=1),
+                           sprite=sprite("Demo", "button", SLICED), **records)
+
+    plain_button("StackLow", root, (470, 220), button={})
+    upper = screen.node("StackPanel", root, panel={"alpha": 1.0, "depth": 3})
+    plain_button("StackHigh", upper, (500, 195), button={})
+    group = screen.node("GroupButton", root, pos=(480, 80), button={})
+    screen.node("GroupLeft", group, pos=(-35, 0), widget=widget(60, 40, depth=1), sprite=sprite("Demo", "bar", SLICED))
+    screen.node("GroupRight", group, pos=(35, 0), widget=widget(60, 40, depth=1), sprite=sprite("Demo", "bar", SLICED))
+    toggle = plain_button("ToggleButton", root, (480, -40), button={})
+    down = screen.node("ToggleDown", toggle, pos=(-30, 0), widget=widget(16, 24, depth=2), sprite=sprite("Demo", "thumb"))
+    up = screen.node("ToggleUp", toggle, pos=(30, 0), widget=widget(16, 24, depth=2), sprite=sprite("Demo", "thumb"))
+    screen.nodes[toggle]["press"] = {"on_press": [down], "on_release": [up]}
+    plain_button("Backdrop", root, (480, -160), button={"backdrop": True})
 
 
 SCREENS = {"demo": demo_screen}

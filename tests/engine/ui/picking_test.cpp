@@ -84,6 +84,20 @@ TEST(UiPicking, APressLastsUntilTheButtonIsReleasedWhereverTheCursorGoes) {
     EXPECT_EQ(ui.state(target), Interaction::Hovered);
 }
 
+TEST(UiPicking, APressThatCodeSetLastsUntilTheNextRelease) {
+    PickingApp ui;
+    const auto target = ui.button(box(0, 0, 100, 100));
+    ui.frame({CursorEvent{300, 300}});
+    ui.world().insert(target, Interaction::Pressed);
+    ui.frame();
+    ui.frame({CursorEvent{50, 50}});
+    EXPECT_EQ(ui.state(target), Interaction::Pressed);
+    ui.frame({ButtonEvent{LEFT, true}});
+    EXPECT_EQ(ui.state(target), Interaction::Pressed);
+    ui.frame({ButtonEvent{LEFT, false}});
+    EXPECT_EQ(ui.state(target), Interaction::Hovered);
+}
+
 TEST(UiPicking, RotatedBoxesArePickedAsDrawn) {
     PickingApp ui;
     const auto bar = ui.button(box(0, 45, 100, 10));

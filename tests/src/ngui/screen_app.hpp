@@ -14,6 +14,7 @@
 #include "engine/ecs/hierarchy.hpp"
 #include "engine/ui/ui.hpp"
 #include "ngui/layout_pass.hpp"
+#include "ngui/ngui_plugin.hpp"
 #include "ngui/screen.hpp"
 #include "shell/launch_options.hpp"
 
@@ -24,13 +25,28 @@ namespace ui = quill::ui;
 
 inline constexpr float CANVAS = 64.0f;
 
+// A screen as spawn_ngui_screen makes it, from records instead of files.
+inline NguiScreen screen_of(std::vector<NodeDef> nodes) {
+    NguiScreen screen;
+    screen.widget_entities.resize(nodes.size());
+    screen.hit_entities.resize(nodes.size());
+    screen.nodes = std::move(nodes);
+    return screen;
+}
+
 struct ScreenApp {
     quill::ui::testing::UiApp ui;
     quill::app::App& app = ui.app;
 
-    explicit ScreenApp(glm::uvec2 window = {64, 64}, bool trace = false) : ui(window) {
+    // With `input` the screens also get the input systems and their messages.
+    explicit ScreenApp(glm::uvec2 window = {64, 64}, bool trace = false, bool input = false) : ui(window) {
         app.init_resource<quill::assets::Assets<quill::assets::Image>>();
-        app.add_systems(quill::app::Update, ecs::sys<ngui_layout>);
+        if (input) {
+            add_ngui_messages(app);
+            app.add_systems(quill::app::Update, ngui_systems());
+        } else {
+            app.add_systems(quill::app::Update, ecs::sys<ngui_layout>);
+        }
         launch::LaunchOptions options;
         options.trace = trace;
         app.insert_resource(std::move(options));
@@ -41,13 +57,7 @@ struct ScreenApp {
     void frame() { ui.frame(); }
 
     // The screen entity as spawn_ngui_screen makes it, from records instead of files.
-    ecs::Entity add(std::vector<NodeDef> nodes) {
-        NguiScreen screen;
-        screen.widget_entities.resize(nodes.size());
-        screen.hit_entities.resize(nodes.size());
-        screen.nodes = std::move(nodes);
-        return add(std::move(screen));
-    }
+    ecs::Entity add(std::vector<NodeDef> nodes) { return add(screen_of(std::move(nodes))); }
     ecs::Entity add(NguiScreen screen) {
         return world().spawn(ecs::Name{"ngui test"}, ui::Node{.width = ui::percent(100), .height = ui::percent(100)},
                              ui::PassThrough{}, std::move(screen));
@@ -79,6 +89,19 @@ inline NodeDef widget(std::string name, NodeIndex parent, glm::vec4 box, std::in
     node.widget->w = box.z;
     node.widget->h = box.w;
     node.widget->depth = depth;
+    return node;
+}
+
+// A node without a widget.
+inline NodeDef bare(std::string name, NodeIndex parent) {
+    NodeDef node;
+    node.name = std::move(name);
+    node.parent = parent;
+    return node;
+}
+
+inline NodeDef with_button(NodeDef node) {
+    node.button.emplace();
     return node;
 }
 

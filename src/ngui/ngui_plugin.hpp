@@ -1,0 +1,25 @@
+#pragma once
+// The UI layout runtime joins the program: its messages once, its per-frame systems in every
+// menu and game scene (the import scene has none, so screens there are neither laid out nor
+// clickable).
+#include "engine/app/app.hpp"
+#include "engine/ecs/ecs.hpp"
+#include "shell/module.hpp"
+
+namespace ngui {
+
+// NguiClick and NguiSlider as scene messages.
+void add_ngui_messages(quill::app::App& app);
+
+// The layout, then the input systems as one unordered group.
+quill::ecs::SystemConfigs ngui_systems();
+
+// ngui_systems in the scene's Update.
+void add_ngui_systems(quill::ecs::World& world);
+
+inline constexpr modules::Module module{.name = "ngui",
+                                        .add_messages = add_ngui_messages,
+                                        .menu_scene = add_ngui_systems,
+                                        .game_scene = add_ngui_systems};
+
+}  // namespace ngui

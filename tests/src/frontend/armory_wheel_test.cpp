@@ -1,0 +1,81 @@
+// The armory list scrolled by the mouse wheel.
+#include <cstdint>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/app/app.hpp"
+#include "engine/ecs/transform.hpp"
+#include "frontend/armory.hpp"
+#include "support/case_name.hpp"
+
+namespace armory {
+namespace {
+
+namespace ecs = quill::ecs;
+namespace window = quill::window;
+
+struct RowsCase {
+    std::string name;
+    float lines;
+    std::int64_t rows;
+};
+
+class WheelRows : public ::testing::TestWithParam<RowsCase> {};
+
+TEST_P(WheelRows, WholeRowsTouchedDownPositive) { EXPECT_EQ(wheel_rows(GetParam().lines), GetParam().rows); }
+
+INSTANTIATE_TEST_SUITE_P(Armory, WheelRows,
+                         ::testing::Values(RowsCase{"ThreeDown", -3.0f, 3}, RowsCase{"HalfRowsRoundUp", -2.5f, 3},
+                                           RowsCase{"ALittleUp", 0.5f, -1}, RowsCase{"TwoUp", 2.0f, -2},
+                                           RowsCase{"Huge", -1e30f, INT64_MAX}),
+                         support::CaseName{});
+
+struct WheelApp {
+    quill::app::App app = quill::app::App::headless();
+    WheelApp() {
+        app.add_plugin(window::InputPlugin{});
+        app.add_systems(quill::app::Update, ecs::sys<scroll_armory_list>);
+    }
+    ecs::Entity armory(Armory state, bool shown = true) {
+        return app.world().spawn(state, ecs::InheritedVisibility{shown});
+    }
+    void wheel(float lines) {
+        app.world().resource_mut<window::PendingInput>().events = {window::WheelEvent{0.0f, lines}};
+        app.update(1.0 / 60.0);
+    }
+    const Armory& state(ecs::Entity entity) { return app.world().component<Armory>(entity); }
+};
+
+struct ScrollCase {
+    std::string name;
+    Armory before;
+    bool shown;
+    float lines;
+    std::uint32_t offset;
+    bool refresh;
+};
+
+class ArmoryWheel : public ::testing::TestWithParam<ScrollCase> {};
+
+TEST_P(ArmoryWheel, ScrollsTheShownUnlockedList) {
+    WheelApp app;
+    const auto entity = app.armory(GetParam().before, GetParam().shown);
+    app.wheel(GetParam().lines);
+    EXPECT_EQ(app.state(entity).scroll_offset, GetParam().offset);
+    EXPECT_EQ(app.state(entity).list_refresh, GetParam().refresh);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Armory, ArmoryWheel,
+    ::testing::Values(ScrollCase{"ThreeLinesTowardsTheUser", {}, true, -3.0f, 3, true},
+                      ScrollCase{"Hidden", {}, false, -3.0f, 0, false},
+                      ScrollCase{"Locked", {.scroll_locked = true}, true, -3.0f, 0, false},
+                      ScrollCase{"UpAtTheTop", {}, true, 0.5f, 0, false},
+                      ScrollCase{"UpStopsAtTheTop", {.scroll_offset = 1}, true, 2.0f, 0, true},
+                      ScrollCase{"UpByWholeRows", {.scroll_offset = 5}, true, 1.5f, 3, true},
+                      ScrollCase{"NoMovement", {.scroll_offset = 4}, true, 0.0f, 4, false}),
+    support::CaseName{});
+
+}  // namespace
+}  // namespace armory

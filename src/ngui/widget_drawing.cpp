@@ -10,6 +10,8 @@
 
 #include "engine/core/numbers.hpp"
 #include "engine/ecs/hierarchy.hpp"
+#include "ngui/glyph_material.hpp"
+#include "ngui/label_glyphs.hpp"
 #include "ngui/node_methods.hpp"
 
 namespace ngui {
@@ -303,6 +305,23 @@ std::vector<Cell> border_cells(const SpriteDef& sprite, const SpriteFrame& frame
     return cells;
 }
 
+// True when the node's drawn parts were made for another key: the old ones are despawned and the
+// key kept for the new ones.
+bool parts_outdated(NguiScreen& screen, std::size_t index, LabelCacheEntry key, const ecs::Children* children,
+                    ecs::Commands& commands) {
+    LabelCacheEntry& cached = screen.label_cache[index];
+    if (cached.text == key.text && cached.width == key.width && cached.height == key.height) return false;
+    cached = std::move(key);
+    if (children)
+        for (const ecs::Entity child : children->entities) commands.despawn_recursive(child);
+    return true;
+}
+
+LabelCacheEntry whole_pixel_key(std::string text, glm::vec2 size) {
+    return {std::move(text), quill::core::saturating_cast<std::int32_t>(size.x),
+            quill::core::saturating_cast<std::int32_t>(size.y)};
+}
+
 // Rebuilds the pieces when the sprite or the box's whole-pixel size changed since they were made.
 void draw_border_pieces(NguiScreen& screen, const DrawRun& run, const WidgetInputs& in, ecs::Entity entity,
                         const ecs::Children* children, ecs::Commands& commands) {
@@ -312,14 +331,9 @@ void draw_border_pieces(NguiScreen& screen, const DrawRun& run, const WidgetInpu
     const glm::vec4& pixels = in.pixels;
     if (!sprite || !is_hollow_sliced(*node.sprite, *sprite->frame)) return;
     const glm::vec2 size{pixels.z - pixels.x, pixels.w - pixels.y};
-    LabelCacheEntry key{std::string(HOLLOW_CACHE_PREFIX) + node.sprite->name,
-                        quill::core::saturating_cast<std::int32_t>(size.x),
-                        quill::core::saturating_cast<std::int32_t>(size.y)};
-    LabelCacheEntry& cached = screen.label_cache[index];
-    if (cached.text == key.text && cached.width == key.width && cached.height == key.height) return;
-    cached = std::move(key);
-    if (children)
-        for (const ecs::Entity child : children->entities) commands.despawn_recursive(child);
+    if (!parts_outdated(screen, index, whole_pixel_key(std::string(HOLLOW_CACHE_PREFIX) + node.sprite->name, size),
+                        children, commands))
+        return;
     const glm::vec4 tint_srgb = tint(node, run.drawings[index]);
     for (const Cell& cell : border_cells(*node.sprite, *sprite->frame, size, run.canvas.px_per_unit)) {
         const ecs::Entity piece = commands.spawn(
@@ -331,6 +345,30 @@ void draw_border_pieces(NguiScreen& screen, const DrawRun& run, const WidgetInpu
                           .flip_y = flips_y(node.sprite->flip)},
             ui::PassThrough{}, Glyphs{});
         commands.set_parent(piece, entity);
+    }
+}
+
+// Rebuilds the label's glyph quads when its text or the box's whole-pixel size changed; colour,
+// font or effect changes alone keep them.
+void draw_label(NguiScreen& screen, const DrawRun& run, const WidgetInputs& in, ecs::Entity entity,
+                const ecs::Children* children, ecs::Commands& commands) {
+    const std::size_t index = in.index;
+    const NodeDef& node = screen.nodes[index];
+    if (!node.label) return;
+    const glm::vec4& pixels = in.pixels;
+    const glm::vec2 size{pixels.z - pixels.x, pixels.w - pixels.y};
+    std::string text = label_text(screen, index);
+    if (!parts_outdated(screen, index, whole_pixel_key(text, size), children, commands)) return;
+    const auto* font = screen_font_entry(screen, *node.label);
+    if (!font) return;
+    const LabelPlacement placement{size, run.canvas.px_per_unit * run.layouts[index].net_scale.y,
+                                   run.drawings[index].panel_alpha};
+    for (const GlyphQuad& quad : label_quads(*node.label, *node.widget, font->second, text, placement)) {
+        const ecs::Entity glyph = commands.spawn(
+            absolute_node({quad.pixels.x, quad.pixels.y, quad.pixels.x + quad.pixels.z, quad.pixels.y + quad.pixels.w}),
+            glyph_ui_material({{quad.rect, quad.colour}, font->first}), ui::ZIndex{quad.local_z}, ui::PassThrough{},
+            Glyphs{});
+        commands.set_parent(glyph, entity);
     }
 }
 
@@ -359,13 +397,16 @@ void draw_widgets(NguiScreen& screen, const DrawRun& run, WidgetParts& widgets, 
             slot = spawn_widget(screen, run, in, edited(std::move(made.image), image_edits(screen, run, in)), commands);
             widget_spawned = true;
             draw_border_pieces(screen, run, in, *slot, nullptr, commands);
+            draw_label(screen, run, in, *slot, nullptr, commands);
             continue;
         }
         // An entity that other code despawned stays in its slot, untouched.
         const auto parts = widgets.get(*slot);
         if (!parts) continue;
         update_widget(screen, run, in, *slot, *parts, commands);
-        if (drawing.shown) draw_border_pieces(screen, run, in, *slot, std::get<4>(*parts), commands);
+        if (!drawing.shown) continue;
+        draw_border_pieces(screen, run, in, *slot, std::get<4>(*parts), commands);
+        draw_label(screen, run, in, *slot, std::get<4>(*parts), commands);
     }
     if (widget_spawned) screen.dirty = true;
 }

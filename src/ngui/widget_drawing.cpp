@@ -115,11 +115,17 @@ ui::ImageNode plain_image(const ImageHandle& image, glm::vec4 tint_srgb) {
     return ui::ImageNode{.image = image, .tint_srgb = tint_srgb};
 }
 
-// What a new widget entity shows; `makes_entity` false while its image cannot be found.
+// What a new widget entity shows; `makes_entity` false while its image cannot be found, and
+// `waiting` while that image may still arrive.
 struct NewWidget {
     bool makes_entity = false;
     std::optional<ui::ImageNode> image;
+    bool waiting = false;
 };
+
+bool still_loading(const DrawRun& run, const ImageHandle& image) {
+    return run.server && run.server->load_state(image) == quill::assets::LoadState::Loading;
+}
 
 NewWidget new_widget(const NguiScreen& screen, const DrawRun& run, const WidgetInputs& in) {
     const NodeDef& node = screen.nodes[in.index];
@@ -133,7 +139,8 @@ NewWidget new_widget(const NguiScreen& screen, const DrawRun& run, const WidgetI
         return {true, plain_image(image->second, tint_srgb)};
     if (!node.texture) return {true, std::nullopt};
     const auto texture = node.texture->png ? screen.textures.find(*node.texture->png) : screen.textures.end();
-    if (texture == screen.textures.end() || !run.images || !run.images->get(texture->second)) return {};
+    if (texture == screen.textures.end()) return {};
+    if (!run.images || !run.images->get(texture->second)) return {false, std::nullopt, still_loading(run, texture->second)};
     ui::ImageNode image = plain_image(texture->second, tint_srgb);
     image.flip_x = flips_x(node.texture->flip);
     image.flip_y = flips_y(node.texture->flip);
@@ -380,6 +387,7 @@ bool is_hollow_sliced(const SpriteDef& sprite, const SpriteFrame& frame) {
 
 void draw_widgets(NguiScreen& screen, const DrawRun& run, WidgetParts& widgets, ecs::Commands& commands) {
     bool widget_spawned = false;
+    bool waiting = false;
     for (std::size_t i = 0; i < screen.nodes.size(); ++i) {
         if (!screen.nodes[i].widget) continue;
         const NodeDrawing& drawing = run.drawings[i];
@@ -392,6 +400,7 @@ void draw_widgets(NguiScreen& screen, const DrawRun& run, WidgetParts& widgets, 
         const WidgetInputs in = widget_inputs(screen, run, i);
         if (!slot) {
             NewWidget made = new_widget(screen, run, in);
+            waiting = waiting || made.waiting;
             if (!made.makes_entity) continue;
             screen.label_cache.erase(i);  // a new entity has no pieces yet
             slot = spawn_widget(screen, run, in, edited(std::move(made.image), image_edits(screen, run, in)), commands);
@@ -408,7 +417,7 @@ void draw_widgets(NguiScreen& screen, const DrawRun& run, WidgetParts& widgets, 
         draw_border_pieces(screen, run, in, *slot, std::get<4>(*parts), commands);
         draw_label(screen, run, in, *slot, std::get<4>(*parts), commands);
     }
-    if (widget_spawned) screen.dirty = true;
+    if (widget_spawned || waiting) screen.dirty = true;
 }
 
 }  // namespace ngui

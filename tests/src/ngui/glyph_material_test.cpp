@@ -42,10 +42,14 @@ INSTANTIATE_TEST_SUITE_P(
                       FragmentCase{"TransparentTint", {1, 1, 1, 1}, {1, 1, 1, 0}, 0.0f},
                       FragmentCase{"FullCoverage", {1, 1, 1, 1}, {0.8f, 0.3f, 0.6f, 1}, 1.0f},
                       FragmentCase{"DarkKeepsItsCoverage", {1, 1, 1, 0.5f}, {0.1f, 0.1f, 0.1f, 1}, 0.5f},
-                      FragmentCase{"WhiteAtHalf", {1, 1, 1, 0.5f}, {1, 1, 1, 1}, 0.22741f},
+                      FragmentCase{"WhiteAtHalf", {1, 1, 1, 0.5f}, {1, 1, 1, 1}, gamma_mix_coverage(0.5f)},
                       FragmentCase{"WhiteTintedHalf", {1, 1, 1, 1}, {1, 1, 1, 0.5f}, gamma_mix_coverage(0.5f)},
                       FragmentCase{"WhiteAtAQuarter", {1, 1, 1, 0.25f}, {1, 1, 1, 1}, gamma_mix_coverage(0.25f)}),
     [](const auto& test) { return std::string(test.param.name); });
+
+TEST(GlyphFragmentCoverage, WhiteAtHalfCoverageIsAboutAQuarter) {
+    EXPECT_NEAR(glyph_fragment({1, 1, 1, 0.5f}, glm::vec4(1.0f)).a, 0.227f, 1e-3f);
+}
 
 TEST(GlyphFragmentColour, TheTintedGammaColourComesOutLinear) {
     // A linear sample of 0.5 is gamma 0.5^(1/2.2); tinted by 0.5 and raised to 2.2 again.

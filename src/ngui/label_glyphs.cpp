@@ -221,6 +221,8 @@ Colour lerp_color(Colour a, Colour b, float t) { return a + (b - a) * t; }
 
 std::vector<GlyphQuad> label_quads(const LabelDef& label, const WidgetDef& widget, const FontDef& font,
                                    std::string_view text, const LabelPlacement& placement) {
+    // A font without a size, or a box without a scale, would place glyphs at infinite coordinates.
+    if (!(font.size > 0.0f) || !(std::abs(placement.px_per_label_unit) > 0.0f)) return {};
     const float size = std::min(label.size, MAX_LABEL_SIZE);
     const Colour& c = widget.color;
     const std::vector<ColouredChar> chars = parse_markup(text, {c.r, c.g, c.b, c.a * placement.panel_alpha});

@@ -110,6 +110,13 @@ TEST(LabelQuads, AHugeLabelIsCappedInSize) {
     EXPECT_NEAR(made[0].pixels.z, 8.0f * MAX_LABEL_SIZE / 10.0f, 1e-2f);
 }
 
+TEST(LabelQuads, AFontWithoutSizeOrABoxWithoutScaleDrawsNothing) {
+    FontDef sizeless = test_font();
+    sizeless.size = 0.0f;
+    EXPECT_TRUE(label_quads(label(10.0f, Overflow::Shrink), widget_at(), sizeless, "AA", {{100, 100}, 1.0f, 1.0f}).empty());
+    EXPECT_TRUE(label_quads(label(10.0f, Overflow::Shrink), widget_at(), test_font(), "AA", {{100, 100}, 0.0f, 1.0f}).empty());
+}
+
 TEST(LabelQuads, ASpaceMakesNoQuadButAdvancesThePen) {
     const auto made = quads(label(10.0f), "A A", {100, 100}, widget_at(Pivot::TopLeft));
     ASSERT_EQ(made.size(), 2u);

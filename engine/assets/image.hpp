@@ -59,6 +59,9 @@ struct Image {
     std::optional<SamplerDescriptor> sampler;
     // False: the renderer may drop the texels once uploaded.
     bool keep_cpu_data = true;
+    // Bits a game sets on the asset once it has rewritten its texels, so an image that outlives a
+    // scene, or serves two, is never converted twice.
+    std::uint32_t corrections = 0;
 
     std::size_t texel_size() const { return assets::texel_size(format); }
     std::size_t texel_count() const { return std::size_t{width} * height * depth * layers; }

@@ -93,7 +93,8 @@ std::vector<NodeDrawing> node_drawings(const NguiScreen& screen) {
 
 void ngui_layout(ecs::Option<ecs::Res<quill::window::WindowSize>> window, ecs::MessageReader<ui::WindowResized> resized,
                  ecs::Option<ecs::Res<launch::LaunchOptions>> options,
-                 ecs::Option<ecs::Res<assets::Assets<assets::Image>>> images, ecs::Query<ecs::Entity, NguiScreen&> screens,
+                 ecs::Option<ecs::Res<assets::Assets<assets::Image>>> images,
+                 ecs::Option<ecs::Res<assets::AssetServer>> server, ecs::Query<ecs::Entity, NguiScreen&> screens,
                  WidgetParts widgets, ecs::Commands commands) {
     const bool any_resize = !resized.read().empty();
     if (!window) return;
@@ -109,7 +110,8 @@ void ngui_layout(ecs::Option<ecs::Res<quill::window::WindowSize>> window, ecs::M
                     .canvas = *canvas,
                     .layouts = layout_nodes(laid_out.nodes, *canvas, layout_overrides(laid_out), {}),
                     .drawings = node_drawings(laid_out),
-                    .images = images ? &*images : nullptr};
+                    .images = images ? &*images : nullptr,
+                    .server = server ? &*server : nullptr};
         draw_widgets(laid_out, run, widgets, commands);
         draw_hit_areas(laid_out, run, widgets, commands, options && options->trace_hits);
         if (options && options->trace) trace_layout(laid_out, run, *options);

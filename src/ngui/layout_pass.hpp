@@ -9,6 +9,7 @@
 
 #include <glm/vec4.hpp>
 
+#include "engine/assets/server.hpp"
 #include "engine/assets/store.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "engine/ecs/transform.hpp"
@@ -60,6 +61,7 @@ void ngui_layout(quill::ecs::Option<quill::ecs::Res<quill::window::WindowSize>> 
                  quill::ecs::MessageReader<quill::ui::WindowResized> resized,
                  quill::ecs::Option<quill::ecs::Res<launch::LaunchOptions>> options,
                  quill::ecs::Option<quill::ecs::Res<quill::assets::Assets<quill::assets::Image>>> images,
+                 quill::ecs::Option<quill::ecs::Res<quill::assets::AssetServer>> server,
                  quill::ecs::Query<quill::ecs::Entity, NguiScreen&> screens, WidgetParts widgets,
                  quill::ecs::Commands commands);
 

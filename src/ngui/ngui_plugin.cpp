@@ -1,5 +1,6 @@
 #include "ngui/ngui_plugin.hpp"
 
+#include "ngui/image_systems.hpp"
 #include "ngui/input.hpp"
 #include "ngui/layout_pass.hpp"
 #include "shell/scene.hpp"
@@ -12,9 +13,10 @@ namespace ecs = quill::ecs;
 void add_ngui_messages(quill::app::App& app) { scene::add_scene_messages<NguiClick, NguiSlider>(app); }
 
 ecs::SystemConfigs ngui_systems() {
-    return ecs::chain(ecs::sys<ngui_layout>,
+    return ecs::chain(ecs::sys<convert_atlas_texels>, ecs::sys<ngui_layout>,
                       ecs::group(ecs::sys<ngui_press_from_env>, ecs::sys<ngui_button_highlight>, ecs::sys<ngui_press>,
-                                 ecs::sys<ngui_click>, ecs::sys<ngui_slider_drag>));
+                                 ecs::sys<ngui_click>, ecs::sys<ngui_apply_images>, ecs::sys<ngui_apply_texture_rects>,
+                                 ecs::sys<ngui_slider_drag>));
 }
 
 void add_ngui_systems(ecs::World& world) { scene::add_scene_systems(world, scene::Update, ngui_systems()); }

@@ -11,7 +11,7 @@ namespace ngui {
 // NguiClick and NguiSlider as scene messages.
 void add_ngui_messages(quill::app::App& app);
 
-// The layout, then the input systems as one unordered group.
+// The texel conversion, then the layout, then the input and image systems as one unordered group.
 quill::ecs::SystemConfigs ngui_systems();
 
 // ngui_systems in the scene's Update.

@@ -93,10 +93,15 @@ std::string label_text(const NguiScreen& screen, std::size_t node) {
     return label.text;
 }
 
-const FontDef* screen_font(const NguiScreen& screen, const LabelDef& label) {
+const std::pair<ImageHandle, FontDef>* screen_font_entry(const NguiScreen& screen, const LabelDef& label) {
     if (label.font)
-        if (const auto named = screen.fonts.find(*label.font); named != screen.fonts.end()) return &named->second.second;
-    return screen.fonts.empty() ? nullptr : &screen.fonts.begin()->second.second;
+        if (const auto named = screen.fonts.find(*label.font); named != screen.fonts.end()) return &named->second;
+    return screen.fonts.empty() ? nullptr : &screen.fonts.begin()->second;
+}
+
+const FontDef* screen_font(const NguiScreen& screen, const LabelDef& label) {
+    const auto* entry = screen_font_entry(screen, label);
+    return entry ? &entry->second : nullptr;
 }
 
 std::string localise(const NguiScreen& screen, std::string_view key) {

@@ -32,6 +32,8 @@ std::optional<ImageHandle> node_texture(const NguiScreen& screen, std::size_t no
 std::string label_text(const NguiScreen& screen, std::size_t node);
 // The font the label names, else the screen's first; null when the screen has none.
 const FontDef* screen_font(const NguiScreen& screen, const LabelDef& label);
+// The same font with its page image.
+const std::pair<ImageHandle, FontDef>* screen_font_entry(const NguiScreen& screen, const LabelDef& label);
 std::string localise(const NguiScreen& screen, std::string_view key);
 
 // Setters.

@@ -10,6 +10,8 @@
 
 #include "engine/core/numbers.hpp"
 #include "engine/ecs/hierarchy.hpp"
+#include "ngui/glyph_material.hpp"
+#include "ngui/label_glyphs.hpp"
 #include "ngui/node_methods.hpp"
 
 namespace ngui {
@@ -113,11 +115,17 @@ ui::ImageNode plain_image(const ImageHandle& image, glm::vec4 tint_srgb) {
     return ui::ImageNode{.image = image, .tint_srgb = tint_srgb};
 }
 
-// What a new widget entity shows; `makes_entity` false while its image cannot be found.
+// What a new widget entity shows; `makes_entity` false while its image cannot be found, and
+// `waiting` while that image may still arrive.
 struct NewWidget {
     bool makes_entity = false;
     std::optional<ui::ImageNode> image;
+    bool waiting = false;
 };
+
+bool still_loading(const DrawRun& run, const ImageHandle& image) {
+    return run.server && run.server->load_state(image) == quill::assets::LoadState::Loading;
+}
 
 NewWidget new_widget(const NguiScreen& screen, const DrawRun& run, const WidgetInputs& in) {
     const NodeDef& node = screen.nodes[in.index];
@@ -131,7 +139,8 @@ NewWidget new_widget(const NguiScreen& screen, const DrawRun& run, const WidgetI
         return {true, plain_image(image->second, tint_srgb)};
     if (!node.texture) return {true, std::nullopt};
     const auto texture = node.texture->png ? screen.textures.find(*node.texture->png) : screen.textures.end();
-    if (texture == screen.textures.end() || !run.images || !run.images->get(texture->second)) return {};
+    if (texture == screen.textures.end()) return {};
+    if (!run.images || !run.images->get(texture->second)) return {false, std::nullopt, still_loading(run, texture->second)};
     ui::ImageNode image = plain_image(texture->second, tint_srgb);
     image.flip_x = flips_x(node.texture->flip);
     image.flip_y = flips_y(node.texture->flip);
@@ -303,6 +312,23 @@ std::vector<Cell> border_cells(const SpriteDef& sprite, const SpriteFrame& frame
     return cells;
 }
 
+// True when the node's drawn parts were made for another key: the old ones are despawned and the
+// key kept for the new ones.
+bool parts_outdated(NguiScreen& screen, std::size_t index, LabelCacheEntry key, const ecs::Children* children,
+                    ecs::Commands& commands) {
+    LabelCacheEntry& cached = screen.label_cache[index];
+    if (cached.text == key.text && cached.width == key.width && cached.height == key.height) return false;
+    cached = std::move(key);
+    if (children)
+        for (const ecs::Entity child : children->entities) commands.despawn_recursive(child);
+    return true;
+}
+
+LabelCacheEntry whole_pixel_key(std::string text, glm::vec2 size) {
+    return {std::move(text), quill::core::saturating_cast<std::int32_t>(size.x),
+            quill::core::saturating_cast<std::int32_t>(size.y)};
+}
+
 // Rebuilds the pieces when the sprite or the box's whole-pixel size changed since they were made.
 void draw_border_pieces(NguiScreen& screen, const DrawRun& run, const WidgetInputs& in, ecs::Entity entity,
                         const ecs::Children* children, ecs::Commands& commands) {
@@ -312,14 +338,9 @@ void draw_border_pieces(NguiScreen& screen, const DrawRun& run, const WidgetInpu
     const glm::vec4& pixels = in.pixels;
     if (!sprite || !is_hollow_sliced(*node.sprite, *sprite->frame)) return;
     const glm::vec2 size{pixels.z - pixels.x, pixels.w - pixels.y};
-    LabelCacheEntry key{std::string(HOLLOW_CACHE_PREFIX) + node.sprite->name,
-                        quill::core::saturating_cast<std::int32_t>(size.x),
-                        quill::core::saturating_cast<std::int32_t>(size.y)};
-    LabelCacheEntry& cached = screen.label_cache[index];
-    if (cached.text == key.text && cached.width == key.width && cached.height == key.height) return;
-    cached = std::move(key);
-    if (children)
-        for (const ecs::Entity child : children->entities) commands.despawn_recursive(child);
+    if (!parts_outdated(screen, index, whole_pixel_key(std::string(HOLLOW_CACHE_PREFIX) + node.sprite->name, size),
+                        children, commands))
+        return;
     const glm::vec4 tint_srgb = tint(node, run.drawings[index]);
     for (const Cell& cell : border_cells(*node.sprite, *sprite->frame, size, run.canvas.px_per_unit)) {
         const ecs::Entity piece = commands.spawn(
@@ -334,6 +355,30 @@ void draw_border_pieces(NguiScreen& screen, const DrawRun& run, const WidgetInpu
     }
 }
 
+// Rebuilds the label's glyph quads when its text or the box's whole-pixel size changed; colour,
+// font or effect changes alone keep them.
+void draw_label(NguiScreen& screen, const DrawRun& run, const WidgetInputs& in, ecs::Entity entity,
+                const ecs::Children* children, ecs::Commands& commands) {
+    const std::size_t index = in.index;
+    const NodeDef& node = screen.nodes[index];
+    if (!node.label) return;
+    const glm::vec4& pixels = in.pixels;
+    const glm::vec2 size{pixels.z - pixels.x, pixels.w - pixels.y};
+    std::string text = label_text(screen, index);
+    if (!parts_outdated(screen, index, whole_pixel_key(text, size), children, commands)) return;
+    const auto* font = screen_font_entry(screen, *node.label);
+    if (!font) return;
+    const LabelPlacement placement{size, run.canvas.px_per_unit * run.layouts[index].net_scale.y,
+                                   run.drawings[index].panel_alpha};
+    for (const GlyphQuad& quad : label_quads(*node.label, *node.widget, font->second, text, placement)) {
+        const ecs::Entity glyph = commands.spawn(
+            absolute_node({quad.pixels.x, quad.pixels.y, quad.pixels.x + quad.pixels.z, quad.pixels.y + quad.pixels.w}),
+            glyph_ui_material({{quad.rect, quad.colour}, font->first}), ui::ZIndex{quad.local_z}, ui::PassThrough{},
+            Glyphs{});
+        commands.set_parent(glyph, entity);
+    }
+}
+
 }  // namespace
 
 bool is_hollow_sliced(const SpriteDef& sprite, const SpriteFrame& frame) {
@@ -342,6 +387,7 @@ bool is_hollow_sliced(const SpriteDef& sprite, const SpriteFrame& frame) {
 
 void draw_widgets(NguiScreen& screen, const DrawRun& run, WidgetParts& widgets, ecs::Commands& commands) {
     bool widget_spawned = false;
+    bool waiting = false;
     for (std::size_t i = 0; i < screen.nodes.size(); ++i) {
         if (!screen.nodes[i].widget) continue;
         const NodeDrawing& drawing = run.drawings[i];
@@ -354,20 +400,24 @@ void draw_widgets(NguiScreen& screen, const DrawRun& run, WidgetParts& widgets, 
         const WidgetInputs in = widget_inputs(screen, run, i);
         if (!slot) {
             NewWidget made = new_widget(screen, run, in);
+            waiting = waiting || made.waiting;
             if (!made.makes_entity) continue;
             screen.label_cache.erase(i);  // a new entity has no pieces yet
             slot = spawn_widget(screen, run, in, edited(std::move(made.image), image_edits(screen, run, in)), commands);
             widget_spawned = true;
             draw_border_pieces(screen, run, in, *slot, nullptr, commands);
+            draw_label(screen, run, in, *slot, nullptr, commands);
             continue;
         }
         // An entity that other code despawned stays in its slot, untouched.
         const auto parts = widgets.get(*slot);
         if (!parts) continue;
         update_widget(screen, run, in, *slot, *parts, commands);
-        if (drawing.shown) draw_border_pieces(screen, run, in, *slot, std::get<4>(*parts), commands);
+        if (!drawing.shown) continue;
+        draw_border_pieces(screen, run, in, *slot, std::get<4>(*parts), commands);
+        draw_label(screen, run, in, *slot, std::get<4>(*parts), commands);
     }
-    if (widget_spawned) screen.dirty = true;
+    if (widget_spawned || waiting) screen.dirty = true;
 }
 
 }  // namespace ngui

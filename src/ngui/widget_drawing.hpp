@@ -14,10 +14,12 @@ struct DrawRun {
     std::vector<NodeLayout> layouts;
     std::vector<NodeDrawing> drawings;
     const quill::assets::Assets<quill::assets::Image>* images = nullptr;  // none: no image counts as loaded
+    const quill::assets::AssetServer* server = nullptr;  // none: no image counts as still loading
 };
 
 // Spawns, rebuilds or updates every widget entity of the screen; sets `dirty` again when it
-// spawned one, so the next frame lays the screen out with the entities in place.
+// spawned one, so the next frame lays the screen out with the entities in place, and while a
+// texture it waits for is still loading.
 void draw_widgets(NguiScreen& screen, const DrawRun& run, WidgetParts& widgets, quill::ecs::Commands& commands);
 
 }  // namespace ngui

@@ -60,9 +60,10 @@ def sprite(atlas, name, kind=SIMPLE, flip=0, fill_center=True, fill_amount=1.0, 
             "fill_amount": float(fill_amount), "fill_dir": fill_dir}
 
 
-# Overflow of LabelDef: 2 sizes the widget to its text.
-RESIZE_FREELY = 2
-SHADOW = 1
+# Overflow of LabelDef: 0 shrinks the text into its box, 1 draws it at its size, 2 sizes the widget to its text.
+SHRINK, OVERFLOW, RESIZE_FREELY = 0, 1, 2
+# Effects of LabelDef.
+SHADOW, OUTLINE, OUTLINE8 = 1, 2, 3
 
 
 def label(text, font, size, key="", align=0, overflow=RESIZE_FREELY, effect=0, effect_color=(0.0, 0.0, 0.0, 1.0)):
@@ -221,6 +222,7 @@ def demo_screen(screen):
     screen.node("Version", root, widget=widget(10, 10, depth=6, pivot=2, anchors={
         "right": anchor(1, -8), "top": anchor(1, -8)}), label=label("[b]v[/b] [80ff80]1.0[-]", "Dots", 12, align=3))
     demo_input_nodes(screen, root)
+    label_showcase(screen, root)
 
 
 def demo_input_nodes(screen, root):
@@ -242,6 +244,51 @@ def demo_input_nodes(screen, root):
     up = screen.node("ToggleUp", toggle, pos=(30, 0), widget=widget(16, 24, depth=2), sprite=sprite("Demo", "thumb"))
     screen.nodes[toggle]["press"] = {"on_press": [down], "on_release": [up]}
     plain_button("Backdrop", root, (480, -160), button={"backdrop": True})
+
+
+
+# A page whose one glyph "I" is two columns: one fully covered, one half covered, as filtered
+# glyph edges are.
+SOFT_PAGE = (16, 16)
+SOFT_GLYPH = (4, 2, 2, 10)  # x, y, width, height in the page
+
+
+def soft_font_pixel(x, y):
+    gx, gy, gw, gh = SOFT_GLYPH
+    if not (gx <= x < gx + gw and gy <= y < gy + gh):
+        return (255, 255, 255, 0)
+    return (255, 255, 255, 255 if x == gx else 128)
+
+
+def soft_font(png):
+    gx, gy, gw, gh = SOFT_GLYPH
+    return {"png": png, "size": 12.0, "page": list(SOFT_PAGE), "glyphs": {str(ord("I")): [gx, gy, gw, gh, 0, 1, 4]}}
+
+
+def label_showcase(screen, root):
+    """Labels left of the window, one per way of drawing text."""
+    screen.fonts["Soft"] = soft_font("soft_font.png")
+    screen.filters["soft_font.png"] = 1
+    screen.images["soft_font.png"] = (SOFT_PAGE[0], SOFT_PAGE[1], soft_font_pixel)
+    screen.strings["DEMO_LOCALISED"] = "Localised"
+    long_text = "A line far too long for its box"
+    rows = [
+        ("MarkupLabel", label("[ff4040]Red[-] and [40ff40]green[-]", "Dots", 12, overflow=OVERFLOW), 16),
+        ("ShadowLabel", dict(label("Shadow", "Dots", 24, overflow=OVERFLOW, effect=SHADOW), effect_dist=[2.0, -2.0]), 24),
+        ("OutlineLabel", dict(label("Outline", "Dots", 24, overflow=OVERFLOW, effect=OUTLINE8,
+                                    effect_color=(0.1, 0.2, 0.6, 1.0)), effect_dist=[1.0, 1.0]), 24),
+        ("GradientLabel", dict(label("Gradient", "Dots", 24, overflow=OVERFLOW), gradient=True,
+                               gradient_top=[1.0, 0.9, 0.2, 1.0], gradient_bottom=[0.9, 0.2, 0.1, 1.0]), 24),
+        ("LongLabel", label(long_text, "Dots", 12, align=1, overflow=OVERFLOW), 16),
+        ("WrappedLabel", label(long_text, "Dots", 24, align=1, overflow=SHRINK), 48),
+        ("OneLineLabel", dict(label(long_text, "Dots", 24, align=1, overflow=SHRINK), max_lines=1), 24),
+        ("LocalisedLabel", label("Localised", "Dots", 12, key="DEMO_LOCALISED", overflow=OVERFLOW), 16),
+        ("SoftLabel", label("III", "Soft", 24, overflow=OVERFLOW), 24),
+    ]
+    top = 330
+    for name, record, height in rows:
+        screen.node(name, root, pos=(-560, top - height / 2), widget=widget(200, height, depth=7), label=record)
+        top -= height + 12
 
 
 SCREENS = {"demo": demo_screen}

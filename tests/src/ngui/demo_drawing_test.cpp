@@ -10,6 +10,8 @@
 #include "engine/render/gl_fixture.hpp"
 #include "engine/render/gpu_assets.hpp"
 #include "engine/ui/ui_pass.hpp"
+#include "ngui/glyph_material.hpp"
+#include "ngui/label_glyphs.hpp"
 #include "ngui/layout_pass.hpp"
 #include "support/demo_text.hpp"
 
@@ -102,6 +104,23 @@ TEST_F(DemoDrawing, TheScreenShowsItsBackgroundThumbAndButtonWhereTheLayoutPutsT
     expect_rgb(470, button_top - 2, window_panel, "window panel above the button");
     expect_rgb(470, button_top, grey_over(255.0f, window_panel), "the button's light border");
     expect_rgb(470, button_top + 8, grey_over(180.0f, window_panel), "inside the button");
+}
+
+TEST_F(DemoDrawing, TheGradientLabelShowsItsBandsTopToBottom) {
+    draw_demo();
+    if (HasFatalFailure()) return;
+    // "Gradient" at size 24 of the 12-unit dot font, centred in its 200 x 24 box at (-560, 218):
+    // its "G" starts 32 units into the box and 2 below its top; the glyph is 20 units high, in
+    // four bands of 5 units. The top row of the "G" has dots 2 and 3 of its three.
+    const float left = (-660.0f + 768.0f * 1280.0f / 720.0f / 2.0f + 32.0f + 4.0f) * K;
+    const float top = (384.0f - 230.0f + 2.0f) * K;
+    const glm::vec4 from{1.0f, 0.9f, 0.2f, 1.0f}, to{0.9f, 0.2f, 0.1f, 1.0f};
+    for (const int band : {0, 3}) {
+        const glm::vec4 colour = lerp_color(from, to, (static_cast<float>(band) + 0.5f) / 4.0f);
+        const glm::vec4 out = glyph_fragment(glm::vec4(1.0f), colour);
+        const int y = static_cast<int>(top + (static_cast<float>(band) * 5.0f + 1.5f) * K);
+        expect_rgb(static_cast<int>(left) + 1, y, glm::vec3(out), band == 0 ? "top band" : "bottom band");
+    }
 }
 
 }  // namespace

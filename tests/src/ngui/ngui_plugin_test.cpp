@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/app.hpp"
+#include "ngui/image_systems.hpp"
 #include "ngui/input.hpp"
 #include "ngui/layout_pass.hpp"
 #include "shell/launch_options.hpp"
@@ -24,8 +25,10 @@ std::size_t in_update(ecs::World& world) {
 }
 
 std::size_t runtime_systems(ecs::World& world) {
-    return in_update<ngui_layout>(world) + in_update<ngui_press_from_env>(world) + in_update<ngui_button_highlight>(world) +
-           in_update<ngui_press>(world) + in_update<ngui_click>(world) + in_update<ngui_slider_drag>(world);
+    return in_update<convert_atlas_texels>(world) + in_update<ngui_layout>(world) + in_update<ngui_press_from_env>(world) +
+           in_update<ngui_button_highlight>(world) + in_update<ngui_press>(world) + in_update<ngui_click>(world) +
+           in_update<ngui_apply_images>(world) + in_update<ngui_apply_texture_rects>(world) +
+           in_update<ngui_slider_drag>(world);
 }
 
 TEST(NguiPlugin, TheMenuAndGameScenesRunTheRuntimeAndTheImportSceneDoesNot) {
@@ -38,9 +41,11 @@ TEST(NguiPlugin, TheMenuAndGameScenesRunTheRuntimeAndTheImportSceneDoesNot) {
     for (const auto& request : requests) {
         scene::request_scene(request);
         scene::switch_scene(world);
-        EXPECT_EQ(runtime_systems(world), 6u) << scene::debug(request);
+        EXPECT_EQ(runtime_systems(world), 9u) << scene::debug(request);
         const auto names = world.resource_mut<ecs::ScheduleStore>().get(scene::Update)->ordered_names();
+        const auto convert = std::find(names.begin(), names.end(), std::string(ecs::sys<convert_atlas_texels>.name));
         const auto layout = std::find(names.begin(), names.end(), std::string(ecs::sys<ngui_layout>.name));
+        EXPECT_LT(convert, layout) << "the layout draws converted texels";
         const auto click = std::find(names.begin(), names.end(), std::string(ecs::sys<ngui_click>.name));
         EXPECT_LT(layout, click) << "the input systems act on this frame's layout";
     }

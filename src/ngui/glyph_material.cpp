@@ -1,0 +1,57 @@
+// The glyph shader and its CPU mirror, which the tests hold the GPU to.
+#include "ngui/glyph_material.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ngui {
+namespace {
+
+constexpr float GAMMA = 2.2f;
+// Below this distance from the background the correction divides by almost nothing: keep the alpha.
+constexpr float FLAT_THRESHOLD = 0.02f;
+constexpr glm::vec3 LUMINANCE{0.2126f, 0.7152f, 0.0722f};
+
+float to_lin(float v) { return std::pow(std::max(v, 0.0f), GAMMA); }
+float to_gamma(float v) { return std::pow(std::max(v, 0.0f), 1.0f / GAMMA); }
+
+constexpr std::string_view SHADER = R"(const float GLYPH_BG = 0.02;
+float to_lin(float v) { return pow(max(v, 0.0), 2.2); }
+vec3 to_lin(vec3 v) { return pow(max(v, vec3(0.0)), vec3(2.2)); }
+vec3 to_gamma(vec3 v) { return pow(max(v, vec3(0.0)), vec3(1.0 / 2.2)); }
+vec4 ui_material(vec2 uv, vec4 tint) {
+    vec4 rect = material_param(0);
+    vec4 color = material_param(1);
+    vec4 s = texture(material_image, rect.xy + uv * rect.zw);
+    vec3 c = to_gamma(s.rgb) * color.rgb;
+    float a = s.a * color.a;
+    float l = dot(c, vec3(0.2126, 0.7152, 0.0722));
+    float d = to_lin(l) - to_lin(GLYPH_BG);
+    float out_a = a;
+    if (abs(d) >= 0.02) out_a = clamp((to_lin(a * l + (1.0 - a) * GLYPH_BG) - to_lin(GLYPH_BG)) / d, 0.0, 1.0);
+    return vec4(to_lin(c), out_a);
+}
+)";
+
+}  // namespace
+
+std::string_view glyph_shader() { return SHADER; }
+
+quill::ui::UiMaterial glyph_ui_material(const GlyphMaterial& material) {
+    return quill::ui::UiMaterial{.fragment = std::string(SHADER),
+                                 .params = {material.glyph.rect, material.glyph.color, glm::vec4(0.0f), glm::vec4(0.0f)},
+                                 .tint_srgb = glm::vec4(1.0f),
+                                 .image = material.page};
+}
+
+glm::vec4 glyph_fragment(glm::vec4 sample, glm::vec4 color) {
+    const glm::vec3 c = glm::vec3(to_gamma(sample.r), to_gamma(sample.g), to_gamma(sample.b)) * glm::vec3(color);
+    const float a = sample.a * color.a;
+    const float l = c.r * LUMINANCE.r + c.g * LUMINANCE.g + c.b * LUMINANCE.b;
+    const float d = to_lin(l) - to_lin(GLYPH_BG);
+    float out_a = a;
+    if (std::abs(d) >= FLAT_THRESHOLD) out_a = std::clamp((to_lin(a * l + (1.0f - a) * GLYPH_BG) - to_lin(GLYPH_BG)) / d, 0.0f, 1.0f);
+    return {to_lin(c.r), to_lin(c.g), to_lin(c.b), out_a};
+}
+
+}  // namespace ngui

@@ -5,6 +5,7 @@
 // changed one. Removal moves the last component into the freed slot, so a pool iterates in
 // insertion order except where removals moved a later component forward: the same sequence of
 // operations always gives the same order.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,10 +24,17 @@ struct ChangeTicks {
     Tick changed = 0;
 };
 
-// Where one component's or resource's ticks live.
+// Where one component's or resource's ticks live, and the latest write of its whole pool.
 struct TickRef {
     const Tick* added = nullptr;
     Tick* changed = nullptr;
+    Tick* latest = nullptr;
+};
+
+// A component that left a live or despawned entity, and when.
+struct Removal {
+    Entity entity;
+    Tick tick = 0;
 };
 
 inline constexpr std::uint32_t no_position = UINT32_MAX;
@@ -43,7 +51,20 @@ public:
     const std::vector<Entity>& entities() const { return entities_; }
     Tick added(std::uint32_t pos) const { return added_[pos]; }
     Tick changed(std::uint32_t pos) const { return changed_[pos]; }
-    TickRef ticks(std::uint32_t pos) { return TickRef{&added_[pos], &changed_[pos]}; }
+    TickRef ticks(std::uint32_t pos) { return TickRef{&added_[pos], &changed_[pos], &last_write_}; }
+    // The latest tick at which any entry was added, replaced or marked changed: when it is not
+    // new, no entry is, and a walk over the ticks can be skipped.
+    Tick last_write() const { return last_write_; }
+    Tick* last_write_data() { return &last_write_; }
+
+    // Removals are logged only once someone asks for them; readers drop what they have all seen.
+    void track_removals() { tracking_removals_ = true; }
+    void note_removal(Entity entity, Tick tick) {
+        if (tracking_removals_) removals_.push_back(Removal{entity, tick});
+    }
+    // Oldest first.
+    const std::vector<Removal>& removals() const { return removals_; }
+    void forget_removals_through(Tick tick);
 
     // Raw arrays for queries, valid until the pool next changes shape.
     const std::uint32_t* sparse_data() const { return sparse_.data(); }
@@ -62,6 +83,9 @@ protected:
     std::vector<Entity> entities_;
     std::vector<Tick> added_;
     std::vector<Tick> changed_;
+    Tick last_write_ = 0;
+    bool tracking_removals_ = false;
+    std::vector<Removal> removals_;
 };
 
 template <class T>
@@ -73,6 +97,7 @@ public:
         if (pos != no_position) {
             data_[pos] = std::move(value);
             changed_[pos] = tick;
+            last_write_ = std::max(last_write_, tick);
             return;
         }
         claim(entity, tick);

@@ -36,6 +36,7 @@ struct PoolView {
     void* data = nullptr;
     const Tick* added = nullptr;
     Tick* changed = nullptr;
+    Tick* latest = nullptr;
 
     std::uint32_t position(std::uint32_t index) const { return index < sparse_size ? sparse[index] : no_position; }
 };
@@ -43,7 +44,8 @@ struct PoolView {
 template <class T>
 PoolView view_of(Pool<T>* pool) {
     if (!pool) return {};
-    return PoolView{pool, pool->sparse_data(), pool->sparse_size(), pool->data(), pool->added_data(), pool->changed_data()};
+    return PoolView{pool, pool->sparse_data(), pool->sparse_size(), pool->data(), pool->added_data(), pool->changed_data(),
+                    pool->last_write_data()};
 }
 
 template <class T>
@@ -53,11 +55,12 @@ T& component_at(const PoolView& view, std::uint32_t pos) {
 
 template <class T>
 Mut<T> mut_at(const PoolView& view, std::uint32_t pos, TickWindow window) {
-    return Mut<T>(&component_at<T>(view, pos), TickRef{view.added + pos, view.changed + pos}, window);
+    return Mut<T>(&component_at<T>(view, pos), TickRef{view.added + pos, view.changed + pos, view.latest}, window);
 }
 
 // Each term says which pool it looks at, whether that pool must hold the entity, how it matches
-// and what it yields.
+// and what it yields; narrows when it can refuse an entity its pool holds, by_tick when it only
+// accepts entries written since the last run.
 template <class Term>
 struct QueryTerm;
 
@@ -67,6 +70,8 @@ struct ComponentTerm {
     static constexpr bool required = Required;
     static constexpr bool uses_pool = true;
     static constexpr bool yields = Yields;
+    static constexpr bool narrows = false;
+    static constexpr bool by_tick = false;
     // The check left when pos is already known (the driving pool's own entry).
     static bool accept(const PoolView&, std::uint32_t, TickWindow) { return true; }
     static bool match(const PoolView& view, std::uint32_t index, std::uint32_t& pos, TickWindow) {
@@ -112,6 +117,8 @@ struct QueryTerm<With<T>> : ComponentTerm<T, true, false> {
 
 template <class T>
 struct QueryTerm<Added<T>> : ComponentTerm<T, true, false> {
+    static constexpr bool narrows = true;
+    static constexpr bool by_tick = true;
     static bool accept(const PoolView& view, std::uint32_t pos, TickWindow window) { return window.is_new(view.added[pos]); }
     static bool match(const PoolView& view, std::uint32_t index, std::uint32_t& pos, TickWindow window) {
         pos = view.position(index);
@@ -122,6 +129,8 @@ struct QueryTerm<Added<T>> : ComponentTerm<T, true, false> {
 
 template <class T>
 struct QueryTerm<Changed<T>> : ComponentTerm<T, true, false> {
+    static constexpr bool narrows = true;
+    static constexpr bool by_tick = true;
     static bool accept(const PoolView& view, std::uint32_t pos, TickWindow window) { return window.is_new(view.changed[pos]); }
     static bool match(const PoolView& view, std::uint32_t index, std::uint32_t& pos, TickWindow window) {
         pos = view.position(index);
@@ -132,6 +141,7 @@ struct QueryTerm<Changed<T>> : ComponentTerm<T, true, false> {
 
 template <class T>
 struct QueryTerm<Without<T>> : ComponentTerm<T, false, false> {
+    static constexpr bool narrows = true;
     static bool match(const PoolView& view, std::uint32_t index, std::uint32_t&, TickWindow) {
         return view.position(index) == no_position;
     }
@@ -144,6 +154,8 @@ struct QueryTerm<Entity> {
     static constexpr bool required = false;
     static constexpr bool uses_pool = false;
     static constexpr bool yields = true;
+    static constexpr bool narrows = false;
+    static constexpr bool by_tick = false;
     static bool match(const PoolView&, std::uint32_t, std::uint32_t&, TickWindow) { return true; }
     static std::tuple<Entity> fetch(const PoolView&, std::uint32_t, Entity entity, TickWindow) { return {entity}; }
 };
@@ -164,6 +176,9 @@ class Query {
     static_assert(sizeof...(Terms) > 0, "a query needs at least one term");
     static constexpr std::size_t count_ = sizeof...(Terms);
     static constexpr bool has_required = (detail::QueryTerm<Terms>::required || ...);
+    // One required pool and nothing else that refuses: every entry of that pool matches.
+    static constexpr bool whole_pool = ((detail::QueryTerm<Terms>::required ? 1 : 0) + ...) == 1 &&
+                                       !(detail::QueryTerm<Terms>::narrows || ...);
     using Positions = std::array<std::uint32_t, count_>;
 
 public:
@@ -229,6 +244,7 @@ public:
         return *it;
     }
     std::size_t count() const {
+        if constexpr (whole_pool) return driving().size();
         std::size_t n = 0;
         for (auto it = begin(); it != end(); ++it) ++n;
         return n;
@@ -246,6 +262,7 @@ private:
 
     template <std::size_t... I>
     bool choose_driver(std::index_sequence<I...>) {
+        constexpr std::array<bool, count_> by_tick{detail::QueryTerm<Terms>::by_tick...};
         bool ready = true;
         std::size_t smallest = SIZE_MAX;
         auto consider = [&](std::size_t i, bool required) {
@@ -254,6 +271,8 @@ private:
                 ready = false;
                 return;
             }
+            // Nothing in the pool was written since the last run: no entry can be new.
+            if (by_tick[i] && !window_.is_new(views_[i].pool->last_write())) ready = false;
             if (views_[i].pool->size() < smallest) {
                 smallest = views_[i].pool->size();
                 driver_ = i;

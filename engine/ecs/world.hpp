@@ -95,7 +95,7 @@ public:
     template <class T>
     bool remove(Entity entity) {
         auto* p = pool<T>();
-        return p && alive(entity) && p->remove(entity.index);
+        return p && alive(entity) && remove_from(*p, entity);
     }
     template <class T>
     bool has(Entity entity) const {
@@ -270,7 +270,7 @@ public:
         explicit ResourceBoxBase(Tick tick) : ticks{tick, tick} {}
         virtual ~ResourceBoxBase() = default;
         ChangeTicks ticks;
-        TickRef tick_ref() { return TickRef{&ticks.added, &ticks.changed}; }
+        TickRef tick_ref() { return TickRef{&ticks.added, &ticks.changed, &ticks.changed}; }
     };
 
 private:
@@ -283,6 +283,7 @@ private:
     };
 
     std::unique_ptr<ResourceBoxBase>& resource_slot(std::size_t slot);
+    bool remove_from(PoolBase& pool, Entity entity);
     [[noreturn]] static void missing_resource(const std::string& type);
     [[noreturn]] static void missing_component(const std::string& type, Entity entity);
     void add_observer(Entity target, std::size_t event_slot, std::string name, ObserverFn call);

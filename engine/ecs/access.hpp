@@ -31,10 +31,7 @@ public:
     void set_changed() const { mark(); }
 
 private:
-    void mark() const {
-        *ticks_.changed = window_.this_run;
-        if (*ticks_.latest < window_.this_run) *ticks_.latest = window_.this_run;
-    }
+    void mark() const { *ticks_.changed = window_.this_run; }
 
     T* value_ = nullptr;
     TickRef ticks_;

@@ -14,7 +14,7 @@ std::uint32_t PoolBase::claim(Entity entity, Tick tick) {
     entities_.push_back(entity);
     added_.push_back(tick);
     changed_.push_back(tick);
-    last_write_ = std::max(last_write_, tick);
+    note_write(tick);
     return pos;
 }
 

@@ -24,11 +24,10 @@ struct ChangeTicks {
     Tick changed = 0;
 };
 
-// Where one component's or resource's ticks live, and the latest write of its whole pool.
+// Where one component's or resource's ticks live.
 struct TickRef {
     const Tick* added = nullptr;
     Tick* changed = nullptr;
-    Tick* latest = nullptr;
 };
 
 // A component that left a live or despawned entity, and when.
@@ -51,11 +50,13 @@ public:
     const std::vector<Entity>& entities() const { return entities_; }
     Tick added(std::uint32_t pos) const { return added_[pos]; }
     Tick changed(std::uint32_t pos) const { return changed_[pos]; }
-    TickRef ticks(std::uint32_t pos) { return TickRef{&added_[pos], &changed_[pos], &last_write_}; }
-    // The latest tick at which any entry was added, replaced or marked changed: when it is not
-    // new, no entry is, and a walk over the ticks can be skipped.
+    TickRef ticks(std::uint32_t pos) { return TickRef{&added_[pos], &changed_[pos]}; }
+    // The latest tick at which an entry was added or replaced, or mutable access to the pool was
+    // handed out (a query with a mutable term, get_mut): when it is not new, no entry's tick is,
+    // and a walk over the ticks can be skipped. Noted per access, not per write, so the loops
+    // that write through Mut stay as they were.
     Tick last_write() const { return last_write_; }
-    Tick* last_write_data() { return &last_write_; }
+    void note_write(Tick tick) { last_write_ = std::max(last_write_, tick); }
 
     // Removals are logged only once someone asks for them; readers drop what they have all seen.
     void track_removals() { tracking_removals_ = true; }
@@ -97,7 +98,7 @@ public:
         if (pos != no_position) {
             data_[pos] = std::move(value);
             changed_[pos] = tick;
-            last_write_ = std::max(last_write_, tick);
+            note_write(tick);
             return;
         }
         claim(entity, tick);

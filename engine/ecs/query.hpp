@@ -36,7 +36,6 @@ struct PoolView {
     void* data = nullptr;
     const Tick* added = nullptr;
     Tick* changed = nullptr;
-    Tick* latest = nullptr;
 
     std::uint32_t position(std::uint32_t index) const { return index < sparse_size ? sparse[index] : no_position; }
 };
@@ -44,8 +43,7 @@ struct PoolView {
 template <class T>
 PoolView view_of(Pool<T>* pool) {
     if (!pool) return {};
-    return PoolView{pool, pool->sparse_data(), pool->sparse_size(), pool->data(), pool->added_data(), pool->changed_data(),
-                    pool->last_write_data()};
+    return PoolView{pool, pool->sparse_data(), pool->sparse_size(), pool->data(), pool->added_data(), pool->changed_data()};
 }
 
 template <class T>
@@ -55,12 +53,12 @@ T& component_at(const PoolView& view, std::uint32_t pos) {
 
 template <class T>
 Mut<T> mut_at(const PoolView& view, std::uint32_t pos, TickWindow window) {
-    return Mut<T>(&component_at<T>(view, pos), TickRef{view.added + pos, view.changed + pos, view.latest}, window);
+    return Mut<T>(&component_at<T>(view, pos), TickRef{view.added + pos, view.changed + pos}, window);
 }
 
 // Each term says which pool it looks at, whether that pool must hold the entity, how it matches
 // and what it yields; narrows when it can refuse an entity its pool holds, by_tick when it only
-// accepts entries written since the last run.
+// accepts entries written since the last run, writes when it hands out Mut.
 template <class Term>
 struct QueryTerm;
 
@@ -72,6 +70,7 @@ struct ComponentTerm {
     static constexpr bool yields = Yields;
     static constexpr bool narrows = false;
     static constexpr bool by_tick = false;
+    static constexpr bool writes = false;
     // The check left when pos is already known (the driving pool's own entry).
     static bool accept(const PoolView&, std::uint32_t, TickWindow) { return true; }
     static bool match(const PoolView& view, std::uint32_t index, std::uint32_t& pos, TickWindow) {
@@ -89,6 +88,7 @@ struct QueryTerm<const T&> : ComponentTerm<T, true, true> {
 
 template <class T>
 struct QueryTerm<T&> : ComponentTerm<T, true, true> {
+    static constexpr bool writes = true;
     static std::tuple<Mut<T>> fetch(const PoolView& view, std::uint32_t pos, Entity, TickWindow window) {
         return {mut_at<T>(view, pos, window)};
     }
@@ -104,6 +104,7 @@ struct QueryTerm<const T*> : ComponentTerm<T, false, true> {
 
 template <class T>
 struct QueryTerm<T*> : ComponentTerm<T, false, true> {
+    static constexpr bool writes = true;
     static std::tuple<Mut<T>> fetch(const PoolView& view, std::uint32_t pos, Entity, TickWindow window) {
         if (pos == no_position) return {Mut<T>()};
         return {mut_at<T>(view, pos, window)};
@@ -156,6 +157,7 @@ struct QueryTerm<Entity> {
     static constexpr bool yields = true;
     static constexpr bool narrows = false;
     static constexpr bool by_tick = false;
+    static constexpr bool writes = false;
     static bool match(const PoolView&, std::uint32_t, std::uint32_t&, TickWindow) { return true; }
     static std::tuple<Entity> fetch(const PoolView&, std::uint32_t, Entity entity, TickWindow) { return {entity}; }
 };
@@ -185,6 +187,7 @@ public:
     using Item = decltype(std::tuple_cat(detail::QueryTerm<Terms>::fetch(detail::PoolView{}, 0, Entity{}, TickWindow{})...));
 
     Query(World& world, TickWindow window) : world_(&world), window_(window), views_{detail::term_view<Terms>(world)...} {
+        note_writes(std::index_sequence_for<Terms...>{});
         if constexpr (has_required) {
             ready_ = choose_driver(std::index_sequence_for<Terms...>{});
         } else {
@@ -258,6 +261,14 @@ private:
             return ready_ ? views_[driver_].pool->entities() : none;
         else
             return all_;
+    }
+
+    template <std::size_t... I>
+    void note_writes(std::index_sequence<I...>) {
+        auto note = [&](std::size_t i, bool writes) {
+            if (writes && views_[i].pool) views_[i].pool->note_write(window_.this_run);
+        };
+        (note(I, detail::QueryTerm<Terms>::writes), ...);
     }
 
     template <std::size_t... I>

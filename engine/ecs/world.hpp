@@ -122,6 +122,7 @@ public:
         if (!p || !alive(entity)) return {};
         const auto pos = p->position(entity.index);
         if (pos == no_position) return {};
+        p->note_write(tick_);
         return Mut<T>(&p->at(pos), p->ticks(pos), TickWindow{0, tick_});
     }
     // All entities matching the terms; outside a system every component counts as added and changed.
@@ -270,7 +271,7 @@ public:
         explicit ResourceBoxBase(Tick tick) : ticks{tick, tick} {}
         virtual ~ResourceBoxBase() = default;
         ChangeTicks ticks;
-        TickRef tick_ref() { return TickRef{&ticks.added, &ticks.changed, &ticks.changed}; }
+        TickRef tick_ref() { return TickRef{&ticks.added, &ticks.changed}; }
     };
 
 private:

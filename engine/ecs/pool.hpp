@@ -52,7 +52,7 @@ public:
     Tick changed(std::uint32_t pos) const { return changed_[pos]; }
     TickRef ticks(std::uint32_t pos) { return TickRef{&added_[pos], &changed_[pos]}; }
     // The latest tick at which an entry was added or replaced, or mutable access to the pool was
-    // handed out (a query with a mutable term, get_mut): when it is not new, no entry's tick is,
+    // handed out (a mutable query term's items, get_mut): when it is not new, no entry's tick is,
     // and a walk over the ticks can be skipped. Noted per access, not per write, so the loops
     // that write through Mut stay as they were.
     Tick last_write() const { return last_write_; }

@@ -187,7 +187,6 @@ public:
     using Item = decltype(std::tuple_cat(detail::QueryTerm<Terms>::fetch(detail::PoolView{}, 0, Entity{}, TickWindow{})...));
 
     Query(World& world, TickWindow window) : world_(&world), window_(window), views_{detail::term_view<Terms>(world)...} {
-        note_writes(std::index_sequence_for<Terms...>{});
         if constexpr (has_required) {
             ready_ = choose_driver(std::index_sequence_for<Terms...>{});
         } else {
@@ -226,12 +225,18 @@ public:
         Positions positions_{};
     };
 
-    iterator begin() const { return iterator(this, 0); }
+    // Mutable access is noted when items are handed out, not when the query is made: a system
+    // whose query goes unused leaves the pools' latest write where it was.
+    iterator begin() const {
+        note_writes(std::index_sequence_for<Terms...>{});
+        return iterator(this, 0);
+    }
     iterator end() const { return iterator(this, driving().size()); }
 
     std::optional<Item> get(Entity entity) const {
         Positions positions{};
         if (!ready_ || !world_->alive(entity) || !match(entity.index, positions)) return std::nullopt;
+        note_writes(std::index_sequence_for<Terms...>{});
         return fetch(entity, positions);
     }
     bool contains(Entity entity) const {
@@ -264,7 +269,7 @@ private:
     }
 
     template <std::size_t... I>
-    void note_writes(std::index_sequence<I...>) {
+    void note_writes(std::index_sequence<I...>) const {
         auto note = [&](std::size_t i, bool writes) {
             if (writes && views_[i].pool) views_[i].pool->note_write(window_.this_run);
         };

@@ -79,16 +79,29 @@ void add_computed_where_missing(World& world, const std::vector<Entity>& candida
         if (world.has<typename Rule::Source>(entity) && !world.has<Computed>(entity)) world.insert(entity, Computed{});
 }
 
+// Pools whose items were handed out mutably are scanned whole each frame: eight ticks are
+// compared at once, and only a block with a newer one is looked into.
+void collect_newer(PoolBase& pool, Tick last_run, std::vector<Entity>& out) {
+    constexpr std::size_t block = 8;
+    const Tick* ticks = pool.changed_data();
+    const Entity* entities = pool.entities().data();
+    const std::size_t size = pool.size();
+    for (std::size_t start = 0; start < size; start += block) {
+        const std::size_t end = std::min(start + block, size);
+        bool any = false;
+        for (std::size_t pos = start; pos < end; ++pos) any |= ticks[pos] > last_run;
+        if (!any) continue;
+        for (std::size_t pos = start; pos < end; ++pos)
+            if (ticks[pos] > last_run) out.push_back(entities[pos]);
+    }
+}
+
 // Everything since the last run that may change a result: entries written (added, replaced or
 // marked changed) and components removed, of live entities.
 std::vector<Entity> touched_since(World& world, const std::array<PoolBase*, 4>& pools, Tick last_run) {
     std::vector<Entity> touched;
     for (PoolBase* pool : pools) {
-        if (pool->last_write() > last_run) {
-            const auto& entities = pool->entities();
-            for (std::size_t pos = 0; pos < entities.size(); ++pos)
-                if (pool->changed(static_cast<std::uint32_t>(pos)) > last_run) touched.push_back(entities[pos]);
-        }
+        if (pool->last_write() > last_run) collect_newer(*pool, last_run, touched);
         const auto& removals = pool->removals();
         for (auto it = removals.rbegin(); it != removals.rend() && it->tick > last_run; ++it)
             if (world.alive(it->entity)) touched.push_back(it->entity);

@@ -217,4 +217,22 @@ TEST(Propagation, OnlyMovedSubtreesAreWritten) {
     moved->run(scene.world, "system");
 }
 
+// A system that writes through its query's items, and one whose mutable query goes unused.
+TEST(Propagation, WritesThroughQueryItemsAreSeen) {
+    Scene scene;
+    frame(scene, [](Scene&, Commands&) {});
+    auto unused = make_system([](Query<Transform&>) {});
+    auto mover = make_system([](Query<Transform&, const Visibility&> moving) {
+        for (auto [transform, visibility] : moving)
+            if (visibility == Visibility::Hidden) transform->translation.z += 2.0f;
+    });
+    unused->run(scene.world, "system");
+    frame(scene, [](Scene&, Commands&) {});
+    expect_full_walk_results(scene.world, "unused mutable query");
+    mover->run(scene.world, "system");
+    frame(scene, [](Scene&, Commands&) {});
+    expect_full_walk_results(scene.world, "moved through query items");
+    EXPECT_FLOAT_EQ(scene.world.component<Transform>(scene.hidden).translation.z, 2.0f);
+}
+
 }  // namespace

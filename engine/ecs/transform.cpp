@@ -126,7 +126,8 @@ FromAbove<Rule> from_above(const World& world, Entity entity, const PropagationT
     if (!up) return above;
     for (; up; up = world.get<Parent>(up->entity)) {
         const Entity ancestor = up->entity;
-        if (ancestor.index < ticks.marks.size() && ticks.marks[ancestor.index] == stamp) return {.covered = true, .passed = std::nullopt};
+        const bool marked = ancestor.index < ticks.marks.size() && ticks.marks[ancestor.index] == stamp;
+        if (marked) return {.covered = true, .passed = std::nullopt};
         if (above.passed || !world.has<Source>(ancestor)) continue;
         if (const auto* computed = world.get<Computed>(ancestor)) above.passed = Rule::passed_down(*computed);
     }

@@ -1,5 +1,6 @@
 #include "engine/ecs/pool.hpp"
 
+#include <algorithm>
 #include <atomic>
 
 #include "engine/core/platform.hpp"
@@ -13,6 +14,7 @@ std::uint32_t PoolBase::claim(Entity entity, Tick tick) {
     entities_.push_back(entity);
     added_.push_back(tick);
     changed_.push_back(tick);
+    note_write(tick);
     return pos;
 }
 
@@ -29,6 +31,11 @@ void PoolBase::release(std::uint32_t pos) {
     added_.pop_back();
     changed_.pop_back();
     sparse_[gone.index] = no_position;
+}
+
+void PoolBase::forget_removals_through(Tick tick) {
+    const auto kept = std::find_if(removals_.begin(), removals_.end(), [&](const Removal& r) { return r.tick > tick; });
+    removals_.erase(removals_.begin(), kept);
 }
 
 std::size_t next_type_slot() {

@@ -5,6 +5,7 @@
 // changed one. Removal moves the last component into the freed slot, so a pool iterates in
 // insertion order except where removals moved a later component forward: the same sequence of
 // operations always gives the same order.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -29,6 +30,12 @@ struct TickRef {
     Tick* changed = nullptr;
 };
 
+// A component that left a live or despawned entity, and when.
+struct Removal {
+    Entity entity;
+    Tick tick = 0;
+};
+
 inline constexpr std::uint32_t no_position = UINT32_MAX;
 
 class PoolBase {
@@ -44,6 +51,21 @@ public:
     Tick added(std::uint32_t pos) const { return added_[pos]; }
     Tick changed(std::uint32_t pos) const { return changed_[pos]; }
     TickRef ticks(std::uint32_t pos) { return TickRef{&added_[pos], &changed_[pos]}; }
+    // The latest tick at which an entry was added or replaced, or mutable access to the pool was
+    // handed out (a mutable query term's items, get_mut): when it is not new, no entry's tick is,
+    // and a walk over the ticks can be skipped. Noted per access, not per write, so the loops
+    // that write through Mut stay as they were.
+    Tick last_write() const { return last_write_; }
+    void note_write(Tick tick) { last_write_ = std::max(last_write_, tick); }
+
+    // Removals are logged only once someone asks for them; readers drop what they have all seen.
+    void track_removals() { tracking_removals_ = true; }
+    void note_removal(Entity entity, Tick tick) {
+        if (tracking_removals_) removals_.push_back(Removal{entity, tick});
+    }
+    // Oldest first.
+    const std::vector<Removal>& removals() const { return removals_; }
+    void forget_removals_through(Tick tick);
 
     // Raw arrays for queries, valid until the pool next changes shape.
     const std::uint32_t* sparse_data() const { return sparse_.data(); }
@@ -62,6 +84,9 @@ protected:
     std::vector<Entity> entities_;
     std::vector<Tick> added_;
     std::vector<Tick> changed_;
+    Tick last_write_ = 0;
+    bool tracking_removals_ = false;
+    std::vector<Removal> removals_;
 };
 
 template <class T>
@@ -73,6 +98,7 @@ public:
         if (pos != no_position) {
             data_[pos] = std::move(value);
             changed_[pos] = tick;
+            note_write(tick);
             return;
         }
         claim(entity, tick);

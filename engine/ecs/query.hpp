@@ -57,7 +57,8 @@ Mut<T> mut_at(const PoolView& view, std::uint32_t pos, TickWindow window) {
 }
 
 // Each term says which pool it looks at, whether that pool must hold the entity, how it matches
-// and what it yields.
+// and what it yields; narrows when it can refuse an entity its pool holds, by_tick when it only
+// accepts entries written since the last run, writes when it hands out Mut.
 template <class Term>
 struct QueryTerm;
 
@@ -67,6 +68,9 @@ struct ComponentTerm {
     static constexpr bool required = Required;
     static constexpr bool uses_pool = true;
     static constexpr bool yields = Yields;
+    static constexpr bool narrows = false;
+    static constexpr bool by_tick = false;
+    static constexpr bool writes = false;
     // The check left when pos is already known (the driving pool's own entry).
     static bool accept(const PoolView&, std::uint32_t, TickWindow) { return true; }
     static bool match(const PoolView& view, std::uint32_t index, std::uint32_t& pos, TickWindow) {
@@ -84,6 +88,7 @@ struct QueryTerm<const T&> : ComponentTerm<T, true, true> {
 
 template <class T>
 struct QueryTerm<T&> : ComponentTerm<T, true, true> {
+    static constexpr bool writes = true;
     static std::tuple<Mut<T>> fetch(const PoolView& view, std::uint32_t pos, Entity, TickWindow window) {
         return {mut_at<T>(view, pos, window)};
     }
@@ -99,6 +104,7 @@ struct QueryTerm<const T*> : ComponentTerm<T, false, true> {
 
 template <class T>
 struct QueryTerm<T*> : ComponentTerm<T, false, true> {
+    static constexpr bool writes = true;
     static std::tuple<Mut<T>> fetch(const PoolView& view, std::uint32_t pos, Entity, TickWindow window) {
         if (pos == no_position) return {Mut<T>()};
         return {mut_at<T>(view, pos, window)};
@@ -112,6 +118,8 @@ struct QueryTerm<With<T>> : ComponentTerm<T, true, false> {
 
 template <class T>
 struct QueryTerm<Added<T>> : ComponentTerm<T, true, false> {
+    static constexpr bool narrows = true;
+    static constexpr bool by_tick = true;
     static bool accept(const PoolView& view, std::uint32_t pos, TickWindow window) { return window.is_new(view.added[pos]); }
     static bool match(const PoolView& view, std::uint32_t index, std::uint32_t& pos, TickWindow window) {
         pos = view.position(index);
@@ -122,6 +130,8 @@ struct QueryTerm<Added<T>> : ComponentTerm<T, true, false> {
 
 template <class T>
 struct QueryTerm<Changed<T>> : ComponentTerm<T, true, false> {
+    static constexpr bool narrows = true;
+    static constexpr bool by_tick = true;
     static bool accept(const PoolView& view, std::uint32_t pos, TickWindow window) { return window.is_new(view.changed[pos]); }
     static bool match(const PoolView& view, std::uint32_t index, std::uint32_t& pos, TickWindow window) {
         pos = view.position(index);
@@ -132,6 +142,7 @@ struct QueryTerm<Changed<T>> : ComponentTerm<T, true, false> {
 
 template <class T>
 struct QueryTerm<Without<T>> : ComponentTerm<T, false, false> {
+    static constexpr bool narrows = true;
     static bool match(const PoolView& view, std::uint32_t index, std::uint32_t&, TickWindow) {
         return view.position(index) == no_position;
     }
@@ -144,6 +155,9 @@ struct QueryTerm<Entity> {
     static constexpr bool required = false;
     static constexpr bool uses_pool = false;
     static constexpr bool yields = true;
+    static constexpr bool narrows = false;
+    static constexpr bool by_tick = false;
+    static constexpr bool writes = false;
     static bool match(const PoolView&, std::uint32_t, std::uint32_t&, TickWindow) { return true; }
     static std::tuple<Entity> fetch(const PoolView&, std::uint32_t, Entity entity, TickWindow) { return {entity}; }
 };
@@ -164,6 +178,9 @@ class Query {
     static_assert(sizeof...(Terms) > 0, "a query needs at least one term");
     static constexpr std::size_t count_ = sizeof...(Terms);
     static constexpr bool has_required = (detail::QueryTerm<Terms>::required || ...);
+    // One required pool and nothing else that refuses: every entry of that pool matches.
+    static constexpr bool whole_pool = ((detail::QueryTerm<Terms>::required ? 1 : 0) + ...) == 1 &&
+                                       !(detail::QueryTerm<Terms>::narrows || ...);
     using Positions = std::array<std::uint32_t, count_>;
 
 public:
@@ -208,12 +225,18 @@ public:
         Positions positions_{};
     };
 
-    iterator begin() const { return iterator(this, 0); }
+    // Mutable access is noted when items are handed out, not when the query is made: a system
+    // whose query goes unused leaves the pools' latest write where it was.
+    iterator begin() const {
+        note_writes(std::index_sequence_for<Terms...>{});
+        return iterator(this, 0);
+    }
     iterator end() const { return iterator(this, driving().size()); }
 
     std::optional<Item> get(Entity entity) const {
         Positions positions{};
         if (!ready_ || !world_->alive(entity) || !match(entity.index, positions)) return std::nullopt;
+        note_writes(std::index_sequence_for<Terms...>{});
         return fetch(entity, positions);
     }
     bool contains(Entity entity) const {
@@ -229,6 +252,7 @@ public:
         return *it;
     }
     std::size_t count() const {
+        if constexpr (whole_pool) return driving().size();
         std::size_t n = 0;
         for (auto it = begin(); it != end(); ++it) ++n;
         return n;
@@ -245,7 +269,16 @@ private:
     }
 
     template <std::size_t... I>
+    void note_writes(std::index_sequence<I...>) const {
+        auto note = [&](std::size_t i, bool writes) {
+            if (writes && views_[i].pool) views_[i].pool->note_write(window_.this_run);
+        };
+        (note(I, detail::QueryTerm<Terms>::writes), ...);
+    }
+
+    template <std::size_t... I>
     bool choose_driver(std::index_sequence<I...>) {
+        constexpr std::array<bool, count_> by_tick{detail::QueryTerm<Terms>::by_tick...};
         bool ready = true;
         std::size_t smallest = SIZE_MAX;
         auto consider = [&](std::size_t i, bool required) {
@@ -254,6 +287,8 @@ private:
                 ready = false;
                 return;
             }
+            // Nothing in the pool was written since the last run: no entry can be new.
+            if (by_tick[i] && !window_.is_new(views_[i].pool->last_write())) ready = false;
             if (views_[i].pool->size() < smallest) {
                 smallest = views_[i].pool->size();
                 driver_ = i;

@@ -29,9 +29,15 @@ bool World::despawn(Entity entity) {
         for (Entity child : orphans) remove<Parent>(child);
     }
     for (auto& pool : pools_)
-        if (pool) pool->remove(entity.index);
+        if (pool) remove_from(*pool, entity);
     observers_.erase(entity.index);
     return entities_.despawn(entity);
+}
+
+bool World::remove_from(PoolBase& pool, Entity entity) {
+    if (!pool.remove(entity.index)) return false;
+    pool.note_removal(entity, tick_);
+    return true;
 }
 
 void World::apply_commands() {

@@ -95,7 +95,7 @@ public:
     template <class T>
     bool remove(Entity entity) {
         auto* p = pool<T>();
-        return p && alive(entity) && p->remove(entity.index);
+        return p && alive(entity) && remove_from(*p, entity);
     }
     template <class T>
     bool has(Entity entity) const {
@@ -122,6 +122,7 @@ public:
         if (!p || !alive(entity)) return {};
         const auto pos = p->position(entity.index);
         if (pos == no_position) return {};
+        p->note_write(tick_);
         return Mut<T>(&p->at(pos), p->ticks(pos), TickWindow{0, tick_});
     }
     // All entities matching the terms; outside a system every component counts as added and changed.
@@ -283,6 +284,7 @@ private:
     };
 
     std::unique_ptr<ResourceBoxBase>& resource_slot(std::size_t slot);
+    bool remove_from(PoolBase& pool, Entity entity);
     [[noreturn]] static void missing_resource(const std::string& type);
     [[noreturn]] static void missing_component(const std::string& type, Entity entity);
     void add_observer(Entity target, std::size_t event_slot, std::string name, ObserverFn call);

@@ -15,7 +15,9 @@ using controls::InputAction;
 constexpr float SHOT_VOLUME = 0.7f;
 constexpr float CUE_VOLUME = 0.8f;  // reload, empty and head-shot sounds
 constexpr float IMPACT_RADIUS = 0.04f;
-constexpr std::uint32_t IMPACT_SUBDIVISIONS = 5;
+// 320 triangles: as round as five subdivisions at the few pixels a 4 cm sphere covers, where
+// five (20,480 each) would make 640 live markers 13 million triangles a frame.
+constexpr std::uint32_t IMPACT_SUBDIVISIONS = 2;
 constexpr float IMPACT_LIFE = 8.0f;
 constexpr float IMPACT_LIFT = 0.01f;  // off the surface, against z-fighting
 constexpr float PULSE_DECAY = 6.0f;   // per second

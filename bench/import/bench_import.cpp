@@ -91,6 +91,7 @@ BENCHMARK(BM_PythonProbe)->Iterations(1)->Repetitions(9)->UseRealTime()->ReportA
 
 int main(int argc, char** argv) {
     bench::MedianReporter reporter;
+    fake();  // before any run takes its snapshot of the environment, which must hold the exporter's mode
     bench::run_interleaved(argc, argv, reporter);
     const bool figures = bench::print_goal_line({.name = goal_name,
                                                  .unit = "ms",

@@ -1,5 +1,5 @@
 #pragma once
-// GLSL 4.50 sources of the UI program.
+// GLSL 4.50 sources of the UI program, assembled from shaders/*.glsl (embedded at build time).
 #include <string>
 #include <string_view>
 

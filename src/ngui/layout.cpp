@@ -150,6 +150,16 @@ NodeLayout layout_node(std::span<const NodeDef> nodes, std::span<const NodeLayou
     return out;
 }
 
+// A link to the node itself or to one after it, which the first pass reads before it is laid out.
+bool links_to_later(std::span<const NodeDef> nodes, std::size_t index) {
+    const auto ahead = [&](std::optional<NodeIndex> link) { return link && *link >= index && *link < nodes.size(); };
+    const NodeDef& node = nodes[index];
+    if (ahead(node.parent)) return true;
+    if (!node.widget) return false;
+    return std::any_of(node.widget->anchors.begin(), node.widget->anchors.end(),
+                       [&](const auto& entry) { return ahead(entry.second.target); });
+}
+
 }  // namespace
 
 std::optional<Canvas> canvas_for(std::span<const NodeDef> nodes, glm::vec2 window_logical_size) {
@@ -176,8 +186,14 @@ glm::vec2 self_sized_label(const LabelDef& label, std::string_view text, const F
 std::vector<NodeLayout> layout_nodes(std::span<const NodeDef> nodes, const Canvas& canvas,
                                      const LayoutOverrides& overrides, const Fonts& fonts) {
     std::vector<NodeLayout> layouts(nodes.size());
-    for (int pass = 0; pass < 2; ++pass)
-        for (std::size_t i = 0; i < nodes.size(); ++i) layouts[i] = layout_node(nodes, layouts, i, canvas, overrides, fonts);
+    bool links_ahead = false;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        layouts[i] = layout_node(nodes, layouts, i, canvas, overrides, fonts);
+        links_ahead = links_ahead || links_to_later(nodes, i);
+    }
+    // With every link pointing back, a second pass would read what the first one read.
+    if (!links_ahead) return layouts;
+    for (std::size_t i = 0; i < nodes.size(); ++i) layouts[i] = layout_node(nodes, layouts, i, canvas, overrides, fonts);
     return layouts;
 }
 

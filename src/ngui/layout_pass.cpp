@@ -18,13 +18,19 @@ namespace assets = quill::assets;
 namespace ecs = quill::ecs;
 namespace ui = quill::ui;
 
+// What a node without a parent inherits; a constant, as a temporary built per node stalled too.
+constexpr NodeDrawing TOP_LEVEL{};
+
 // Written field by field into its place: a record put together on the stack and copied whole
 // stalled on loading what its byte-sized stores had only just written.
 void fill_below(const NodeDrawing& parent, const NguiScreen& screen, std::size_t node, NodeDrawing& out) {
     const NodeDef& def = screen.nodes[node];
     out.active = parent.active && active_self(screen, node);
     out.panel_alpha = parent.panel_alpha * (def.panel ? def.panel->alpha : 1.0f);
-    out.panel_depth = def.panel ? std::optional(def.panel->depth) : parent.panel_depth;
+    if (def.panel)
+        out.panel_depth = def.panel->depth;
+    else
+        out.panel_depth = parent.panel_depth;
     if (!def.widget) return;
     out.shown = out.active && def.widget->enabled && def.widget->color.a > 0.0f;
     out.z = out.panel_depth.value_or(0) * PANEL_Z_STEP + def.widget->depth;
@@ -84,7 +90,7 @@ std::vector<NodeDrawing> node_drawings(const NguiScreen& screen) {
             const std::size_t node = chain.back();
             const auto parent = screen.nodes[node].parent;
             const bool has_parent = parent && *parent < count;
-            fill_below(has_parent ? drawings[*parent] : NodeDrawing{}, screen, node, drawings[node]);
+            fill_below(has_parent ? drawings[*parent] : TOP_LEVEL, screen, node, drawings[node]);
             done[node] = true;
         }
     }

@@ -32,14 +32,31 @@ struct ResolvedSprite {
     const ImageHandle* image = nullptr;
 };
 
+using LoadedAtlas = std::pair<ImageHandle, AtlasDef>;
+
+// The atlas the previous sprite of this layout named: most sprites of a screen share one, so most
+// lookups are one text comparison instead of a walk down the keyed map.
+struct AtlasMemo {
+    const std::string* name = nullptr;
+    const LoadedAtlas* atlas = nullptr;
+};
+
+const LoadedAtlas* find_atlas(const NguiScreen& screen, const std::string& name, AtlasMemo& memo) {
+    if (memo.name && *memo.name == name) return memo.atlas;
+    const auto found = screen.atlases.find(name);
+    if (found == screen.atlases.end()) return nullptr;
+    memo = {&found->first, &found->second};
+    return memo.atlas;
+}
+
 // The sprite's atlas and frame, when the screen has both.
-std::optional<ResolvedSprite> resolve_sprite(const NguiScreen& screen, const NodeDef& node) {
+std::optional<ResolvedSprite> resolve_sprite(const NguiScreen& screen, const NodeDef& node, AtlasMemo& memo) {
     if (!node.sprite || !node.sprite->atlas) return std::nullopt;
-    const auto atlas = screen.atlases.find(*node.sprite->atlas);
-    if (atlas == screen.atlases.end()) return std::nullopt;
-    const auto frame = atlas->second.second.sprites.find(node.sprite->name);
-    if (frame == atlas->second.second.sprites.end()) return std::nullopt;
-    return ResolvedSprite{&*node.sprite, &frame->second, &atlas->second.first};
+    const LoadedAtlas* atlas = find_atlas(screen, *node.sprite->atlas, memo);
+    if (!atlas) return std::nullopt;
+    const auto frame = atlas->second.sprites.find(node.sprite->name);
+    if (frame == atlas->second.sprites.end()) return std::nullopt;
+    return ResolvedSprite{&*node.sprite, &frame->second, &atlas->first};
 }
 
 // What one node's drawing reads, found once per layout.
@@ -171,8 +188,9 @@ glm::vec4 padded_box(glm::vec4 box, const ResolvedSprite& sprite) {
 
 // Built in place: small records handed back by value went through the stack, where their parts'
 // stores and the one load of all of them stalled the return.
-WidgetInputs widget_inputs(const NguiScreen& screen, const DrawRun& run, std::size_t index) {
-    WidgetInputs in{index, pixel_rect(run.layouts[index].rect, run.canvas), resolve_sprite(screen, screen.nodes[index]), {}, {}};
+WidgetInputs widget_inputs(const NguiScreen& screen, const DrawRun& run, std::size_t index, AtlasMemo& atlas) {
+    WidgetInputs in{index, pixel_rect(run.layouts[index].rect, run.canvas), resolve_sprite(screen, screen.nodes[index], atlas),
+                    {}, {}};
     in.box = in.pixels;
     if (in.sprite && is_padded(in.sprite->def->type)) in.box = padded_box(in.box, *in.sprite);
     if (screen.fill_overrides.empty()) return in;
@@ -388,6 +406,7 @@ bool is_hollow_sliced(const SpriteDef& sprite, const SpriteFrame& frame) {
 void draw_widgets(NguiScreen& screen, const DrawRun& run, WidgetParts& widgets, ecs::Commands& commands) {
     bool widget_spawned = false;
     bool waiting = false;
+    AtlasMemo atlas;
     for (std::size_t i = 0; i < screen.nodes.size(); ++i) {
         if (!screen.nodes[i].widget) continue;
         const NodeDrawing& drawing = run.drawings[i];
@@ -397,7 +416,7 @@ void draw_widgets(NguiScreen& screen, const DrawRun& run, WidgetParts& widgets, 
             slot.reset();
         }
         if (!slot && !drawing.shown) continue;
-        const WidgetInputs in = widget_inputs(screen, run, i);
+        const WidgetInputs in = widget_inputs(screen, run, i, atlas);
         if (!slot) {
             NewWidget made = new_widget(screen, run, in);
             waiting = waiting || made.waiting;

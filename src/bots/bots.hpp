@@ -45,6 +45,15 @@ struct BotHead {};
 // On the root of every zombie and Team Fight bot.
 struct BotMarker {};
 
+// The Arena wave state (a scene resource, all zero at every map start; only Arena waves advance it).
+struct Wave {
+    std::uint32_t wave = 0;      // the current wave; 0 before the first
+    std::uint32_t to_spawn = 0;  // zombies of the current wave not spawned yet
+    float timer = 0.0f;          // s: countdown to the next wave while no wave runs
+    std::uint32_t zombies = 0;   // living zombies plus to_spawn, refreshed every frame
+    float elapsed = 0.0f;        // s since the current wave began
+};
+
 inline constexpr modules::Module module{.name = "bots", .add_messages = scene::add_scene_messages<BotDamage, PlayerHit>};
 
 }  // namespace bots

@@ -1,5 +1,5 @@
 // The hit colliders of the explosive props.
-#include "bots/bots.hpp"
+#include "messages/bots.hpp"
 #include "combat/explosives.hpp"
 #include "engine/ecs/transform.hpp"
 #include "engine/physics/physics.hpp"

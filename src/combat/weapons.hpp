@@ -19,11 +19,11 @@
 
 #include <glm/glm.hpp>
 
-#include "bots/bots.hpp"
+#include "messages/bots.hpp"
 #include "combat/beams.hpp"
-#include "combat/feel.hpp"
-#include "combat/particles.hpp"
-#include "combat/projectiles.hpp"
+#include "messages/feel.hpp"
+#include "messages/particles.hpp"
+#include "messages/projectiles.hpp"
 #include "combat/weapon_sheets.hpp"
 #include "engine/anim/anim.hpp"
 #include "engine/app/app.hpp"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "bots/bots.hpp"
+#include "messages/bots.hpp"
 #include "engine/physics/physics.hpp"
 #include "support/case_name.hpp"
 

@@ -42,6 +42,12 @@ struct SpawnProjectile {
     bool gravity = false;      // falls under the map's gravity and faces its flight
 };
 
+// On an explosion effect; the camera shake reads new ones.
+struct Explosion {
+    float age = 0.0f;     // s
+    float radius = 0.0f;  // m: the blast radius it shows
+};
+
 inline constexpr modules::Module module{.name = "projectiles", .add_messages = scene::add_scene_messages<SpawnProjectile>};
 
 }  // namespace projectiles

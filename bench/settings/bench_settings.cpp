@@ -2,17 +2,20 @@
 // every frame: the value, its label, the audio, the layout and the settings.json saves), beside
 // the same frame without the drag; and one atomic save of settings.json beside a plain write of
 // the same bytes. Goal: the drag adds less than 1 ms to a frame. A save costs more than that
-// (it syncs the file and the folder), which is why a drag's saves are coalesced.
+// (it syncs the file and the folder), which is why a drag's saves are coalesced; the drag frame
+// saving every time is printed beside them.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "engine/app/app.hpp"
+#include "engine/assets/assets.hpp"
 #include "engine/core/files.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "engine/ecs/hierarchy.hpp"
@@ -75,7 +78,7 @@ struct SettingsWorld {
         app.insert_resource(controls::Controls{});
         app.insert_resource(launch::LaunchOptions{});
         app.insert_resource(paths::DataDir{DEMO_EXPORT});
-        app.insert_resource(quill::assets::AssetServer(DEMO_EXPORT, 1));
+        app.add_plugin(quill::assets::AssetsPlugin{DEMO_EXPORT, 1});
         settings_ui::add_settings_ui_systems(app.world());
         app.add_systems(quill::app::Update, ecs::chain(ecs::sys<ngui::ngui_layout>, ecs::sys<scene::run_scene_update>));
         ngui::NguiScreen loaded = settings_screen();
@@ -113,6 +116,19 @@ void BM_DragFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_DragFrame)->Repetitions(9)->ReportAggregatesOnly(true);
 
+// What the drag would cost saving in every frame, as it did before the saves were coalesced.
+void BM_DragFrameSavingEach(benchmark::State& state) {
+    SettingsWorld world;
+    int step = 0;
+    for (auto _ : state) {
+        world.drag_to(static_cast<float>(step++ % 100) / 100.0f);
+        world.app.update(1.0 / 60.0);
+        settings::save_settings(world.app.world().resource<settings::Settings>());
+    }
+    bench::work_ledger().record_alone("drag frame saving each frame", world.work());
+}
+BENCHMARK(BM_DragFrameSavingEach)->Repetitions(9)->ReportAggregatesOnly(true);
+
 void BM_SaveSettings(benchmark::State& state) {
     config_home();
     settings::Settings values;
@@ -148,14 +164,12 @@ int main(int argc, char** argv) {
                                               .floor = idle,
                                               .target = bench::Target::OursBelow,
                                               .limit = idle + 1.0});
-    // Shown for the reason of the coalescing, not a goal of ours.
-    bench::print_goal_line({.name = save_goal,
-                            .unit = "ms",
-                            .ours = reporter.time("BM_SaveSettings", benchmark::kMillisecond),
-                            .floor_name = "a plain write of the same bytes",
-                            .floor = reporter.time("BM_PlainWrite", benchmark::kMillisecond),
-                            .target = bench::Target::OursBelow,
-                            .limit = 1.0});
+    // Why a drag's saves are coalesced; figures beside the goal, not goals of their own.
+    std::printf("for comparison: a drag frame saving in every frame %.2f ms; one settings.json save %.2f ms, a plain "
+                "write of the same bytes %.2f ms\n",
+                reporter.time("BM_DragFrameSavingEach", benchmark::kMillisecond),
+                reporter.time("BM_SaveSettings", benchmark::kMillisecond),
+                reporter.time("BM_PlainWrite", benchmark::kMillisecond));
     std::error_code ignored;
     fs::remove_all(config_home(), ignored);
     return bench::finish(reporter, drag);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/app/app.hpp"
+#include "engine/assets/assets.hpp"
 #include "engine/ecs/hierarchy.hpp"
 #include "frontend/settings_ui.hpp"
 #include "ngui/ngui.hpp"
@@ -42,7 +43,7 @@ struct SettingsApp {
         app.insert_resource(controls::Controls{});
         app.insert_resource(options);
         app.insert_resource(paths::DataDir{support::DEMO_EXPORT});
-        app.insert_resource(quill::assets::AssetServer(support::DEMO_EXPORT, 1));
+        app.add_plugin(quill::assets::AssetsPlugin{support::DEMO_EXPORT, 1});
         app.insert_resource(window::KeyboardInput{});
         app.insert_resource(window::MouseButtonInput{});
         app.insert_resource(window::MouseWheel{});

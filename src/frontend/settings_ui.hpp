@@ -184,10 +184,17 @@ void key_binding_buttons(ecs::MessageReader<ngui::NguiClick> clicks, ecs::Res<qu
 void rebind_key(ecs::Res<quill::window::KeyboardInput> keys, ecs::Res<quill::window::MouseButtonInput> buttons,
                 ecs::Res<quill::app::FrameCount> frame, ecs::Res<launch::LaunchOptions> options,
                 ecs::ResMut<controls::Controls> controls, ecs::ResMut<Rebinding> rebinding, ShownScreens screens);
+// What a screen's key caps were last made for: a build that runs after them (its rows made anew)
+// counts as a change too.
+struct ShownKeys {
+    controls::Controls controls;
+    std::size_t rows = 0;
+    bool operator==(const ShownKeys&) const = default;
+};
 // The key-cap pictures and row states, redone on a screen when Controls differ from what it shows.
 void key_list_rows(ecs::Res<controls::Controls> controls, ecs::Res<paths::DataDir> data_dir,
                    ecs::Res<quill::assets::AssetServer> server, ecs::Query<ecs::Entity, ngui::NguiScreen&> screens,
-                   ecs::Local<std::map<ecs::Entity, controls::Controls>> shown);
+                   ecs::Local<std::map<ecs::Entity, ShownKeys>> shown);
 void scroll_key_list(ecs::Res<quill::window::MouseWheel> wheel, ShownScreens screens,
                      ecs::Local<std::map<ecs::Entity, std::uint32_t>> first_rows);
 

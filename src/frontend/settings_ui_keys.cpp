@@ -344,12 +344,13 @@ void rebind_key(ecs::Res<quill::window::KeyboardInput> keys, ecs::Res<quill::win
 
 void key_list_rows(ecs::Res<controls::Controls> controls, ecs::Res<paths::DataDir> data_dir,
                    ecs::Res<quill::assets::AssetServer> server, ecs::Query<ecs::Entity, NguiScreen&> screens,
-                   ecs::Local<std::map<ecs::Entity, controls::Controls>> shown) {
+                   ecs::Local<std::map<ecs::Entity, ShownKeys>> shown) {
     for (auto [entity, screen] : screens) {
         if (!find_rebind_panel(screen.read())) continue;
-        const auto [entry, added] = shown->try_emplace(entity, *controls);
-        if (!added && entry->second == *controls) continue;
-        entry->second = *controls;
+        const ShownKeys now{*controls, key_rows(screen.read()).size()};
+        const auto [entry, added] = shown->try_emplace(entity, now);
+        if (!added && entry->second == now) continue;
+        entry->second = now;
         show_key_caps(*screen, *controls, data_dir->path, *server);
     }
 }

@@ -18,7 +18,7 @@ KEY_CAPS = {"W": (32, 32), "A": (32, 32), "S": (32, 32), "D": (32, 32), "R": (32
 STRINGS = {"SETTINGS_TITLE": "Settings", "SETTINGS_BACK": "Back"}
 
 TABS = ["TabSetting", "TabMultimedia", "TabGraphics", "TabRebind", "TabControls"]
-TAB_TITLES = {"TabSetting": "Game", "TabMultimedia": "Media", "TabGraphics": "Graphics", "TabRebind": "Keys",
+TAB_TITLES = {"TabSetting": "Game", "TabMultimedia": "Media", "TabGraphics": "Video", "TabRebind": "Keys",
               "TabControls": "Pad"}
 
 

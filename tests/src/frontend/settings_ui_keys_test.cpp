@@ -107,6 +107,19 @@ TEST(KeyCaps, RowsWithAPictureShowItAtItsSizeAndTheOthersTheirText) {
     EXPECT_EQ(app.screen().size_overrides.at(in_row(app, VIEW_ROW, "ButtonIcon")), glm::vec2(32.0f, 40.0f));
 }
 
+TEST(KeyCaps, AScreenBuiltAfterItsFirstCapsGetsThemAnew) {
+    SettingsApp app(key_tab());
+    const auto late = app.world().spawn(ecs::Name{"ngui late"}, testing::demo_settings_screen());
+    app.frame();
+    auto& screen = *app.world().get_mut<ngui::NguiScreen>(late);
+    build_settings_window(screen, {}, {}, key_tab());
+    app.frame();
+    const auto& built = app.world().component<ngui::NguiScreen>(late);
+    const auto jump = key_rows(built).at(JUMP_ROW);
+    EXPECT_TRUE(built.active_overrides.at(ngui::find_descendant(built, jump, "ButtonIconScaler").value()));
+    EXPECT_FALSE(built.active_overrides.at(ngui::find_descendant(built, jump, "ButtonLabel").value()));
+}
+
 TEST(Rebinding, ARowClickWaitsAndTheNextKeyRebindsAndSaves) {
     support::LogCapture log;
     SettingsApp app(key_tab());

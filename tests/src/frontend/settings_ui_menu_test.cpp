@@ -69,6 +69,15 @@ TEST(MenuSettings, TheLobbysSettingsButtonOpensTheWindowAndBackClosesIt) {
     EXPECT_TRUE(app.visible(app.lobby));
 }
 
+TEST(MenuSettings, AScreenUnderTheOtherRootNameIsBuiltToo) {
+    MenuApp app({}, false);
+    ngui::NguiScreen other = testing::demo_settings_screen();
+    other.nodes[0].name = "SettingsWindow";
+    const auto entity = app.world().spawn(ecs::Name{"ngui settings"}, std::move(other));
+    app.frames(1);
+    EXPECT_EQ(key_rows(app.world().component<ngui::NguiScreen>(entity)).size(), KEY_ROW_COUNT);
+}
+
 TEST(MenuSettings, TheTabVariableOpensTheWindowAtThatTab) {
     MenuApp app(opening_at("TabRebind"), true);
     app.frames(3);

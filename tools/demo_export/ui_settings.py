@@ -169,7 +169,7 @@ def settings_screen(screen):
         if tab in fill:
             fill[tab](screen, panel)
         else:
-            text(screen, "MultimediaLabel", panel, (0, 0), "Nothing here yet", size=24)
+            text(screen, "MultimediaLabel", panel, (0, 0), "No media options", size=24)
 
 
 def write_ui_settings(root):

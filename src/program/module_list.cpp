@@ -10,6 +10,7 @@
 #include "combat/weapons.hpp"
 #include "frontend/armory.hpp"
 #include "frontend/menu_scene.hpp"
+#include "frontend/settings_ui.hpp"
 #include "ngui/ngui_plugin.hpp"
 #include "player/controls.hpp"
 #include "player/player_build.hpp"
@@ -42,6 +43,7 @@ constexpr modules::Module GAME_MODULES[] = {
     graphics::module,
     menu::module,
     armory::module,
+    settings_ui::module,
     setup::module,
 };
 

@@ -76,6 +76,14 @@ constexpr LaunchOption TABLE[] = {
      "Set: log where the first-person weapon's muzzle and flashes are, at debug level.", "Not valid text: unset."},
     {"TRWK_LOG", &Options::log_level, "info", "Log level: trace, debug, info, warn, error, critical or off.",
      "Other text: info."},
+    {"TRWK_SETTINGS_TAB", &Options::settings_tab, "unset",
+     "Open the lobby's settings window at this tab: TabSetting, TabMultimedia, TabGraphics or TabRebind.",
+     "Another name: TabSetting."},
+    {"TRWK_LIST_SCROLL", &Options::list_scroll, "0", "The first row the settings window's key list shows.",
+     "Not digits: 0."},
+    {"TRWK_REBIND_KEY", &Options::rebind_key, "unset",
+     "A binding name (KeyJ, MouseLeft, ...) that ends a key rebinding 60 frames after it started.",
+     "Not a binding name: the rebinding waits for a real key."},
 };
 
 std::optional<std::string_view> valid_text(const std::optional<std::string>& bytes) {

@@ -61,6 +61,9 @@ struct LaunchOptions {
     float gun_glow = 0.6f;                            // TRWK_GUN_GLOW
     bool trace_fx = false;                            // TRWK_TRACE_FX
     spdlog::level::level_enum log_level = spdlog::level::info;  // TRWK_LOG
+    std::optional<std::string> settings_tab;          // TRWK_SETTINGS_TAB
+    std::uint32_t list_scroll = 0;                    // TRWK_LIST_SCROLL
+    std::optional<std::string> rebind_key;            // TRWK_REBIND_KEY
 
     bool operator==(const LaunchOptions&) const = default;
 };

@@ -1,0 +1,68 @@
+// The settings window in the scenes: its systems, and in the lobby its building and how it opens.
+#include "frontend/settings_ui.hpp"
+#include "shell/scene.hpp"
+#include "shell/scene_state.hpp"
+
+namespace settings_ui {
+namespace {
+
+void set_visibility(ecs::Commands& commands, NamedScreens& screens, bool settings_shown) {
+    for (auto [entity, screen, name] : screens) {
+        if (is_settings_screen(screen))
+            commands.insert(entity, settings_shown ? ecs::Visibility::Inherited : ecs::Visibility::Hidden);
+        else if (name.value == LOBBY_SCREEN)
+            commands.insert(entity, settings_shown ? ecs::Visibility::Hidden : ecs::Visibility::Inherited);
+    }
+}
+
+bool has_settings_screen(NamedScreens& screens) {
+    for (auto [entity, screen, name] : screens)
+        if (is_settings_screen(screen)) return true;
+    return false;
+}
+
+}  // namespace
+
+void build_new_settings_screens(ecs::Res<settings::Settings> settings, ecs::Res<controls::Controls> controls,
+                                ecs::Res<launch::LaunchOptions> options,
+                                ecs::Query<ngui::NguiScreen&, ecs::Added<ngui::NguiScreen>> screens) {
+    for (auto [screen] : screens)
+        if (is_settings_screen(screen.read())) build_settings_window(*screen, *settings, *controls, *options);
+}
+
+void settings_window_navigation(ecs::MessageReader<ngui::NguiClick> clicks, ecs::Res<launch::LaunchOptions> options,
+                                ecs::Res<paths::DataDir> data_dir, ecs::Res<quill::assets::AssetServer> server,
+                                ecs::Commands commands, NamedScreens screens, ecs::Local<OpenFromEnv> from_env) {
+    for (const ngui::NguiClick& click : clicks.read()) {
+        if (click.name == "BtnSettings") set_visibility(commands, screens, true);
+        if (click.name == "BtnBack") set_visibility(commands, screens, false);
+    }
+    if (!options->settings_tab || from_env->done) return;
+    if (has_settings_screen(screens)) {
+        set_visibility(commands, screens, true);
+        from_env->done = true;
+        return;
+    }
+    // The lobby shows its settings screen only once the menu has loaded it; load it here when
+    // the menu did not.
+    if (from_env->loaded) return;
+    from_env->loaded = true;
+    if (!ngui::spawn_ngui_screen(commands, *server, data_dir->path, SETTINGS_SCREEN)) from_env->done = true;
+}
+
+void add_settings_ui_systems(ecs::World& world) {
+    scene::reset_scene_resource<Rebinding>(world);
+    scene::add_scene_systems(world, scene::Update,
+                             ecs::group(ecs::sys<settings_tabs>, ecs::sys<rebind_key>, ecs::sys<scroll_key_list>,
+                                        ecs::sys<key_list_rows>, ecs::sys<key_binding_buttons>,
+                                        ecs::sys<settings_toggles>, ecs::sys<settings_sliders>,
+                                        ecs::sys<settings_cycles>));
+}
+
+void add_menu_settings_ui(ecs::World& world) {
+    add_settings_ui_systems(world);
+    scene::add_scene_systems(world, scene::Update,
+                             ecs::group(ecs::sys<build_new_settings_screens>, ecs::sys<settings_window_navigation>));
+}
+
+}  // namespace settings_ui

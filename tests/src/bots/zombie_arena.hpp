@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "bots/bots.hpp"
-#include "support/arena_collision.hpp"
+#include "tests/support/arena_collision.hpp"
 
 namespace bots_test {
 

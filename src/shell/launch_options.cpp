@@ -40,7 +40,7 @@ constexpr LaunchOption TABLE[] = {
     {"TRWK_NOLIGHTMAPS", &Options::no_lightmaps, "unset", "Set: no baked lightmaps on the map's meshes.",
      "Not valid text: unset."},
     {"TRWK_SPAWN", &Options::spawn, "unset", "The player's spawn as x, y, z.", "Not three numbers: the map's spawn."},
-    {"TRWK_TRACE", &Options::trace, "unset", "Set: log the player's position every half second and each screen layout.",
+    {"TRWK_TRACE", &Options::trace, "unset", "Set: log the player's position every half second, each screen layout, each zombie spawn and the zombies every two seconds of game time.",
      "Not valid text: unset."},
     {"TRWK_TRACE_NGUI", &Options::trace_ngui, "unset",
      "With TRWK_TRACE: log the drawn rectangle of every shown screen node whose path contains this text (empty: none).",

@@ -255,6 +255,11 @@ TEST(AimPoint, TheNearestLivingZombieWinsAndTiesKeepTheEarlier) {
         candidate(bots::BotState::Attack, {}, glm::vec3(-3, 0, 0), std::nullopt),
     };
     EXPECT_EQ(bots::fold_autoaim_candidates(zombies, false, glm::vec3(0.0f), glm::vec3(5, 0, 0)), glm::vec3(0, 0, 3));
+    // Equally far: the first one met stays.
+    const std::vector<bots::AimCandidate> tie = {candidate(bots::BotState::Idle, {}, glm::vec3(4, 0, 0), std::nullopt),
+                                                 candidate(bots::BotState::Idle, {}, glm::vec3(0, 0, -4), std::nullopt)};
+    EXPECT_EQ(bots::fold_autoaim_candidates(tie, false, glm::vec3(0.0f), bots::aim_point(tie[0], false)), glm::vec3(4, 0, 0));
+    EXPECT_EQ(bots::fold_autoaim_candidates(tie, false, glm::vec3(0.0f), bots::aim_point(tie[1], false)), glm::vec3(0, 0, -4));
 }
 
 TEST(AutoAim, TurnsTheCameraToTheNearestHeadOnlyWhenAsked) {

@@ -135,7 +135,10 @@ TEST(Waves, TwoRunsOfTheSameWaveGiveTheSameEvents) {
         EXPECT_TRUE(arena.ready());
         arena.world().resource_mut<player::PlayerState>().protection = 1000.0f;
         support::LogCapture log;
-        for (int i = 0; i < 64 * 12; ++i) arena.step();
+        for (int i = 0; i < 64 * 12; ++i) {
+            arena.step();
+            arena.wait_for_zombie_scenes();
+        }
         return log.lines();
     };
     const auto first = run();

@@ -2,6 +2,8 @@
 // The zombie systems on the demo arena's collision, headless, stepped at 1/64 s: the arena's
 // markers and navigation mesh, the demo zombie types and a player standing at the arena's spawn.
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "bots/bots.hpp"
@@ -73,6 +75,22 @@ struct ZombieArena {
         std::size_t count = 0;
         for (auto [bot] : world().query<const bots::Bot&>()) count += bots::alive(bot) ? 1 : 0;
         return count;
+    }
+    // The zombies' scenes load on the asset workers, and their entities take ids when they come
+    // in: with the game clock stopped, frames go by until every zombie's scene is in, so the ids
+    // (which the zombies' hashes read) come in the same order in every run.
+    void wait_for_zombie_scenes() {
+        const auto pending = [&] {
+            for (auto [anims] : world().query<const bots::BotAnims&>())
+                if (!anims.anim_player) return true;
+            return false;
+        };
+        world().resource_mut<quill::app::GameTime>().paused = true;
+        for (int i = 0; i < 1000 && pending(); ++i) {
+            step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        world().resource_mut<quill::app::GameTime>().paused = false;
     }
     // Steps until the condition holds, at most `limit` steps; gives the steps taken.
     template <class F>

@@ -17,6 +17,7 @@ import sys
 from pathlib import Path
 
 from demo_export.arena import write_arena
+from demo_export.bots import write_bots
 from demo_export.characters import write_characters
 from demo_export.lobby import write_lobby
 from demo_export.map_tables import write_map_tables
@@ -27,7 +28,7 @@ from demo_export.ui_settings import write_ui_settings
 from demo_export.weapons import write_weapons
 
 WRITERS = [write_arena, write_lobby, write_map_tables, write_characters, write_sounds, write_ui, write_weapons,
-           write_rays, write_ui_settings]
+           write_rays, write_ui_settings, write_bots]
 
 
 def main(argv):

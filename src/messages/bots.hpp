@@ -7,8 +7,6 @@
 #include <optional>
 
 #include "engine/ecs/entity.hpp"
-#include "shell/module.hpp"
-#include "shell/scene_state.hpp"
 
 namespace bots {
 
@@ -53,7 +51,5 @@ struct Wave {
     std::uint32_t zombies = 0;   // living zombies plus to_spawn, refreshed every frame
     float elapsed = 0.0f;        // s since the current wave began
 };
-
-inline constexpr modules::Module module{.name = "bots", .add_messages = scene::add_scene_messages<BotDamage, PlayerHit>};
 
 }  // namespace bots

@@ -1,6 +1,6 @@
 #include "program/module_list.hpp"
 
-#include "messages/bots.hpp"
+#include "bots/bots.hpp"
 #include "combat/beams.hpp"
 #include "messages/death_fx.hpp"
 #include "combat/explosives.hpp"

@@ -1,6 +1,7 @@
 #include "shell/launch_options.hpp"
 
 #include <cmath>
+#include <limits>
 
 #include "engine/core/env.hpp"
 #include "engine/core/numbers.hpp"
@@ -39,7 +40,7 @@ constexpr LaunchOption TABLE[] = {
     {"TRWK_NOLIGHTMAPS", &Options::no_lightmaps, "unset", "Set: no baked lightmaps on the map's meshes.",
      "Not valid text: unset."},
     {"TRWK_SPAWN", &Options::spawn, "unset", "The player's spawn as x, y, z.", "Not three numbers: the map's spawn."},
-    {"TRWK_TRACE", &Options::trace, "unset", "Set: log the player's position every half second and each screen layout.",
+    {"TRWK_TRACE", &Options::trace, "unset", "Set: log the player's position every half second, each screen layout, each zombie spawn and the zombies every two seconds of game time.",
      "Not valid text: unset."},
     {"TRWK_TRACE_NGUI", &Options::trace_ngui, "unset",
      "With TRWK_TRACE: log the drawn rectangle of every shown screen node whose path contains this text (empty: none).",
@@ -74,6 +75,15 @@ constexpr LaunchOption TABLE[] = {
      "Not a finite number: 0.6."},
     {"TRWK_TRACE_FX", &Options::trace_fx, "unset",
      "Set: log where the first-person weapon's muzzle and flashes are, at debug level.", "Not valid text: unset."},
+    {"TRWK_BOTS", &Options::bots, "unset",
+     "Comma-separated zombie type names (blanks around each trimmed): only these types load.", "Not valid text: unset."},
+    {"TRWK_WAVE_SIZE", &Options::wave_size, "45", "Zombies per Arena wave; more than 4294967295 counts as 4294967295.",
+     "Not digits: 45."},
+    {"TRWK_HUNT", &Options::hunt, "unset", "Set: every zombie chases the player from its first step.",
+     "Not valid text: unset."},
+    {"TRWK_AUTOAIM", &Options::autoaim, "unset",
+     "Set: the camera turns to the nearest living zombie, to its head when the value is head, else to its body.",
+     "Not valid text: unset."},
     {"TRWK_LOG", &Options::log_level, "info", "Log level: trace, debug, info, warn, error, critical or off.",
      "Other text: info."},
     {"TRWK_SETTINGS_TAB", &Options::settings_tab, "unset",
@@ -113,6 +123,14 @@ void read_value(const std::optional<std::string>& bytes, std::optional<std::file
 void read_value(const std::optional<std::string>& bytes, std::uint32_t& out) {
     if (const auto text = valid_text(bytes))
         if (const auto number = quill::core::parse_u32(*text)) out = *number;
+}
+
+void read_value(const std::optional<std::string>& bytes, Count& out) {
+    const auto text = valid_text(bytes);
+    if (!text) return;
+    const std::string_view digits = text->starts_with('+') ? text->substr(1) : *text;
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return;
+    out.value = quill::core::parse_u32(digits).value_or(std::numeric_limits<std::uint32_t>::max());
 }
 
 void read_value(const std::optional<std::string>& bytes, float& out) {

@@ -28,6 +28,15 @@ struct NumberList {
 
 inline constexpr std::uint32_t DEFAULT_SHOT_FRAME = 300;
 
+// Decimal digits (an optional "+" first) as a count; more than 32 bits hold saturates at the
+// largest count instead of counting as a bad value.
+struct Count {
+    std::uint32_t value = 0;
+    bool operator==(const Count&) const = default;
+};
+
+inline constexpr std::uint32_t DEFAULT_WAVE_SIZE = 45;
+
 struct LaunchOptions {
     std::optional<std::string> data;                  // TRWK_DATA
     std::optional<std::filesystem::path> exporter;    // TRWK_RE
@@ -60,6 +69,10 @@ struct LaunchOptions {
     bool soak = false;                                // TRWK_SOAK
     float gun_glow = 0.6f;                            // TRWK_GUN_GLOW
     bool trace_fx = false;                            // TRWK_TRACE_FX
+    std::optional<std::string> bots;                  // TRWK_BOTS
+    Count wave_size{DEFAULT_WAVE_SIZE};               // TRWK_WAVE_SIZE
+    bool hunt = false;                                // TRWK_HUNT
+    std::optional<std::string> autoaim;               // TRWK_AUTOAIM
     spdlog::level::level_enum log_level = spdlog::level::info;  // TRWK_LOG
     std::optional<std::string> settings_tab;          // TRWK_SETTINGS_TAB
     std::uint32_t list_scroll = 0;                    // TRWK_LIST_SCROLL
@@ -72,7 +85,7 @@ struct LaunchOptions {
 using Field = std::variant<bool LaunchOptions::*, std::optional<std::string> LaunchOptions::*, std::string LaunchOptions::*,
                            std::optional<std::filesystem::path> LaunchOptions::*, std::uint32_t LaunchOptions::*,
                            float LaunchOptions::*, std::optional<float> LaunchOptions::*, NumberList<3> LaunchOptions::*,
-                           NumberList<6> LaunchOptions::*, spdlog::level::level_enum LaunchOptions::*>;
+                           NumberList<6> LaunchOptions::*, Count LaunchOptions::*, spdlog::level::level_enum LaunchOptions::*>;
 
 struct LaunchOption {
     std::string_view name;

@@ -134,6 +134,10 @@ void set_new_mesh_visibility(Query<Entity, Added<quill::assets::Mesh3d>> meshes,
 void remove_campaign_teleporter(Query<Entity, const quill::gltf::GltfExtras&, Added<quill::gltf::GltfExtras>> nodes,
                                 Commands commands);
 
+// PreStartup: the map's navigation mesh (navmesh::NavMesh, empty with a warning when the map has
+// none that reads), inserted for the scene's Startup on.
+void load_navmesh(Res<paths::DataDir> data_dir, Res<scene::CurrentMap> map, Commands commands);
+
 // The map part of the game scene: clear colour, fresh map resources and the map's systems.
 void add_map_systems(quill::ecs::World& world);
 

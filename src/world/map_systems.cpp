@@ -19,6 +19,7 @@ void add_map_systems(quill::ecs::World& world) {
     scene::add_scene_systems(world, scene::Update,
                              group(sys<set_new_mesh_visibility>, sys<remove_campaign_teleporter>,
                                    chain(sys<build_mesh_colliders>, sys<count_collision_ready>)));
+    scene::add_scene_systems(world, scene::PreStartup, sys<load_navmesh>);
     lighting::add_lighting_systems(world);
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // Ties a zombie's animation graph to the animation player that its body scene brings along, once
 // that scene is in the world.
+#include <map>
 #include <optional>
+#include <string>
 
 #include "engine/anim/anim.hpp"
 #include "engine/assets/assets.hpp"
@@ -10,11 +12,14 @@
 
 namespace bots {
 
-// The animation half of a zombie: the graph its clips play in, and the scene entity whose
-// animation player plays them (none until the body scene is ready).
+// The animation half of a zombie: the graph its clips play in, its nodes by clip name, the clip
+// playing now, and the scene entity whose animation player plays them (none until the body scene
+// is ready).
 struct BotAnims {
     quill::assets::Handle<quill::anim::AnimationGraph> graph;
     std::optional<quill::ecs::Entity> anim_player;
+    std::map<std::string, quill::anim::AnimationNodeIndex> nodes;
+    std::optional<std::string> current;
 };
 
 // The first entity below root, level by level in children order, that has an animation player;

@@ -31,9 +31,23 @@ def quat_about(axis, degrees):
     return [axis[0] * s, axis[1] * s, axis[2] * s, math.cos(h)]
 
 
-def write_character(folder, gltf_name, bin_name):
+def add_player_clips(clip):
+    clip("Idle", 2.0, [
+        (1, "rotation", [quat_about((1, 0, 0), 0), quat_about((1, 0, 0), 4), quat_about((1, 0, 0), 0)]),
+        (2, "rotation", [quat_about((0, 1, 0), -6), quat_about((0, 1, 0), 6), quat_about((0, 1, 0), -6)]),
+    ])
+    bob = JOINTS[0][2]
+    clip("Run", 0.8, [
+        (0, "translation", [list(bob), [bob[0], bob[1] + 0.05, bob[2]], list(bob), [bob[0], bob[1] + 0.05, bob[2]], list(bob)]),
+        (3, "rotation", [quat_about((1, 0, 0), 35), quat_about((1, 0, 0), 0), quat_about((1, 0, 0), -35), quat_about((1, 0, 0), 0), quat_about((1, 0, 0), 35)]),
+        (4, "rotation", [quat_about((1, 0, 0), -35), quat_about((1, 0, 0), 0), quat_about((1, 0, 0), 35), quat_about((1, 0, 0), 0), quat_about((1, 0, 0), -35)]),
+    ])
+
+
+def write_character(folder, gltf_name, bin_name, add_clips=add_player_clips, colour=(0.35, 0.45, 0.7, 1.0)):
+    """add_clips(clip) adds the animations: clip(name, duration, channels)."""
     gltf = Gltf(bin_name)
-    skin_mat = gltf.add("materials", material("BodySuit", [0.35, 0.45, 0.7, 1.0], roughness=0.6))
+    skin_mat = gltf.add("materials", material("BodySuit", list(colour), roughness=0.6))
     body = Geometry(skinned=True)
     hips, spine, head, leg_l, leg_r = (joint_origin(i) for i in range(5))
     body.box((hips[0] - 0.2, hips[1] - 0.1, -0.12), (hips[0] + 0.2, spine[1], 0.12), joint=0)
@@ -63,16 +77,7 @@ def write_character(folder, gltf_name, bin_name):
         """channels: (joint index, path, [keyframe values]); the last key equal to the first."""
         gltf.animation(name, duration, [(first_joint + joint, path, keys) for joint, path, keys in channels])
 
-    clip("Idle", 2.0, [
-        (1, "rotation", [quat_about((1, 0, 0), 0), quat_about((1, 0, 0), 4), quat_about((1, 0, 0), 0)]),
-        (2, "rotation", [quat_about((0, 1, 0), -6), quat_about((0, 1, 0), 6), quat_about((0, 1, 0), -6)]),
-    ])
-    bob = JOINTS[0][2]
-    clip("Run", 0.8, [
-        (0, "translation", [list(bob), [bob[0], bob[1] + 0.05, bob[2]], list(bob), [bob[0], bob[1] + 0.05, bob[2]], list(bob)]),
-        (3, "rotation", [quat_about((1, 0, 0), 35), quat_about((1, 0, 0), 0), quat_about((1, 0, 0), -35), quat_about((1, 0, 0), 0), quat_about((1, 0, 0), 35)]),
-        (4, "rotation", [quat_about((1, 0, 0), -35), quat_about((1, 0, 0), 0), quat_about((1, 0, 0), 35), quat_about((1, 0, 0), 0), quat_about((1, 0, 0), -35)]),
-    ])
+    add_clips(clip)
     gltf.write(folder, gltf_name, "character", [root])
 
 

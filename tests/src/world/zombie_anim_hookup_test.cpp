@@ -25,7 +25,7 @@ struct Zombie {
     Handle<AnimationGraph> graph = new_graph();
     Entity entity;
 
-    explicit Zombie(World& w) : world(w), entity(w.spawn(BotAnims{graph, std::nullopt})) {
+    explicit Zombie(World& w) : world(w), entity(w.spawn(BotAnims{graph, std::nullopt, {}, std::nullopt})) {
         world.observe<SceneReady>(entity, quill::ecs::sys<attach_zombie_anim_graph>);
     }
     Entity child_of(Entity parent, bool with_player = false) {

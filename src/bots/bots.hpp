@@ -1,0 +1,215 @@
+#pragma once
+// The Arena zombies: their types from bots/, the waves that spawn them, their brain and movement
+// in the fixed steps, their damage and death, the player's respawn and the automation aim.
+// The messages they exchange with the weapons and effects are in messages/bots.hpp.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/anim/anim.hpp"
+#include "engine/app/app.hpp"
+#include "engine/assets/assets.hpp"
+#include "engine/ecs/ecs.hpp"
+#include "engine/ecs/transform.hpp"
+#include "engine/physics/physics.hpp"
+#include "match/match_state.hpp"
+#include "messages/bots.hpp"
+#include "messages/feel.hpp"
+#include "messages/projectiles.hpp"
+#include "player/player.hpp"
+#include "shell/launch_options.hpp"
+#include "shell/module.hpp"
+#include "shell/paths.hpp"
+#include "shell/sound.hpp"
+#include "world/map.hpp"
+#include "world/navmesh.hpp"
+#include "world/zombie_anim_hookup.hpp"
+
+namespace bots {
+
+// ---- types (bots/bots.json, bots/<type>/info.json) ----------------------------------------------
+
+// One bots.json record; every key optional.
+struct BotDef {
+    float health = 0.0f;
+    float damagePerHit = 0.0f;
+    float attackDistance = 0.0f;
+    float attackingSpeed = 0.0f;
+    float notAttackingSpeed = 0.0f;
+    float detectRadius = 0.0f;
+    std::int32_t scorePerKill = 0;
+    float agentBaseOffset = 0.0f;
+    std::string class_name;  // "class"
+    float rangeShootingDistance = 0.0f;
+    float speedBullet = 0.0f;
+    std::int32_t isProjectileExplosion = 0;
+    float radiusExplosion = 0.0f;
+    std::optional<std::array<float, 4>> bulletColor;
+    float bulletSize = 0.0f;
+    std::optional<std::array<float, 4>> head;  // centre x, y, z and radius
+    std::optional<std::array<float, 6>> body;  // centre x, y, z and full size x, y, z
+};
+
+// One type folder's info.json.
+struct BotInfo {
+    std::map<std::string, float> animations;  // clip name to length in seconds
+    std::vector<std::string> clips;           // in the model's clip order
+    std::map<std::string, std::string> sounds;  // sound key to file, relative to the folder
+};
+
+struct BotType {
+    std::string name;  // the folder name and bots.json key
+    BotDef def;
+    std::vector<std::string> clips;
+    std::string attack_clip;
+    std::map<std::string, sound::Clip> sounds;
+    float attack_time = 0.0f;  // s, one attack
+};
+
+// The types of this match in folder-name order; a zombie names its type by index.
+struct BotDefs {
+    std::vector<BotType> types;
+};
+
+// bots.json: the records by type name (a later repeat wins); none when the text is unusable.
+std::optional<std::map<std::string, BotDef>> parse_bot_records(std::string_view text);
+std::optional<BotInfo> parse_bot_info(std::string_view text);
+
+// The first clip containing "Attack" or, lower-cased, "shooting"; else "Zombie_Attack".
+std::string attack_clip_of(const std::vector<std::string>& clips);
+// The attack clip's length when above 0.1 s, else 1.5 s.
+float attack_time_of(const BotInfo& info, std::string_view attack_clip);
+
+// The names of the folders below types_folder that hold a bot.gltf, sorted by their bytes.
+std::vector<std::string> type_folders(const std::filesystem::path& types_folder);
+// The names equal to one of filter's comma-separated, trimmed pieces; all without a filter.
+std::vector<std::string> filter_types(std::vector<std::string> names, const std::optional<std::string>& filter);
+
+// The types under data_dir/bots, their sounds requested from the server; logs "bot types: ..."
+// or the warning "no bots exported (run export_bots.py)".
+BotDefs read_bot_defs(const std::filesystem::path& data_dir, const std::optional<std::string>& filter,
+                      const quill::assets::AssetServer& server);
+
+// Startup: inserts BotDefs.
+void load_bot_defs(quill::ecs::Res<paths::DataDir> data_dir, quill::ecs::Res<launch::LaunchOptions> options,
+                   quill::ecs::Res<quill::assets::AssetServer> server, quill::ecs::Commands commands);
+
+// ---- zombies ----------------------------------------------------------------------------------
+
+enum class BotState : std::uint8_t { Idle = 0, Chase = 1, Attack = 2, Dead = 3 };
+std::string_view state_name(BotState state);
+
+// A zombie's state, on its root.
+struct Bot {
+    std::vector<glm::vec3> path;  // remaining waypoints toward the current goal
+    std::size_t bot_type = 0;     // index into BotDefs
+    float slow_factor = 1.0f;
+    float slow_time = 0.0f;
+    float health = 0.0f;
+    glm::vec3 velocity{0.0f};  // x, z: walking; y: falling
+    float timer = 0.0f;        // attack countdown while alive, corpse countdown once dead
+    glm::vec3 wander_target{0.0f};
+    float stuck_time = 0.0f;
+    glm::vec3 sidestep_dir{0.0f};
+    float sidestep_time = 0.0f;
+    float base_offset = 0.0f;  // height of the root above its walking surface
+    float repath_time = 0.0f;
+    bool grounded = false;
+    BotState state = BotState::Idle;
+    float bob = 0.0f;  // m: the floating bob the last step added over base_offset, taken off again by the next
+};
+
+inline bool alive(const Bot& bot) { return bot.state != BotState::Dead; }
+
+// The player's transform and state, as the zombie systems see it.
+using PlayerQuery = quill::ecs::Query<const quill::ecs::Transform&, quill::ecs::With<player::Player>>;
+
+// A zombie of the type standing at the ground point: the root (its scene, animation graph and
+// scene-ready observer), then the body and, when the type has one, the head hit collider.
+void spawn_zombie(quill::ecs::Commands& commands, const quill::assets::AssetServer& server,
+                  quill::assets::Assets<quill::anim::AnimationGraph>& graphs, const BotType& type, std::size_t type_index,
+                  glm::vec3 ground);
+
+// Update, every frame: counts the waves and spawns their zombies (Arena only).
+void spawn_waves(quill::ecs::Res<quill::app::GameTime> time, quill::ecs::Res<launch::LaunchOptions> options,
+                 quill::ecs::Option<quill::ecs::Res<BotDefs>> defs, quill::ecs::Option<quill::ecs::Res<map::MapMarkers>> markers,
+                 quill::ecs::Option<quill::ecs::Res<map::CollisionReady>> collision,
+                 quill::ecs::Option<quill::ecs::Res<navmesh::NavMesh>> nav, quill::ecs::Res<quill::physics::PhysicsWorld> physics,
+                 quill::ecs::Res<quill::assets::AssetServer> server,
+                 quill::ecs::ResMut<quill::assets::Assets<quill::anim::AnimationGraph>> graphs,
+                 quill::ecs::ResMut<Wave> wave, quill::ecs::Query<const Bot&> zombies, PlayerQuery players,
+                 quill::ecs::Commands commands, quill::ecs::Local<float> spawn_gap);
+
+// FixedUpdate: states, attacks and the TRWK_TRACE lines; counts the spawn protection down.
+void bot_ai(quill::ecs::Res<quill::app::FixedTime> time, quill::ecs::Res<launch::LaunchOptions> options,
+            quill::ecs::Option<quill::ecs::Res<BotDefs>> defs, quill::ecs::Option<quill::ecs::ResMut<player::PlayerState>> state,
+            quill::ecs::Res<quill::physics::PhysicsWorld> physics, PlayerQuery players,
+            quill::ecs::Query<const quill::ecs::Transform&, Bot&> zombies,
+            quill::ecs::MessageWriter<projectiles::SpawnProjectile> projectiles, quill::ecs::MessageWriter<PlayerHit> hits,
+            quill::ecs::Commands commands);
+
+// FixedUpdate, after bot_ai: walks the zombies on their paths with the move-and-slide.
+void bot_locomotion(quill::ecs::Res<quill::app::FixedTime> time, quill::ecs::Option<quill::ecs::Res<BotDefs>> defs,
+                    quill::ecs::Option<quill::ecs::Res<navmesh::NavMesh>> nav, quill::ecs::Res<quill::physics::PhysicsWorld> physics,
+                    PlayerQuery players,
+                    quill::ecs::Query<quill::ecs::Entity, quill::ecs::Transform&, Bot&, const quill::ecs::Children&> zombies,
+                    quill::ecs::Query<const quill::physics::Collider&, const quill::ecs::Transform&> colliders);
+
+// Update: the clip that fits each zombie's state.
+void animate_zombies(quill::ecs::Option<quill::ecs::Res<BotDefs>> defs,
+                     quill::ecs::Query<const Bot&, BotAnims&> zombies, quill::ecs::Query<quill::anim::AnimationPlayer&> players);
+
+// Update: applies BotDamage to living zombies, sends the hit marks, counts score and kills.
+void damage_zombies(quill::ecs::Res<quill::app::GameTime> time, quill::ecs::MessageReader<BotDamage> damage,
+                    quill::ecs::Option<quill::ecs::Res<BotDefs>> defs,
+                    quill::ecs::Query<Bot&, const quill::ecs::GlobalTransform*> zombies,
+                    quill::ecs::Option<quill::ecs::ResMut<player::PlayerState>> state,
+                    quill::ecs::MessageWriter<feel::HitMark> marks, quill::ecs::Commands commands,
+                    quill::ecs::Local<float> sound_gap);
+
+// Update: zombies without health become corpses, lose their hit colliders and go after 2 s.
+void remove_dead_zombies(quill::ecs::Res<quill::app::GameTime> time,
+                         quill::ecs::Query<quill::ecs::Entity, Bot&, const quill::ecs::Children*> zombies,
+                         quill::ecs::Query<quill::ecs::With<BotPart>> hit_colliders, quill::ecs::Commands commands);
+
+// Update: brings a dead player back at the spawn point after 3 s (10 s in a Team Fight).
+void respawn_player(quill::ecs::Res<quill::app::GameTime> time, quill::ecs::Res<launch::LaunchOptions> options,
+                    quill::ecs::Option<quill::ecs::Res<results::MatchOver>> over,
+                    quill::ecs::Option<quill::ecs::ResMut<player::PlayerState>> state,
+                    quill::ecs::Query<quill::ecs::Transform&, player::Player&> players);
+
+// The aim point of every zombie: head (when asked for and present), body, or root + 1.2 m.
+struct AimCandidate {
+    BotState state = BotState::Idle;
+    std::optional<glm::vec3> head;
+    std::optional<glm::vec3> body;
+    glm::vec3 root{0.0f};
+};
+glm::vec3 aim_point(const AimCandidate& zombie, bool head_aim);
+// Folds the candidates into best: a living zombie's point replaces it only when strictly nearer
+// to origin.
+glm::vec3 fold_autoaim_candidates(std::span<const AimCandidate> zombies, bool head_aim, glm::vec3 origin, glm::vec3 best);
+
+// Update, after the camera: with TRWK_AUTOAIM turns the player camera to the nearest living zombie.
+void auto_aim(quill::ecs::Res<launch::LaunchOptions> options,
+              quill::ecs::Query<const Bot&, const quill::ecs::GlobalTransform&, const quill::ecs::Children*> zombies,
+              quill::ecs::Query<const quill::ecs::GlobalTransform&, const BotPart&, const BotHead*> hit_colliders,
+              quill::ecs::Query<quill::ecs::Transform&, quill::ecs::With<camera::PlayerCamera>> cameras);
+
+// The zombies' part of a match: a fresh Wave, load_bot_defs, the brain and movement chain in
+// FixedUpdate and the zombie group in Update.
+void add_bot_systems(quill::ecs::World& world);
+
+inline constexpr modules::Module module{
+    .name = "bots", .add_messages = scene::add_scene_messages<BotDamage, PlayerHit>, .game_scene = add_bot_systems};
+
+}  // namespace bots

@@ -1,0 +1,22 @@
+// The zombies' part of every match, whatever the mode: the systems find nothing to do outside Arena.
+#include "bots/bots.hpp"
+#include "player/camera.hpp"
+#include "shell/scene.hpp"
+#include "shell/scene_state.hpp"
+
+namespace bots {
+
+using namespace quill;
+
+void add_bot_systems(ecs::World& world) {
+    scene::reset_scene_resource<Wave>(world);
+    scene::add_scene_systems(world, scene::Startup, ecs::sys<load_bot_defs>);
+    scene::add_scene_systems(world, scene::FixedUpdate, ecs::chain(ecs::sys<bot_ai>, ecs::sys<bot_locomotion>));
+    // The aim turns the camera after the camera systems have placed it, so the shots of the frame go where it looks.
+    scene::add_scene_systems(world, scene::Update,
+                             ecs::group(ecs::sys<spawn_waves>, ecs::sys<damage_zombies>, ecs::sys<remove_dead_zombies>,
+                                        ecs::sys<animate_zombies>, ecs::sys<respawn_player>,
+                                        ecs::configure(ecs::sys<auto_aim>).after(camera::CameraSet{})));
+}
+
+}  // namespace bots

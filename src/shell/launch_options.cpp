@@ -74,6 +74,13 @@ constexpr LaunchOption TABLE[] = {
      "Not a finite number: 0.6."},
     {"TRWK_TRACE_FX", &Options::trace_fx, "unset",
      "Set: log where the first-person weapon's muzzle and flashes are, at debug level.", "Not valid text: unset."},
+    {"TRWK_MATCH_TIME", &Options::match_time, "300", "The length of a Team Fight match in seconds.",
+     "Not a finite positive number: 300."},
+    {"TRWK_TEAM_SCORE", &Options::team_score, "unset",
+     "The Team Fight HUD shows these scores instead of the real ones: Blue's and Red's whole numbers joined by a vertical bar.",
+     "Not two whole numbers joined by a vertical bar: the real scores."},
+    {"TRWK_TABLE", &Options::table, "unset", "Set: the Team Fight scoreboard is up from the first frame.",
+     "Not valid text: unset."},
     {"TRWK_LOG", &Options::log_level, "info", "Log level: trace, debug, info, warn, error, critical or off.",
      "Other text: info."},
 };

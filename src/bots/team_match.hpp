@@ -18,6 +18,7 @@
 #include "engine/app/app.hpp"
 #include "engine/assets/assets.hpp"
 #include "engine/ecs/ecs.hpp"
+#include "engine/render/render.hpp"
 #include "engine/ui/ui.hpp"
 #include "engine/window/window.hpp"
 #include "frontend/balance.hpp"
@@ -190,6 +191,8 @@ void toggle_scoreboard(quill::ecs::Res<TeamMatchState> state, quill::ecs::Option
 using NonScreenRoots = quill::ecs::Query<quill::ecs::Entity, quill::ecs::With<quill::ui::Node>,
                                          quill::ecs::Without<quill::ecs::Parent>, quill::ecs::Without<ngui::NguiScreen>>;
 using ViewModelParts = quill::ecs::Query<quill::ecs::Entity, quill::ecs::With<weapons::ViewModel>>;
+// The weapons show their model again each frame; the camera that draws it is turned off as well.
+using ViewModelCameras = quill::ecs::Query<quill::render::Camera&, quill::ecs::With<weapons::ViewModelCamera>>;
 
 void finish_team_match(quill::ecs::ResMut<TeamMatchState> state, quill::ecs::Option<quill::ecs::Res<TableScreen>> table,
                        quill::ecs::Query<ngui::NguiScreen&> screens, quill::ecs::Res<paths::DataDir> data_dir,
@@ -198,7 +201,7 @@ void finish_team_match(quill::ecs::ResMut<TeamMatchState> state, quill::ecs::Opt
                        quill::ecs::ResMut<quill::app::GameTime> game_time, quill::ecs::Res<quill::app::RealTime> real_time,
                        quill::ecs::Option<quill::ecs::ResMut<ingame_ui::HudHidden>> hud_hidden,
                        quill::ecs::Option<quill::ecs::ResMut<quill::window::CursorOptions>> cursor, NonScreenRoots roots,
-                       ViewModelParts view_model, quill::ecs::Commands commands);
+                       ViewModelParts view_model, ViewModelCameras view_model_cameras, quill::ecs::Commands commands);
 
 // A click on "Continue_GoToLobbyButton", "Background" or "Ok" once the end window is up returns
 // to the lobby.

@@ -137,7 +137,7 @@ void finish_team_match(ecs::ResMut<TeamMatchState> state, ecs::Option<ecs::Res<T
                        ecs::Option<ecs::Res<sound::SoundLibrary>> library, ecs::ResMut<app::GameTime> game_time,
                        ecs::Res<app::RealTime> real_time, ecs::Option<ecs::ResMut<ingame_ui::HudHidden>> hud_hidden,
                        ecs::Option<ecs::ResMut<window::CursorOptions>> cursor, NonScreenRoots roots,
-                       ViewModelParts view_model, ecs::Commands commands) {
+                       ViewModelParts view_model, ViewModelCameras view_model_cameras, ecs::Commands commands) {
     const TeamMatchState& now = state.read();
     if (now.phase == MatchPhase::Running && now.time_left > 0.0f) return;
     TeamMatchState& match = *state;
@@ -185,6 +185,7 @@ void finish_team_match(ecs::ResMut<TeamMatchState> state, ecs::Option<ecs::Res<T
     for (auto [entity] : roots)
         if (entity != *table->entity) commands.insert(entity, ecs::Visibility::Hidden);
     for (auto [entity] : view_model) commands.insert(entity, ecs::Visibility::Hidden);
+    for (auto [camera] : view_model_cameras) camera->active = false;
     show_end_window(*screen, TableMode::EndWindow, outcome);
     const player::PlayerState own = player ? *player : player::PlayerState{};
     fill_scoreboard(*screen, own.score, saturating_count(own.kills), match);

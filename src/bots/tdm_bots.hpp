@@ -204,6 +204,16 @@ struct BotWeaponProfile {
 BotWeaponProfile bot_weapon_profile(std::string_view weapon_id, const WeaponStatsMap& stats,
                                     const std::filesystem::path& data_dir);
 
+// A weapon's damage per second as the death window compares it: the slot's weapon in the sheet's
+// generic values (first damageByTier, times a shotgun's countShots of at least 2) over the slot's
+// fire interval, at least 0.05 s; 1 per shot when the sheet does not list the weapon.
+struct WeaponRate {
+    std::string id;
+    float rate = 0.0f;
+    bool operator==(const WeaponRate&) const = default;
+};
+WeaponRate weapon_damage_rate(const quill::json::Value& weapon_values, std::string_view id, float fire_interval);
+
 // ---- team spawn points -------------------------------------------------------------------------
 
 // Byte-for-byte prefix tests of marker names.

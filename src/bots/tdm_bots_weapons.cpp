@@ -1,6 +1,7 @@
 // The weapons a bot may carry and what it takes from their files.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "bots/tdm_bots.hpp"
 #include "combat/weapons.hpp"
@@ -39,7 +40,35 @@ std::optional<std::size_t> bucket_of(std::int32_t category) {
     return static_cast<std::size_t>(found - BOT_CATEGORIES.begin());
 }
 
+// A JSON integer that fits a signed 64-bit number.
+std::optional<std::int64_t> signed_integer(const quill::json::Value* value) {
+    if (!value || value->kind != quill::json::Kind::Number || !value->is_integer) return std::nullopt;
+    if (value->negative) return static_cast<std::int64_t>(0 - value->magnitude);
+    if (value->magnitude > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+    return static_cast<std::int64_t>(value->magnitude);
+}
+
+float listed_shot_damage(const quill::json::Value& record) {
+    float damage = 1.0f;
+    const auto* tiers = record.find("damageByTier");
+    if (tiers && tiers->kind == quill::json::Kind::Array && !tiers->items.empty() &&
+        tiers->items.front().kind == quill::json::Kind::Number)
+        damage = static_cast<float>(tiers->items.front().number);
+    const auto shotgun = signed_integer(record.find("isShotGun"));
+    if (!shotgun || *shotgun == 0) return damage;
+    const std::int64_t pellets = signed_integer(record.find("countShots")).value_or(1);
+    return pellets >= 2 ? damage * static_cast<float>(pellets) : damage;
+}
+
 }  // namespace
+
+WeaponRate weapon_damage_rate(const quill::json::Value& weapon_values, std::string_view id, float fire_interval) {
+    float damage = 1.0f;
+    if (weapon_values.kind == quill::json::Kind::Object)
+        if (const auto* record = weapon_values.find(id); record && record->kind == quill::json::Kind::Object)
+            damage = listed_shot_damage(*record);
+    return {std::string(id), damage / std::max(fire_interval, 0.05f)};
+}
 
 WeaponStatsMap load_weapon_stats(const std::filesystem::path& data_dir) {
     auto sheet = weapons::read_sheet<weapons::WeaponStats>(data_dir);

@@ -38,8 +38,9 @@ namespace team_match {
 using player::is_team_fight;
 
 inline constexpr float DEFAULT_MATCH_TIME = 300.0f;
-// TRWK_MATCH_TIME when it is a finite positive number of seconds, else DEFAULT_MATCH_TIME.
-float match_length(std::optional<float> requested);
+// TRWK_MATCH_TIME when it is a positive number of seconds (the table keeps only finite ones),
+// else DEFAULT_MATCH_TIME.
+float match_length(float requested);
 
 enum class MatchOutcome : std::uint8_t { Victory, Defeat, Draw };
 

@@ -31,9 +31,9 @@ std::int64_t signed_coins(std::uint64_t coins) {
 
 }  // namespace
 
-float match_length(std::optional<float> requested) {
-    if (!requested || !std::isfinite(*requested) || *requested <= 0.0f) return DEFAULT_MATCH_TIME;
-    return *requested;
+float match_length(float requested) {
+    if (!std::isfinite(requested) || requested <= 0.0f) return DEFAULT_MATCH_TIME;
+    return requested;
 }
 
 const OutcomeEntry& outcome_entry(MatchOutcome outcome) { return OUTCOMES[static_cast<std::size_t>(outcome)]; }

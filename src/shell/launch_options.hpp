@@ -60,7 +60,7 @@ struct LaunchOptions {
     bool soak = false;                                // TRWK_SOAK
     float gun_glow = 0.6f;                            // TRWK_GUN_GLOW
     bool trace_fx = false;                            // TRWK_TRACE_FX
-    std::optional<float> match_time;                  // TRWK_MATCH_TIME
+    float match_time = 300.0f;                        // TRWK_MATCH_TIME
     std::optional<std::string> team_score;            // TRWK_TEAM_SCORE
     bool table = false;                               // TRWK_TABLE
     spdlog::level::level_enum log_level = spdlog::level::info;  // TRWK_LOG

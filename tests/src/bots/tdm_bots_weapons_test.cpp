@@ -136,3 +136,38 @@ TEST_F(WeaponFiles, AWrongTypeInAnyRecordLeavesTheBotsWithoutRecords) {
 
 }  // namespace
 }  // namespace tdm_bots
+
+namespace tdm_bots {
+namespace {
+
+struct RateCase {
+    std::string_view name;
+    std::string_view sheet;
+    float interval;
+    float rate;
+};
+
+class DamageRate : public testing::TestWithParam<RateCase> {};
+
+TEST_P(DamageRate, DividesTheShotsDamageByTheFireInterval) {
+    const auto values = quill::json::parse(GetParam().sheet);
+    ASSERT_TRUE(values);
+    const WeaponRate rate = weapon_damage_rate(*values, "Weapon3", GetParam().interval);
+    EXPECT_EQ(rate.id, "Weapon3");
+    EXPECT_FLOAT_EQ(rate.rate, GetParam().rate);
+}
+
+const RateCase rate_cases[] = {
+    {"unlisted_with_no_interval", R"({"Weapon9": {}})", 0.0f, 20.0f},
+    {"listed", R"({"Weapon3": {"damageByTier": [3]}})", 0.5f, 6.0f},
+    {"shotgun", R"({"Weapon3": {"damageByTier": [2], "isShotGun": 1, "countShots": 5}})", 1.0f, 10.0f},
+    {"fractional_shotgun_flag", R"({"Weapon3": {"damageByTier": [2], "isShotGun": 1.0, "countShots": 5}})", 1.0f, 2.0f},
+    {"fractional_count", R"({"Weapon3": {"damageByTier": [2], "isShotGun": 1, "countShots": 5.5}})", 1.0f, 2.0f},
+    {"huge_shotgun_flag", R"({"Weapon3": {"isShotGun": 18446744073709551615, "countShots": 4}})", 1.0f, 1.0f},
+    {"text_damage", R"({"Weapon3": {"damageByTier": ["x"]}})", 1.0f, 1.0f},
+    {"not_an_object", R"({"Weapon3": 7})", 1.0f, 1.0f},
+};
+INSTANTIATE_TEST_SUITE_P(Sheets, DamageRate, testing::ValuesIn(rate_cases), support::CaseName{});
+
+}  // namespace
+}  // namespace tdm_bots

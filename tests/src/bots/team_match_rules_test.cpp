@@ -7,6 +7,7 @@
 
 #include "bots/team_match.hpp"
 #include "support/case_name.hpp"
+#include "support/env_guard.hpp"
 
 namespace team_match {
 namespace {
@@ -62,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(Scores, Outcomes, testing::ValuesIn(outcome_cases), sup
 
 struct LengthCase {
     std::string_view name;
-    std::optional<float> requested;
+    float requested;
     float length;
 };
 
@@ -74,7 +75,6 @@ TEST_P(MatchLength, IsTheRequestWhenFinitePositiveElseThreeHundred) {
 
 const LengthCase length_cases[] = {
     {"ninety", 90.0f, 90.0f},
-    {"unset", std::nullopt, 300.0f},
     {"zero", 0.0f, 300.0f},
     {"negative", -5.0f, 300.0f},
     {"infinite", std::numeric_limits<float>::infinity(), 300.0f},
@@ -82,6 +82,27 @@ const LengthCase length_cases[] = {
     {"a_fraction", 0.5f, 0.5f},
 };
 INSTANTIATE_TEST_SUITE_P(Requests, MatchLength, testing::ValuesIn(length_cases), support::CaseName{});
+
+struct MatchTimeVariable {
+    std::string_view name;
+    std::optional<std::string_view> value;
+    float length;
+};
+
+class MatchTimeFromTheEnvironment : public testing::TestWithParam<MatchTimeVariable> {};
+
+TEST_P(MatchTimeFromTheEnvironment, GivesTheDefaultUnlessAFinitePositiveNumber) {
+    const support::EnvGuard variable("TRWK_MATCH_TIME", GetParam().value);
+    EXPECT_FLOAT_EQ(match_length(launch::read_launch_options().match_time), GetParam().length);
+}
+
+const MatchTimeVariable match_time_variables[] = {
+    {"ninety", "90", 90.0f},   {"letters", "soon", 300.0f},  {"zero", "0", 300.0f},
+    {"negative", "-30", 300.0f}, {"infinite", "inf", 300.0f}, {"unset", std::nullopt, 300.0f},
+    {"padded", " 90", 300.0f},
+};
+INSTANTIATE_TEST_SUITE_P(Values, MatchTimeFromTheEnvironment, testing::ValuesIn(match_time_variables),
+                         support::CaseName{});
 
 struct CountdownCase {
     std::string_view name;

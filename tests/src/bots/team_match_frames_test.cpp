@@ -274,3 +274,32 @@ TEST_F(ScoreboardKey, DoesNothingOnceTheMatchIsOver) {
 
 }  // namespace
 }  // namespace team_match
+
+namespace team_match {
+namespace {
+
+TEST(EndWindowStart, ANewTableScreenShowsItsRanksOnly) {
+    quill::ecs::World world;
+    test_screens::ScreenNodes table;
+    const auto first = table.add("NetworkStartTableNGUI");
+    const auto camera = table.add("Camera", first);
+    table.add("TableRanks", camera);
+    table.add("EndInterface", camera);
+    test_screens::ScreenNodes other;
+    const auto other_camera = other.add("Camera");
+    other.add("EndInterface", other_camera);
+    const auto table_entity = world.spawn(std::move(table.screen));
+    const auto other_entity = world.spawn(std::move(other.screen));
+    test_screens::Step<init_end_window> init;
+    init(world);
+    const auto& shown_table = *world.get<ngui::NguiScreen>(table_entity);
+    EXPECT_TRUE(test_screens::shown(shown_table, "TableRanks"));
+    EXPECT_FALSE(test_screens::shown(shown_table, "EndInterface"));
+    EXPECT_TRUE(world.get<ngui::NguiScreen>(other_entity)->active_overrides.empty());
+    world.get_mut<ngui::NguiScreen>(table_entity)->active_overrides.clear();
+    init(world);  // only screens added since the last run
+    EXPECT_TRUE(world.get<ngui::NguiScreen>(table_entity)->active_overrides.empty());
+}
+
+}  // namespace
+}  // namespace team_match

@@ -8,6 +8,7 @@
 #include "screen_nodes.hpp"
 #include "shell/scene.hpp"
 #include "support/log_capture.hpp"
+#include "support/started_sounds.hpp"
 #include "support/temp_folder.hpp"
 #include "support/user_folder.hpp"
 
@@ -133,6 +134,34 @@ TEST_F(MatchEnd, WithoutTheTableLayoutItStillEndsPaysAndReturnsToTheLobby) {
     EXPECT_FALSE(scene::take_scene_request());
     frame(2.0);
     EXPECT_EQ(scene::take_scene_request(), scene::SceneRequest(scene::SceneRequest::Menu{}));
+}
+
+TEST_F(MatchEnd, ALevelUpIsNamedInTheRewardLineAndSavedInProgress) {
+    with_table();
+    data.write("weapons/balance.json",
+               R"({"levels": [{"L": 2, "XP": 10}], "rewards": {"TeamFight": {"XP": [25], "C": [1]}}})");
+    frame(0.0);
+    EXPECT_EQ(lines_with("info reward: 25 XP, 1 coins (level up)"), 1u);
+    const auto progress = user.read("progress.json");
+    ASSERT_TRUE(progress);
+    EXPECT_NE(progress->find("\"level\": 2"), std::string::npos) << *progress;
+    EXPECT_NE(progress->find("\"xp\": 15"), std::string::npos) << *progress;
+}
+
+TEST_F(MatchEnd, PlaysTheOutcomeAndTheLevelSoundsOnce) {
+    with_table();
+    assets::Assets<assets::AudioClip> clips;
+    sound::SoundLibrary library;
+    for (const char* key : {"match/winSound", "match/deadheatSound", "level/exp_1", "level/Tierup"})
+        library.clips[key] = {clips.add(assets::AudioClip{})};
+    const auto draw = library.clips["match/deadheatSound"].front();
+    const auto experience = library.clips["level/exp_1"].front();
+    world.insert_resource(std::move(library));
+    frame(0.0);
+    EXPECT_EQ(support::take_started_sounds(world), (std::vector<sound::Clip>{draw, experience}));
+    frame(2.0);
+    frame(0.5);
+    EXPECT_TRUE(support::take_started_sounds(world).empty());
 }
 
 TEST_F(MatchEnd, NothingHappensWhileTimeIsLeft) {

@@ -22,7 +22,11 @@
 #include "engine/ecs/ecs.hpp"
 #include "engine/json/json.hpp"
 #include "match/match_state.hpp"
+#include "messages/bots.hpp"
+#include "messages/death_fx.hpp"
+#include "messages/feel.hpp"
 #include "ngui/screen.hpp"
+#include "player/player.hpp"
 #include "world/map.hpp"
 #include "world/map_collision.hpp"
 
@@ -61,7 +65,8 @@ struct TdmScores {
     std::int32_t red = 0;                               // Blue bots down plus player deaths
 };
 
-// What one bot's hits and death change. The bots' component carries it.
+// What one bot's hits and death change: a component of each Team Fight bot's body, beside the
+// bot's own state.
 struct BotVitals {
     float health = player::FULL_HEALTH;  // dead while 0 or less
     std::size_t row = 0;                 // its ScoreRow
@@ -100,7 +105,20 @@ HitResult damage_tdm_bot(BotVitals& victim, glm::vec3 position, const Attacker& 
 
 // The player's death: Red scores, row 0 a death, the killer's row (the last attacker's, when it
 // still exists) a kill and a duel win; logs "tdm kill: you died, score {} : {}".
-void count_player_death(TdmScores& scores, std::optional<std::size_t> killer_row);
+void score_player_death(TdmScores& scores, std::optional<std::size_t> killer_row);
+
+// Update: every BotDamage for a living bot is the player's hit (whatever its team), marked as a
+// hit or a kill; messages for anything else are left to their owners.
+void damage_tdm_bots(quill::ecs::MessageReader<bots::BotDamage> damages,
+                     quill::ecs::Query<const quill::ecs::Transform&, BotVitals&> bodies,
+                     quill::ecs::ResMut<TdmScores> scores, quill::ecs::ResMut<player::PlayerState> player,
+                     quill::ecs::MessageWriter<feel::HitMark> marks);
+
+// Update: once per death of the player, its angel 1 m below its position and its score.
+void count_player_death(quill::ecs::Res<player::PlayerState> player,
+                        quill::ecs::Query<const quill::ecs::Transform&, const player::Player&> players,
+                        quill::ecs::Query<const BotVitals&> bodies, quill::ecs::ResMut<TdmScores> scores,
+                        quill::ecs::MessageWriter<death_fx::SpawnAngel> angels, quill::ecs::Local<bool> was_dead);
 
 // ---- the tuning file bots/player_bot.json ------------------------------------------------------
 

@@ -73,7 +73,7 @@ HitResult damage_tdm_bot(BotVitals& victim, glm::vec3 position, const Attacker& 
     return HitResult::Killed;
 }
 
-void count_player_death(TdmScores& scores, std::optional<std::size_t> killer_row) {
+void score_player_death(TdmScores& scores, std::optional<std::size_t> killer_row) {
     scores.red = saturating_add(scores.red, 1);
     spdlog::info("tdm kill: you died, score {} : {}", scores.blue, scores.red);
     count_death(scores, 0);

@@ -82,8 +82,8 @@ TEST_F(Scoreboard, AFlinchRunsOnceWhileItLasts) {
 }
 
 TEST_F(Scoreboard, ThePlayersDeathScoresForRedAndTheLastAttacker) {
-    count_player_death(scores, 3);
-    count_player_death(scores, std::nullopt);
+    score_player_death(scores, 3);
+    score_player_death(scores, std::nullopt);
     EXPECT_EQ(scores.red, 2);
     EXPECT_EQ(scores.rows[0].deaths, 2u);
     EXPECT_EQ(scores.rows[3].kills, 1u);
@@ -113,6 +113,83 @@ TEST(TdmBuild, ResetsTheScoreboardInEveryMode) {
     build_tdm_bots(world);
     EXPECT_TRUE(world.resource<TdmScores>().rows.empty());
     EXPECT_EQ(world.resource<TdmScores>().blue, 0);
+}
+
+}  // namespace
+}  // namespace tdm_bots
+
+namespace tdm_bots {
+namespace {
+
+using namespace quill;
+
+template <class T>
+std::vector<T> sent(ecs::World& world) {
+    const auto [older, newer] = world.resource<ecs::Messages<T>>().since(0);
+    std::vector<T> out(older.begin(), older.end());
+    out.insert(out.end(), newer.begin(), newer.end());
+    return out;
+}
+
+struct ScoringSystems : testing::Test {
+    ecs::World world;
+    support::LogCapture log;
+    ecs::Entity red_bot;
+    ecs::Entity prop;
+    ScoringSystems() {
+        TdmScores scores;
+        scores.rows = {{"Player", 0, 0, Team::Blue, true}, {"Sniperoo", 0, 0, Team::Red, false}};
+        world.insert_resource(std::move(scores));
+        world.insert_resource(player::PlayerState{});
+        world.insert_resource(ecs::Messages<bots::BotDamage>{});
+        world.insert_resource(ecs::Messages<feel::HitMark>{});
+        world.insert_resource(ecs::Messages<death_fx::SpawnAngel>{});
+        BotVitals vitals;
+        vitals.row = 1;
+        vitals.team = Team::Red;
+        red_bot = world.spawn(ecs::Transform::from_xyz(2, 0, 3), vitals);
+        prop = world.spawn(ecs::Transform{});
+    }
+    void damage(ecs::Entity target, float amount) {
+        world.resource_mut<ecs::Messages<bots::BotDamage>>().write({.target = target, .slow = std::nullopt, .amount = amount});
+    }
+};
+
+TEST_F(ScoringSystems, APlayersHitMarksAHitOrAKillAndADeadBotTakesNoMore) {
+    damage(prop, 5.0f);
+    damage(red_bot, 4.0f);
+    damage(red_bot, 6.0f);
+    damage(red_bot, 6.0f);
+    ecs::make_system(ecs::sys<damage_tdm_bots>)->run(world, "test");
+    const auto marks = sent<feel::HitMark>(world);
+    ASSERT_EQ(marks.size(), 2u);
+    EXPECT_EQ(marks[0].kind, feel::HitKind::Hit);
+    EXPECT_EQ(marks[1].kind, feel::HitKind::Kill);
+    EXPECT_EQ(world.resource<player::PlayerState>().kills, 1u);
+    EXPECT_EQ(world.resource<TdmScores>().blue, 1);
+    EXPECT_EQ(world.get<BotVitals>(red_bot)->death_pos, glm::vec3(2, 0, 3));
+}
+
+TEST_F(ScoringSystems, ThePlayersDeathCountsOnceAndCreditsTheLastAttacker) {
+    world.resource_mut<TdmScores>().last_attacker = red_bot;
+    player::Player body;
+    body.yaw = 1.5f;
+    world.spawn(ecs::Transform::from_xyz(4, 2, 0), body);
+    auto count = ecs::make_system(ecs::sys<count_player_death>);
+    count->run(world, "test");
+    world.resource_mut<player::PlayerState>().health = 0.0f;
+    count->run(world, "test");
+    world.resource_mut<player::PlayerState>().health = -2.0f;
+    count->run(world, "test");
+    const auto& scores = world.resource<TdmScores>();
+    EXPECT_EQ(scores.red, 1);
+    EXPECT_EQ(scores.rows[0].deaths, 1u);
+    EXPECT_EQ(scores.rows[1].kills, 1u);
+    EXPECT_EQ(scores.duels.at(1).bot_kills, 1u);
+    const auto angels = sent<death_fx::SpawnAngel>(world);
+    ASSERT_EQ(angels.size(), 1u);
+    EXPECT_EQ(angels[0].position, glm::vec3(4, 1, 0));
+    EXPECT_FLOAT_EQ(angels[0].yaw, 1.5f);
 }
 
 }  // namespace

@@ -56,3 +56,12 @@ namespace weapons {
 struct ViewModelCamera {};
 
 }  // namespace weapons
+
+namespace ingame_ui {
+
+// True while the in-match HUD is hidden (the Team Fight scoreboard is up, or its match is over).
+struct HudHidden {
+    bool hidden = false;
+};
+
+}  // namespace ingame_ui

@@ -8,6 +8,7 @@
 #include "messages/particles.hpp"
 #include "messages/projectiles.hpp"
 #include "combat/weapons.hpp"
+#include "bots/team_match.hpp"
 #include "frontend/armory.hpp"
 #include "frontend/menu_scene.hpp"
 #include "frontend/settings_ui.hpp"
@@ -37,6 +38,7 @@ constexpr modules::Module GAME_MODULES[] = {
     death_fx::module,
     particles::module,
     projectiles::module,
+    team_match::module,
     feel::module,
     sound::module,
     ngui::module,

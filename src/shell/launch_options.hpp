@@ -73,6 +73,9 @@ struct LaunchOptions {
     Count wave_size{DEFAULT_WAVE_SIZE};               // TRWK_WAVE_SIZE
     bool hunt = false;                                // TRWK_HUNT
     std::optional<std::string> autoaim;               // TRWK_AUTOAIM
+    float match_time = 300.0f;                        // TRWK_MATCH_TIME
+    std::optional<std::string> team_score;            // TRWK_TEAM_SCORE
+    bool table = false;                               // TRWK_TABLE
     spdlog::level::level_enum log_level = spdlog::level::info;  // TRWK_LOG
     std::optional<std::string> settings_tab;          // TRWK_SETTINGS_TAB
     std::uint32_t list_scroll = 0;                    // TRWK_LIST_SCROLL

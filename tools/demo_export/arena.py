@@ -4,6 +4,7 @@ import struct
 
 from .formats import RawJson, checker, write_bytes, write_json, write_png
 from .gltf import Geometry, Gltf, material, texture
+from .team import team_spawn_markers
 
 
 INNER = 11.75       # half size of the walkable floor inside the walls
@@ -297,7 +298,7 @@ def write_arena_navmesh(folder):
 
 def write_arena_info(folder):
     info = {
-        "markers": [{"name": name, "position": list(position)} for name, position in ARENA_MARKERS],
+        "markers": [{"name": name, "position": list(position)} for name, position in ARENA_MARKERS + team_spawn_markers()],
         "lightmap_scale": 1.5,
         "render": {
             "ambient_mode": 0,

@@ -174,12 +174,17 @@ def cursor_pixel(x, y):
 
 # ---- Screens --------------------------------------------------------------------------------
 
-def demo_screen(screen):
+def add_demo_art(screen):
+    """The demo atlas and the dot font, for screens drawn with them."""
     screen.atlases["Demo"] = {"png": "demo_atlas.png", "sprites": ATLAS_SPRITES}
     screen.fonts["Dots"] = bitmap_font("dots_font.png")
     screen.filters.update({"dots_font.png": 0, "demo_atlas.png": 1})
     screen.images["demo_atlas.png"] = (ATLAS_SIZE, ATLAS_SIZE, atlas_pixel)
     screen.images["dots_font.png"] = (FONT_PAGE[0], FONT_PAGE[1], font_page_pixel)
+
+
+def demo_screen(screen):
+    add_demo_art(screen)
     screen.images["picture.png"] = (32, 32, picture_pixel)
     screen.images["textures/cursor_1f.png"] = (16, 16, cursor_pixel)
     screen.strings.update({"DEMO_TITLE": "[ffcc00]Quill[-] demo", "DEMO_PLAY": "Play", "DEMO_QUIT": "Quit"})

@@ -94,7 +94,7 @@ TEST(MapScene, TheArenaLoadsItsInfoAndSpawnsItsScene) {
     EXPECT_EQ(MAP_GRAVITY.load(), 11.0f);
 
     const auto& info = world.resource<MapInfo>();
-    EXPECT_EQ(info.markers.size(), 10u);
+    EXPECT_EQ(info.markers.size(), 16u);  // ten, and three spawn points for each team
     EXPECT_EQ(info.lights.size(), 4u);
     EXPECT_EQ(info.lightmap_scale, 1.5f);
     EXPECT_EQ(world.resource<MapMarkers>().markers, info.markers);

@@ -1,0 +1,216 @@
+#pragma once
+// The Team Fight mode: its clock and both team scores, the last seconds' countdown, the end of the
+// match with its outcome, sound and reward, and its screens (the "teampart" HUD of both scores,
+// the "table" scoreboard held on Tab and the end window).
+//
+// The reward is paid in the frame the clock runs out, once; the end window follows 2 s of real
+// time later. Without the "table" layout the match still ends and pays, then returns to the lobby.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bots/tdm_bots.hpp"
+#include "combat/weapons.hpp"
+#include "engine/app/app.hpp"
+#include "engine/assets/assets.hpp"
+#include "engine/ecs/ecs.hpp"
+#include "engine/render/render.hpp"
+#include "engine/ui/ui.hpp"
+#include "engine/window/window.hpp"
+#include "frontend/balance.hpp"
+#include "match/match_state.hpp"
+#include "ngui/screen.hpp"
+#include "shell/ui_click.hpp"
+#include "player/player_audio.hpp"
+#include "shell/launch_options.hpp"
+#include "shell/module.hpp"
+#include "shell/paths.hpp"
+#include "shell/sound.hpp"
+#include "shell/wallet.hpp"
+
+namespace team_match {
+
+// TRWK_MODE is "teamfight", ignoring ASCII case.
+using player::is_team_fight;
+
+inline constexpr float DEFAULT_MATCH_TIME = 300.0f;
+// TRWK_MATCH_TIME when it is a positive number of seconds (the table keeps only finite ones),
+// else DEFAULT_MATCH_TIME.
+float match_length(float requested);
+
+enum class MatchOutcome : std::uint8_t { Victory, Defeat, Draw };
+
+struct OutcomeEntry {
+    std::string_view name;       // the log's word
+    std::string_view sound;      // sound library key
+    std::string_view title_key;  // the end window's title
+    std::string_view shield;     // the banner's shield node
+};
+const OutcomeEntry& outcome_entry(MatchOutcome outcome);
+MatchOutcome judge_outcome(std::int32_t blue, std::int32_t red);
+
+enum class MatchPhase : std::uint32_t { Running, Ended, EndWindow };
+
+// Inserted at every Team Fight map start; kept as the match left it after its end.
+struct TeamMatchState {
+    std::vector<tdm_bots::ScoreRow> rows;  // copy of the scoreboard's
+    MatchPhase phase = MatchPhase::Running;
+    float since_end = 0.0f;  // real seconds since the last phase change
+    std::int64_t reward_xp = 0;
+    std::int64_t reward_coins = 0;
+    float time_left = DEFAULT_MATCH_TIME;
+    std::int32_t red = 0;
+    std::int32_t blue = 0;
+    bool player_was_dead = false;
+    bool rewarded = false;
+};
+
+// Copies between the 32-bit kinds: a count beyond the signed range shows its largest value.
+std::int32_t saturating_count(std::uint32_t count);
+
+// ---- the match clock ---------------------------------------------------------------------------
+
+// One running frame: Red counts the player's deaths and Blue its kills, unless the bots'
+// scoreboard (two rows or more) gives both; then the clock runs down by the game frame time.
+void advance_match_clock(TeamMatchState& state, const player::PlayerState* player, const tdm_bots::TdmScores* scores,
+                         float game_delta);
+
+inline constexpr float COUNTDOWN_FROM = 3.0f;
+// The countdown's number (3, 2, 1) in the last three seconds of a running match.
+std::optional<std::int32_t> countdown_number(const TeamMatchState& state);
+
+inline constexpr float END_WAIT = 2.0f;      // real seconds from the banner to the end window
+inline constexpr float COUNT_UP_TIME = 1.5f;  // real seconds the reward labels count up
+// The reward shown `since_end` seconds into the end window: round(value x k), k up to 1.
+std::int64_t counted_reward(std::int64_t value, float since_end);
+
+// Adds the coins to the wallet (signed 64-bit, saturating, floored at 0) and saves it once, then
+// the experience to progress.json. True when the player levelled up.
+bool pay_reward(wallet::Wallet& wallet, const std::filesystem::path& data_dir, const balance::Reward& reward);
+
+// ---- the screens -------------------------------------------------------------------------------
+
+struct TableScreen {
+    std::optional<quill::ecs::Entity> entity;  // none: the "table" layout did not load
+};
+struct TeamPartScreen {
+    std::optional<quill::ecs::Entity> entity;
+};
+
+// The dimming behind the scoreboard, and the countdown overlay.
+struct Dim {};
+struct CountdownRoot {};
+struct CountdownLabel {};
+
+// Writes the node's active override; marks the screen dirty only when it changes.
+void set_shown(ngui::NguiScreen& screen, std::size_t node, bool shown);
+
+// What the table screen shows: the ranks (the scoreboard), the outcome banner or the end window.
+enum class TableMode : std::uint8_t { Ranks, Banner, EndWindow };
+void show_end_window(ngui::NguiScreen& screen, TableMode mode, MatchOutcome outcome);
+
+// One line of the scoreboard.
+struct ScoreEntry {
+    std::string name;
+    std::int32_t score = 0;
+    std::int32_t kills = 0;
+    bool is_player = false;
+    std::size_t slot = 0;    // 0..11: Blue from 0, Red from 6
+    std::int32_t place = 1;  // rank within its side
+    bool operator==(const ScoreEntry&) const = default;
+};
+inline constexpr std::size_t SLOTS_PER_TEAM = 6;
+
+// Kills descending, then deaths ascending; equal rows keep their order.
+void sort_score_rows(std::vector<const tdm_bots::ScoreRow*>& rows);
+// Without rows the player and, when Red scored, "Zombies"; else the best six of each side.
+std::vector<ScoreEntry> scoreboard_entries(std::int32_t player_score, std::int32_t player_kills,
+                                           const TeamMatchState& state);
+// Team titles, totals and the twelve slots of the table screen.
+void fill_scoreboard(ngui::NguiScreen& screen, std::int32_t player_score, std::int32_t player_kills,
+                     const TeamMatchState& state);
+
+// TRWK_TEAM_SCORE as "blue|red", two decimal 32-bit integers; none when malformed.
+struct TeamScores {
+    std::int32_t blue = 0;
+    std::int32_t red = 0;
+    bool operator==(const TeamScores&) const = default;
+};
+std::optional<TeamScores> parse_team_score(std::string_view text);
+// "m:ss" of the seconds left, rounded up: 95.2 gives "1:36".
+std::string match_time_text(float time_left);
+// Both scores, their colours and who leads on the "teampart" screen.
+void show_team_scores(ngui::NguiScreen& screen, TeamScores scores, std::string_view time_text);
+
+// ---- systems, in the order they run each frame -------------------------------------------------
+
+// Startup: loads "table" (hidden) and "teampart"; warns when the HUD layout is missing.
+void spawn_team_hud(quill::ecs::Commands commands, quill::ecs::Res<quill::assets::AssetServer> server,
+                    quill::ecs::Res<paths::DataDir> data_dir);
+
+void init_end_window(quill::ecs::Query<ngui::NguiScreen&, quill::ecs::Added<ngui::NguiScreen>> screens);
+
+void update_match_clock(quill::ecs::ResMut<TeamMatchState> state,
+                        quill::ecs::Option<quill::ecs::Res<player::PlayerState>> player,
+                        quill::ecs::Option<quill::ecs::Res<tdm_bots::TdmScores>> scores,
+                        quill::ecs::Res<quill::app::GameTime> time);
+
+void update_team_scores_hud(quill::ecs::Option<quill::ecs::Res<TeamPartScreen>> hud, quill::ecs::Query<ngui::NguiScreen&> screens,
+                            quill::ecs::Res<TeamMatchState> state,
+                            quill::ecs::Option<quill::ecs::Res<ingame_ui::HudHidden>> hud_hidden,
+                            quill::ecs::Res<launch::LaunchOptions> options, quill::ecs::Local<std::string> last_key,
+                            quill::ecs::Commands commands);
+
+void match_countdown(quill::ecs::Res<TeamMatchState> state,
+                     quill::ecs::Query<quill::ui::Text&, quill::ecs::With<CountdownLabel>> labels,
+                     quill::ecs::Query<quill::ecs::Entity, quill::ecs::With<CountdownRoot>> roots,
+                     quill::ecs::Commands commands);
+
+// What the scoreboard remembers while it lives.
+struct ScoreboardState {
+    bool up = false;
+    bool filled = false;
+    std::vector<quill::ecs::Entity> hidden;  // the root UI nodes it hid
+};
+
+using RootNodes = quill::ecs::Query<quill::ecs::Entity, const quill::ecs::Visibility*, quill::ecs::With<quill::ui::Node>,
+                                    quill::ecs::Without<quill::ecs::Parent>, quill::ecs::Without<Dim>>;
+
+void toggle_scoreboard(quill::ecs::Res<TeamMatchState> state, quill::ecs::Option<quill::ecs::Res<TableScreen>> table,
+                       quill::ecs::Query<ngui::NguiScreen&> screens, quill::ecs::Res<quill::window::KeyboardInput> keys,
+                       quill::ecs::Res<launch::LaunchOptions> options,
+                       quill::ecs::Option<quill::ecs::Res<player::PlayerState>> player,
+                       quill::ecs::Option<quill::ecs::ResMut<ingame_ui::HudHidden>> hud_hidden, RootNodes roots,
+                       quill::ecs::Query<quill::ecs::Entity, quill::ecs::With<Dim>> dims,
+                       quill::ecs::Local<ScoreboardState> board, quill::ecs::Commands commands);
+
+// What the match's end touches besides its own state.
+using NonScreenRoots = quill::ecs::Query<quill::ecs::Entity, quill::ecs::With<quill::ui::Node>,
+                                         quill::ecs::Without<quill::ecs::Parent>, quill::ecs::Without<ngui::NguiScreen>>;
+using ViewModelParts = quill::ecs::Query<quill::ecs::Entity, quill::ecs::With<weapons::ViewModel>>;
+// The weapons show their model again each frame; the camera that draws it is turned off as well.
+using ViewModelCameras = quill::ecs::Query<quill::render::Camera&, quill::ecs::With<weapons::ViewModelCamera>>;
+
+void finish_team_match(quill::ecs::ResMut<TeamMatchState> state, quill::ecs::Option<quill::ecs::Res<TableScreen>> table,
+                       quill::ecs::Query<ngui::NguiScreen&> screens, quill::ecs::Res<paths::DataDir> data_dir,
+                       quill::ecs::ResMut<wallet::Wallet> wallet, quill::ecs::Option<quill::ecs::Res<player::PlayerState>> player,
+                       quill::ecs::Option<quill::ecs::Res<sound::SoundLibrary>> library,
+                       quill::ecs::ResMut<quill::app::GameTime> game_time, quill::ecs::Res<quill::app::RealTime> real_time,
+                       quill::ecs::Option<quill::ecs::ResMut<ingame_ui::HudHidden>> hud_hidden,
+                       quill::ecs::Option<quill::ecs::ResMut<quill::window::CursorOptions>> cursor, NonScreenRoots roots,
+                       ViewModelParts view_model, ViewModelCameras view_model_cameras, quill::ecs::Commands commands);
+
+// A click on "Continue_GoToLobbyButton", "Background" or "Ok" once the end window is up returns
+// to the lobby.
+void end_window_clicks(quill::ecs::MessageReader<ngui::NguiClick> clicks, quill::ecs::Res<TeamMatchState> state);
+
+// A Team Fight's state, screens and systems; the bots' scoreboard is reset in every mode.
+void build_team_match(quill::ecs::World& world);
+
+inline constexpr modules::Module module{.name = "team_match", .game_scene = build_team_match};
+
+}  // namespace team_match

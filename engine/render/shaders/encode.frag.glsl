@@ -1,6 +1,19 @@
-#version 450 core
+// The output encode, fused with the final post effects that the variant's defines name: BLOOM
+// (composite of the bloom chain's first level), ABERRATION (with ABERRATION_SAMPLES), LENS and
+// GRADING. Without LENS or ABERRATION each pixel reads only its own texel.
 layout(binding = 0) uniform sampler2D t_hdr;
-uniform int u_tonemapping;  // 0 none, 1 Reinhard, 2 ACES fitted
+layout(binding = 1) uniform sampler2D t_bloom;
+layout(location = 0) uniform int u_tonemapping;  // 0 none, 1 Reinhard, 2 ACES fitted
+layout(location = 1) uniform vec2 u_bloom;       // the scene's and the bloom's weights
+layout(location = 2) uniform float u_aberration;
+layout(location = 3) uniform vec4 u_lens;        // intensity, scale, edge curvature
+layout(location = 4) uniform vec4 u_lens_frame;  // multiplier, centre
+layout(location = 5) uniform float u_exposure;   // the grading's, as a factor
+layout(location = 6) uniform mat3 u_balance;     // white balance and hue turn, in linear light
+layout(location = 7) uniform vec4 u_sections[3]; // shadows, midtones, highlights: saturation, contrast, 1 / gamma, gain
+layout(location = 10) uniform vec3 u_lifts;
+layout(location = 11) uniform vec2 u_midtones;
+layout(location = 12) uniform float u_post_saturation;
 out vec4 out_color;
 
 vec3 encode_srgb(vec3 c) {
@@ -9,9 +22,74 @@ vec3 encode_srgb(vec3 c) {
     return mix(high, low, vec3(lessThanEqual(c, vec3(0.0031308))));
 }
 
+float luminance(vec3 c) { return dot(c, vec3(0.2126, 0.7152, 0.0722)); }
+
+#if defined(LENS) || defined(ABERRATION)
+vec2 frame_uv() {
+    vec2 uv = gl_FragCoord.xy / vec2(textureSize(t_hdr, 0));
+#ifdef LENS
+    vec2 d = (uv - u_lens_frame.zw) * u_lens_frame.xy;
+    float r2 = dot(d, d);
+    uv = u_lens_frame.zw + (uv - u_lens_frame.zw) * (1.0 + u_lens.x * r2 * (1.0 + u_lens.z * r2)) / u_lens.y;
+#endif
+    return uv;
+}
+#endif
+
+vec3 scene_color() {
+#if defined(LENS) || defined(ABERRATION)
+    vec2 uv = frame_uv();
+#ifdef ABERRATION
+    // Taps along the line to the centre, red at the pixel, blue furthest in.
+    vec2 step = (uv - 0.5) * u_aberration / float(ABERRATION_SAMPLES - 1);
+    vec3 sum = vec3(0.0), weights = vec3(0.0);
+    for (int i = 0; i < ABERRATION_SAMPLES; ++i) {
+        float t = float(i) / float(ABERRATION_SAMPLES - 1);
+        vec3 w = clamp(vec3(1.0 - 2.0 * t, 1.0 - abs(2.0 * t - 1.0), 2.0 * t - 1.0), 0.0, 1.0);
+        sum += w * texture(t_hdr, uv - step * float(i)).rgb;
+        weights += w;
+    }
+    vec3 c = sum / weights;
+#else
+    vec3 c = texture(t_hdr, uv).rgb;
+#endif
+#ifdef BLOOM
+    c = c * u_bloom.x + texture(t_bloom, uv).rgb * u_bloom.y;
+#endif
+#else
+    vec3 c = texelFetch(t_hdr, ivec2(gl_FragCoord.xy), 0).rgb;
+#ifdef BLOOM
+    c = c * u_bloom.x + texture(t_bloom, gl_FragCoord.xy / vec2(textureSize(t_hdr, 0))).rgb * u_bloom.y;
+#endif
+#endif
+    return max(c, vec3(0.0));
+}
+
+#ifdef GRADING
+vec3 grade(vec3 c) {
+    c = max(u_balance * (c * u_exposure), vec3(0.0));
+    float l = luminance(c);
+    float shadows = 1.0 - smoothstep(u_midtones.x - 0.1, u_midtones.x + 0.1, l);
+    float highlights = smoothstep(u_midtones.y - 0.1, u_midtones.y + 0.1, l);
+    vec3 w = vec3(shadows, max(1.0 - shadows - highlights, 0.0), highlights);
+    vec4 s = u_sections[0] * w.x + u_sections[1] * w.y + u_sections[2] * w.z;
+    c = max(mix(vec3(l), c, s.x), vec3(0.0));
+    c = max((c - 0.18) * s.y + 0.18, vec3(0.0));
+    c = pow(c, vec3(s.z)) * s.w + dot(u_lifts, w);
+    return max(c, vec3(0.0));
+}
+#endif
+
 void main() {
-    vec3 c = max(texelFetch(t_hdr, ivec2(gl_FragCoord.xy), 0).rgb, vec3(0.0));
+    vec3 c = scene_color();
+#ifdef GRADING
+    c = grade(c);
+#endif
     if (u_tonemapping == 1) c = c / (1.0 + c);
     else if (u_tonemapping == 2) c = (c * (2.51 * c + 0.03)) / (c * (2.43 * c + 0.59) + 0.14);
-    out_color = vec4(encode_srgb(clamp(c, 0.0, 1.0)), 1.0);
+    c = clamp(c, 0.0, 1.0);
+#ifdef GRADING
+    c = clamp(mix(vec3(luminance(c)), c, u_post_saturation), 0.0, 1.0);
+#endif
+    out_color = vec4(encode_srgb(c), 1.0);
 }

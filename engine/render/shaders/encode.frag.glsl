@@ -28,7 +28,8 @@ float luminance(vec3 c) { return dot(c, vec3(0.2126, 0.7152, 0.0722)); }
 vec2 frame_uv() {
     vec2 uv = gl_FragCoord.xy / vec2(textureSize(t_hdr, 0));
 #ifdef LENS
-    vec2 d = (uv - u_lens_frame.zw) * u_lens_frame.xy;
+    // r2 is 1 at the middle of an edge.
+    vec2 d = (uv - u_lens_frame.zw) * u_lens_frame.xy * 2.0;
     float r2 = dot(d, d);
     uv = u_lens_frame.zw + (uv - u_lens_frame.zw) * (1.0 + u_lens.x * r2 * (1.0 + u_lens.z * r2)) / u_lens.y;
 #endif

@@ -273,8 +273,7 @@ void run_bloom(Renderer& renderer, const PassContext& c, const Pass& pass, HdrTa
 std::string encode_defines(const ViewPost& post) {
     std::string defines;
     if (post.bloom) defines += "BLOOM ";
-    if (post.aberration)
-        defines += "ABERRATION ABERRATION_SAMPLES=" + std::to_string(std::clamp<std::uint32_t>(post.aberration->max_samples, 2, 32)) + " ";
+    if (post.aberration) defines += "ABERRATION ";
     if (post.lens) defines += "LENS ";
     if (post.grading) defines += "GRADING ";
     if (!defines.empty()) defines.pop_back();

@@ -48,7 +48,7 @@ std::vector<glm::ivec2> bloom_level_sizes(glm::ivec2 frame_size, std::uint32_t m
     const float scale = std::min(0.5f, static_cast<float>(std::max<std::uint32_t>(max_mip_dimension, 4)) / longer);
     glm::ivec2 size = glm::max(glm::ivec2(glm::vec2(frame_size) * scale), glm::ivec2(1));
     std::vector<glm::ivec2> sizes{size};
-    while (std::min(size.x, size.y) >= 8) {
+    while (std::min(size.x, size.y) >= 32) {
         size /= 2;
         sizes.push_back(size);
     }

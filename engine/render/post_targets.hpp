@@ -42,7 +42,8 @@ struct BloomChain {
     std::uint32_t max_mip_dimension = 0;
 };
 // The first level's longer side is at most max_mip_dimension and at most half the frame's; the
-// chain halves until a side would drop below 4 texels.
+// chain halves until a side would drop below 16 texels (each level is two passes, and llvmpipe
+// pays a fixed cost for every pass).
 std::vector<glm::ivec2> bloom_level_sizes(glm::ivec2 frame_size, std::uint32_t max_mip_dimension);
 BloomChain& sized_bloom_chain(BloomChain& chain, glm::ivec2 frame_size, std::uint32_t max_mip_dimension);
 

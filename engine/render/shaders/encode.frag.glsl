@@ -1,6 +1,5 @@
 // The output encode, fused with the final post effects that the variant's defines name: BLOOM
-// (composite of the bloom chain's first level), ABERRATION (with ABERRATION_SAMPLES), LENS and
-// GRADING. Without LENS or ABERRATION each pixel reads only its own texel.
+// (composite of the bloom chain's first level), ABERRATION, LENS and GRADING. Without LENS or ABERRATION each pixel reads only its own texel.
 layout(binding = 0) uniform sampler2D t_hdr;
 layout(binding = 1) uniform sampler2D t_bloom;
 layout(location = 0) uniform int u_tonemapping;  // 0 none, 1 Reinhard, 2 ACES fitted
@@ -41,16 +40,10 @@ vec3 scene_color() {
 #if defined(LENS) || defined(ABERRATION)
     vec2 uv = frame_uv();
 #ifdef ABERRATION
-    // Taps along the line to the centre, red at the pixel, blue furthest in.
-    vec2 step = (uv - 0.5) * u_aberration / float(ABERRATION_SAMPLES - 1);
-    vec3 sum = vec3(0.0), weights = vec3(0.0);
-    for (int i = 0; i < ABERRATION_SAMPLES; ++i) {
-        float t = float(i) / float(ABERRATION_SAMPLES - 1);
-        vec3 w = clamp(vec3(1.0 - 2.0 * t, 1.0 - abs(2.0 * t - 1.0), 2.0 * t - 1.0), 0.0, 1.0);
-        sum += w * texture(t_hdr, uv - step * float(i)).rgb;
-        weights += w;
-    }
-    vec3 c = sum / weights;
+    // Red at the pixel, green and blue further in along the line to the centre, each a tap of
+    // its own channel: three taps, within any sample limit, as llvmpipe pays for every tap.
+    vec2 step = (uv - 0.5) * (0.5 * u_aberration);
+    vec3 c = vec3(texture(t_hdr, uv).r, texture(t_hdr, uv - step).g, texture(t_hdr, uv - 2.0 * step).b);
 #else
     vec3 c = texture(t_hdr, uv).rgb;
 #endif
@@ -70,8 +63,9 @@ vec3 scene_color() {
 vec3 grade(vec3 c) {
     c = max(u_balance * (c * u_exposure), vec3(0.0));
     float l = luminance(c);
-    float shadows = 1.0 - smoothstep(u_midtones.x - 0.1, u_midtones.x + 0.1, l);
-    float highlights = smoothstep(u_midtones.y - 0.1, u_midtones.y + 0.1, l);
+    // Linear ramps 0.2 wide about the range's ends (smoothstep cost llvmpipe more).
+    float shadows = clamp((u_midtones.x + 0.1 - l) * 5.0, 0.0, 1.0);
+    float highlights = clamp((l - u_midtones.y + 0.1) * 5.0, 0.0, 1.0);
     vec3 w = vec3(shadows, max(1.0 - shadows - highlights, 0.0), highlights);
     vec4 s = u_sections[0] * w.x + u_sections[1] * w.y + u_sections[2] * w.z;
     c = max(mix(vec3(l), c, s.x), vec3(0.0));

@@ -61,7 +61,7 @@ BloomChain& sized_bloom_chain(BloomChain& chain, glm::ivec2 frame_size, std::uin
     chain.max_mip_dimension = max_mip_dimension;
     const std::vector<glm::ivec2> sizes = bloom_level_sizes(frame_size, max_mip_dimension);
     chain.levels.resize(sizes.size());
-    for (std::size_t level = 0; level < sizes.size(); ++level) sized_color_target(chain.levels[level], GL_R11F_G11F_B10F, sizes[level]);
+    for (std::size_t level = 0; level < sizes.size(); ++level) sized_color_target(chain.levels[level], GL_RGBA16F, sizes[level]);
     return chain;
 }
 

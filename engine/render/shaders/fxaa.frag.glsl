@@ -10,12 +10,14 @@ void main() {
     vec2 texel = 1.0 / vec2(textureSize(t_source, 0));
     vec2 uv = gl_FragCoord.xy * texel;
     ivec2 p = ivec2(gl_FragCoord.xy);
+    ivec2 last = textureSize(t_source, 0) - 1;
     vec3 center = texelFetch(t_source, p, 0).rgb;
     float m = luma(center);
-    float nw = luma(textureOffset(t_source, uv, ivec2(-1, 1)).rgb);
-    float ne = luma(textureOffset(t_source, uv, ivec2(1, 1)).rgb);
-    float sw = luma(textureOffset(t_source, uv, ivec2(-1, -1)).rgb);
-    float se = luma(textureOffset(t_source, uv, ivec2(1, -1)).rgb);
+    // Whole texels: fetched, not filtered.
+    float nw = luma(texelFetch(t_source, clamp(p + ivec2(-1, 1), ivec2(0), last), 0).rgb);
+    float ne = luma(texelFetch(t_source, clamp(p + ivec2(1, 1), ivec2(0), last), 0).rgb);
+    float sw = luma(texelFetch(t_source, clamp(p + ivec2(-1, -1), ivec2(0), last), 0).rgb);
+    float se = luma(texelFetch(t_source, clamp(p + ivec2(1, -1), ivec2(0), last), 0).rgb);
     float low = min(m, min(min(nw, ne), min(sw, se)));
     float high = max(m, max(max(nw, ne), max(sw, se)));
     if (high - low < max(u_thresholds.y, high * u_thresholds.x)) {

@@ -24,15 +24,27 @@ double median(std::vector<double> values) {
     return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
-// What the arena's profile gives a single camera: HDR, bloom, the grading, FXAA.
+// The demo arena profile's grading: temperature 6, saturation 10, contrast 8.
+render::ColorGrading arena_grading() {
+    render::ColorGrading grading;
+    grading.temperature = 0.06f;
+    for (render::ColorGradingSection* section : {&grading.shadows, &grading.midtones, &grading.highlights}) {
+        section->saturation = 1.1f;
+        section->contrast = 1.08f;
+    }
+    return grading;
+}
+
+// What the arena's profile gives a single camera with FXAA chosen: HDR, bloom (intensity 2,
+// diffusion 6), the grading, FXAA.
 void insert_arena_effects(ecs::World& world, ecs::Entity camera) {
     render::Bloom bloom;
     bloom.intensity = 0.24f;
-    bloom.high_pass_frequency = 0.7f;
+    bloom.high_pass_frequency = 0.6f;
     world.insert(camera, render::Hdr{});
     world.insert(camera, render::Msaa{1});
     world.insert(camera, bloom);
-    world.insert(camera, render::ColorGrading{});
+    world.insert(camera, arena_grading());
     world.insert(camera, render::Fxaa{});
 }
 
@@ -95,10 +107,9 @@ PostFigures measure_post(app::App& app, ecs::Entity camera, int width, int heigh
     render::ViewPost plain;
     plain.hdr = true;
     render::ViewPost fused = plain;
-    fused.aberration = render::ChromaticAberration{0.02f, 8};
-    fused.lens = render::LensDistortion{0.1f};
-    fused.grading = render::ColorGrading{};
-    fused.grading->exposure = 0.3f;
+    fused.aberration = render::ChromaticAberration{0.0075f, 8};  // the arena's 0.15
+    fused.lens = render::LensDistortion{-0.06f};                // the menu's -12
+    fused.grading = arena_grading();
     const render::FrameData plain_frame = empty_frame(width, height, plain);
     const render::FrameData fused_frame = empty_frame(width, height, fused);
     const render::FrameData clear_frame = empty_frame(width, height, render::ViewPost{});

@@ -266,7 +266,7 @@ void draw_frame(Renderer& renderer, const FrameData& frame, glm::ivec2 window_si
     const std::vector<ViewData> views = jittered_views(renderer, frame);
     const PassContext context{frame, plan, shadow, local_lights, views, window_framebuffer};
     for (const Pass& pass : plan.passes) run_pass(renderer, context, pass);
-    remember_frame(renderer, frame);
+    remember_frame(renderer, frame, plan);
     glBindFramebuffer(GL_FRAMEBUFFER, window_framebuffer);
     glUseProgram(0);
     glBindVertexArray(0);

@@ -31,6 +31,7 @@ struct FrameOutput {
 // The targets an output's post effects keep besides its transient (renderer's post_targets.hpp).
 enum class PostSlot : std::uint8_t { Prepass, Bloom, Encoded, Edges, Weights };
 constexpr std::uint64_t post_key(std::size_t output, PostSlot slot) { return output * 8 + static_cast<std::uint64_t>(slot); }
+constexpr PostSlot post_slot(std::uint64_t key) { return static_cast<PostSlot>(key % 8); }
 
 enum class PassKind : std::uint8_t {
     Shadow,  // the directional shadow map (redrawn only when its casters moved)

@@ -270,14 +270,37 @@ void run_bloom(Renderer& renderer, const PassContext& c, const Pass& pass, HdrTa
     renderer.stats.passes += static_cast<std::uint32_t>(2 * chain.levels.size() - 2);
 }
 
-std::string encode_defines(const ViewPost& post) {
+bool neutral(const ColorGradingSection& s) {
+    return s.saturation == 1.0f && s.contrast == 1.0f && s.gamma == 1.0f && s.gain == 1.0f && s.lift == 0.0f;
+}
+
+// How much of the grading a frame needs (the GRADING define): the levels the values leave at
+// their neutral defaults are left out, since llvmpipe pays for every step of every pixel.
+int grading_level(const ColorGrading& g) {
+    const bool sections = !(neutral(g.shadows) && neutral(g.midtones) && neutral(g.highlights));
+    if (sections) return g.shadows.gamma != 1.0f || g.midtones.gamma != 1.0f || g.highlights.gamma != 1.0f ? 3 : 2;
+    const bool balance = g.exposure != 0.0f || g.temperature != 0.0f || g.tint != 0.0f || g.hue != 0.0f || g.post_saturation != 1.0f;
+    return balance ? 1 : 0;
+}
+
+constexpr int GRADING_LEVELS = 4;
+
+std::string encode_defines(const ViewPost& post, int grading) {
     std::string defines;
     if (post.bloom) defines += "BLOOM ";
     if (post.aberration) defines += "ABERRATION ";
     if (post.lens) defines += "LENS ";
-    if (post.grading) defines += "GRADING ";
+    if (grading > 0) defines += "GRADING=" + std::to_string(grading) + " ";
     if (!defines.empty()) defines.pop_back();
     return defines;
+}
+
+// The encode program of the frame's grading level. A camera with grading gets every level's
+// program at once, so that changing its values later builds nothing.
+GLuint encode_program(Renderer& renderer, const ViewPost& post) {
+    if (!post.grading) return post_program(renderer, PostShader::Encode, encode_defines(post, 0));
+    for (int level = 0; level < GRADING_LEVELS; ++level) post_program(renderer, PostShader::Encode, encode_defines(post, level));
+    return post_program(renderer, PostShader::Encode, encode_defines(post, grading_level(*post.grading)));
 }
 
 // White balance (warm raises red and lowers blue, tint lowers green) and a turn of the hue about
@@ -311,8 +334,7 @@ void set_encode_uniforms(GLuint id, const ViewData& first, const ViewPost& post)
     }
     if (!post.grading) return;
     const ColorGrading& g = *post.grading;
-    glProgramUniform1f(id, 5, std::exp2(g.exposure));
-    const glm::mat3 balance = balance_matrix(g);
+    const glm::mat3 balance = std::exp2(g.exposure) * balance_matrix(g);
     glProgramUniformMatrix3fv(id, 6, 1, GL_FALSE, glm::value_ptr(balance));
     const glm::vec4 sections[3] = {section_uniform(g.shadows), section_uniform(g.midtones), section_uniform(g.highlights)};
     glProgramUniform4fv(id, 7, 3, glm::value_ptr(sections[0]));
@@ -327,7 +349,7 @@ GLuint written_framebuffer(Renderer& renderer, const PassContext& c, const Pass&
     const PassTarget& written = pass.writes.front();
     if (written.kind != Kind::Post) return output_framebuffer(renderer, output, c.window_framebuffer);
     OutputPostTargets& targets = output_targets(renderer, output);
-    const auto slot = static_cast<PostSlot>(written.key % 8);
+    const PostSlot slot = post_slot(written.key);
     ColorTarget& target = slot == PostSlot::Encoded ? targets.encoded : slot == PostSlot::Edges ? targets.edges : targets.weights;
     return sized_color_target(target, format, output.size).framebuffer.id();
 }
@@ -335,7 +357,7 @@ GLuint written_framebuffer(Renderer& renderer, const PassContext& c, const Pass&
 void run_encode(Renderer& renderer, const PassContext& c, const Pass& pass, const HdrTarget& source) {
     const FrameOutput& output = c.plan.outputs[pass.output];
     const ViewPost& post = c.views[output.views.back()].post;
-    const GLuint id = post_program(renderer, PostShader::Encode, encode_defines(post));
+    const GLuint id = encode_program(renderer, post);
     if (id == 0) return;
     start_fullscreen(written_framebuffer(renderer, c, pass, GL_RGBA8), output.size);
     glUseProgram(id);
@@ -499,8 +521,13 @@ void run_post_pass(Renderer& renderer, const PassContext& c, const Pass& pass) {
     }
 }
 
-void remember_frame(Renderer& renderer, const FrameData& frame) {
+void remember_frame(Renderer& renderer, const FrameData& frame, const FramePlan& plan) {
     PostState& post = renderer.post;
+    std::erase_if(post.outputs, [&](const auto& entry) {
+        return std::none_of(plan.outputs.begin(), plan.outputs.end(), [&](const FrameOutput& output) {
+            return entry.first == std::pair<int, std::uint64_t>{static_cast<int>(output.target.kind), output.target.key};
+        });
+    });
     bool blurred = false;
     for (const ViewData& view : frame.views) {
         CameraHistory& history = post.cameras[view.camera];

@@ -39,7 +39,7 @@ glm::vec2 taa_jitter(std::uint64_t frame);
 void run_post_pass(Renderer& renderer, const PassContext& c, const Pass& pass);
 
 // Keeps what the next frame's effects read: each camera's view-projection, the models of the
-// frame's draws while any camera blurs motion; forgets cameras no longer drawn.
-void remember_frame(Renderer& renderer, const FrameData& frame);
+// frame's draws while any camera blurs motion; forgets cameras and outputs no longer drawn.
+void remember_frame(Renderer& renderer, const FrameData& frame, const FramePlan& plan);
 
 }  // namespace quill::render

@@ -1,5 +1,7 @@
 // The output encode, fused with the final post effects that the variant's defines name: BLOOM
-// (composite of the bloom chain's first level), ABERRATION, LENS and GRADING. Without LENS or ABERRATION each pixel reads only its own texel.
+// (composite of the bloom chain's first level), ABERRATION, LENS and GRADING (1: exposure, white
+// balance, hue and post-saturation; 2: the shadows, midtones and highlights sections too; 3: their
+// gamma as well). Without LENS or ABERRATION each pixel reads only its own texel.
 layout(binding = 0) uniform sampler2D t_hdr;
 layout(binding = 1) uniform sampler2D t_bloom;
 layout(location = 0) uniform int u_tonemapping;  // 0 none, 1 Reinhard, 2 ACES fitted
@@ -7,8 +9,7 @@ layout(location = 1) uniform vec2 u_bloom;       // the scene's and the bloom's 
 layout(location = 2) uniform float u_aberration;
 layout(location = 3) uniform vec4 u_lens;        // intensity, scale, edge curvature
 layout(location = 4) uniform vec4 u_lens_frame;  // multiplier, centre
-layout(location = 5) uniform float u_exposure;   // the grading's, as a factor
-layout(location = 6) uniform mat3 u_balance;     // white balance and hue turn, in linear light
+layout(location = 6) uniform mat3 u_balance;     // exposure, white balance and hue turn, in linear light
 layout(location = 7) uniform vec4 u_sections[3]; // shadows, midtones, highlights: saturation, contrast, 1 / gamma, gain
 layout(location = 10) uniform vec3 u_lifts;
 layout(location = 11) uniform vec2 u_midtones;
@@ -61,7 +62,8 @@ vec3 scene_color() {
 
 #ifdef GRADING
 vec3 grade(vec3 c) {
-    c = max(u_balance * (c * u_exposure), vec3(0.0));
+    c = max(u_balance * c, vec3(0.0));
+#if GRADING >= 2
     float l = luminance(c);
     // Linear ramps 0.2 wide about the range's ends (smoothstep cost llvmpipe more).
     float shadows = clamp((u_midtones.x + 0.1 - l) * 5.0, 0.0, 1.0);
@@ -70,8 +72,12 @@ vec3 grade(vec3 c) {
     vec4 s = u_sections[0] * w.x + u_sections[1] * w.y + u_sections[2] * w.z;
     c = max(mix(vec3(l), c, s.x), vec3(0.0));
     c = max((c - 0.18) * s.y + 0.18, vec3(0.0));
-    c = pow(c, vec3(s.z)) * s.w + dot(u_lifts, w);
-    return max(c, vec3(0.0));
+#if GRADING >= 3
+    c = pow(c, vec3(s.z));
+#endif
+    c = max(c * s.w + dot(u_lifts, w), vec3(0.0));
+#endif
+    return c;
 }
 #endif
 

@@ -103,6 +103,39 @@ TEST_F(PostEffectsTest, ExposurePlusOneDoublesAMidValue) {
     EXPECT_NEAR(linear_of(draw(frame).at(32, 32).r) / neutral, 2.0f, 0.06f);
 }
 
+struct GradingCase {
+    const char* name;
+    std::function<void(ColorGrading&)> set;
+    glm::vec3 expected;  // linear, of a (0.4, 0.2, 0.1) wall
+};
+
+TEST_F(PostEffectsTest, TheGradingSectionsApplyToEveryLuminance) {
+    const GpuMesh wall = wall_quad(5.0f).upload();
+    const auto all_sections = [](ColorGrading& g, auto&& change) {
+        for (ColorGradingSection* s : {&g.shadows, &g.midtones, &g.highlights}) change(*s);
+    };
+    const GradingCase cases[] = {
+        {"neutral", [](ColorGrading&) {}, {0.4f, 0.2f, 0.1f}},
+        {"saturation 0", [&](ColorGrading& g) { all_sections(g, [](ColorGradingSection& s) { s.saturation = 0.0f; }); },
+         glm::vec3(0.4f * 0.2126f + 0.2f * 0.7152f + 0.1f * 0.0722f)},
+        {"gain 2", [&](ColorGrading& g) { all_sections(g, [](ColorGradingSection& s) { s.gain = 2.0f; }); }, {0.8f, 0.4f, 0.2f}},
+        {"gamma 2", [&](ColorGrading& g) { all_sections(g, [](ColorGradingSection& s) { s.gamma = 2.0f; }); },
+         {std::sqrt(0.4f), std::sqrt(0.2f), std::sqrt(0.1f)}},
+    };
+    for (const GradingCase& c : cases) {
+        FrameData frame;
+        frame.views.push_back(hdr_camera());
+        frame.draws.push_back(unlit(wall, {0.4f, 0.2f, 0.1f}));
+        ColorGrading grading;
+        c.set(grading);
+        frame.views[0].post.grading = grading;
+        const Rgb p = draw(frame).at(32, 32);
+        EXPECT_NEAR(linear_of(p.r), c.expected.r, 0.02f) << c.name;
+        EXPECT_NEAR(linear_of(p.g), c.expected.g, 0.02f) << c.name;
+        EXPECT_NEAR(linear_of(p.b), c.expected.b, 0.02f) << c.name;
+    }
+}
+
 // A thin white vertical line three eighths of the frame right of the centre.
 FrameData line_frame(const GpuMesh& line) {
     FrameData frame;

@@ -44,7 +44,12 @@ vec3 scene_color() {
     // Red at the pixel, green and blue further in along the line to the centre, each a tap of
     // its own channel: three taps, within any sample limit, as llvmpipe pays for every tap.
     vec2 step = (uv - 0.5) * (0.5 * u_aberration);
-    vec3 c = vec3(texture(t_hdr, uv).r, texture(t_hdr, uv - step).g, texture(t_hdr, uv - 2.0 * step).b);
+#ifdef LENS
+    float red = texture(t_hdr, uv).r;
+#else
+    float red = texelFetch(t_hdr, ivec2(gl_FragCoord.xy), 0).r;  // the pixel's own texel, unfiltered
+#endif
+    vec3 c = vec3(red, texture(t_hdr, uv - step).g, texture(t_hdr, uv - 2.0 * step).b);
 #else
     vec3 c = texture(t_hdr, uv).rgb;
 #endif

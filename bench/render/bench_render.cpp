@@ -28,6 +28,7 @@
 #include "engine/render/shader_sources.hpp"
 #include "engine/window/window.hpp"
 #include "lambert_floor.hpp"
+#include "post_frames.hpp"
 #include "shading_floor.hpp"
 #include "support/goal_line.hpp"
 #include "support/work_ledger.hpp"
@@ -186,7 +187,7 @@ int main() {
     world.insert_resource(map::read_map_info(data_dir, "arena").value_or(map::MapInfo{}));
     const auto map_file = world.resource<assets::AssetServer>().load<gltf::Gltf>("maps/arena/map.gltf");
     const ecs::Entity map_root = world.spawn(gltf::SceneRoot{map_file, 0}, ecs::Transform{}, ecs::Visibility::Inherited);
-    world.spawn(render::Camera{}, camera::world_projection(80.0f), camera::look_from(EYE, TARGET), ecs::Visibility::Inherited,
+    const ecs::Entity camera = world.spawn(render::Camera{}, camera::world_projection(80.0f), camera::look_from(EYE, TARGET), ecs::Visibility::Inherited,
                 camera::PlayerCamera{});
     // The map's sky, lightmaps and material fixes, as a match scene has them.
     app.add_systems(app::Update, ecs::group(ecs::sys<lighting::setup_skybox>, ecs::sys<lighting::hide_skybox_meshes>));
@@ -282,5 +283,11 @@ int main() {
     std::printf("goal peak resident below 400 MB (no floor; the Lambert program's buffers included): %.1f MB: %s\n", rss,
                 rss < 400.0 ? "met" : "NOT met");
     print_shading_parts(frame, meshes, shading_floor);
-    return bench::work_ledger().all_same() && figures && shading_figures && game_times.programs_built == 0 ? 0 : 1;
+    const bench::PostFigures post = bench::measure_post(app, camera, WIDTH, HEIGHT, ROUNDS, FRAMES_PER_ROUND / 2, [&](int frames) {
+        GameTimes times;
+        time_game_frames(app, schedules_done, frames, times);
+        return summarise(times.frames).median;
+    });
+    const bool post_figures = bench::print_post_figures(post, stats.passes);
+    return bench::work_ledger().all_same() && figures && shading_figures && post_figures && game_times.programs_built == 0 ? 0 : 1;
 }

@@ -12,35 +12,13 @@
 #include "engine/render/frame_passes.hpp"
 #include "engine/render/gpu_layout.hpp"
 #include "engine/render/gpu_mesh.hpp"
+#include "engine/render/post_passes.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/shader_sources.hpp"
 #include "engine/render/variants.hpp"
 
 namespace quill::render {
 namespace {
-
-HdrTarget& pooled_target(Renderer& renderer, std::size_t slot, glm::ivec2 size) {
-    if (renderer.transients.size() <= slot) renderer.transients.resize(slot + 1);
-    HdrTarget& target = renderer.transients[slot];
-    if (target.framebuffer && target.size == size) return target;
-    target.size = size;
-    target.color = gl::make_texture_2d(GL_RGBA16F, size.x, size.y);
-    target.depth = gl::make_texture_2d(GL_DEPTH_COMPONENT24, size.x, size.y);
-    target.framebuffer = gl::make_framebuffer();
-    glNamedFramebufferTexture(target.framebuffer.id(), GL_COLOR_ATTACHMENT0, target.color.id(), 0);
-    glNamedFramebufferTexture(target.framebuffer.id(), GL_DEPTH_ATTACHMENT, target.depth.id(), 0);
-    return target;
-}
-
-void issue_draw(Renderer& renderer, const GpuMesh& mesh) {
-    glBindVertexArray(mesh.vertex_array.id());
-    if (mesh.index_type != 0)
-        glDrawElements(GL_TRIANGLES, mesh.element_count, mesh.index_type, nullptr);
-    else
-        glDrawArrays(GL_TRIANGLES, 0, mesh.element_count);
-    ++renderer.stats.draw_calls;
-    renderer.stats.triangles += mesh.triangles();
-}
 
 // The draw's lights as the shader reads them, in the order the draw lists them.
 void set_local_lights(const ForwardProgram& p, const DrawItem& item, std::span<const LocalLightGpu> frame_lights) {
@@ -167,14 +145,6 @@ void draw_skybox(Renderer& renderer, const ViewData& view, const SkyboxData& sky
     glDepthMask(GL_TRUE);
 }
 
-struct PassContext {
-    const FrameData& frame;
-    const FramePlan& plan;
-    const ShadowSetup& shadow;
-    std::span<const LocalLightGpu> local_lights;
-    GLuint window_framebuffer;
-};
-
 void draw_view(Renderer& renderer, const PassContext& c, const ViewData& view, bool into_window) {
     const FrameData& frame = c.frame;
     const ShadowSetup& shadow = c.shadow;
@@ -192,8 +162,7 @@ void draw_view(Renderer& renderer, const PassContext& c, const ViewData& view, b
     std::vector<std::pair<float, std::size_t>> opaque, transparent;
     for (std::size_t i = 0; i < frame.draws.size(); ++i) {
         const DrawItem& item = frame.draws[i];
-        if (!item.mesh || !item.layers.intersects(view.layers)) continue;
-        if (item.cull && !intersects(frustum, item.world_bounds)) continue;
+        if (!drawn_in(item, view, frustum)) continue;
         const glm::vec3 d = item.world_bounds.center() - view.position;
         const float distance = glm::dot(d, d);
         (is_transparent(item.material.alpha_mode) ? transparent : opaque).emplace_back(distance, i);
@@ -207,21 +176,6 @@ void draw_view(Renderer& renderer, const PassContext& c, const ViewData& view, b
     for (const auto& [distance, i] : transparent) draw_item(renderer, frame.draws[i], features, c.local_lights);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
-}
-
-void encode(Renderer& renderer, const HdrTarget& source, Tonemapping tonemapping, GLuint framebuffer, glm::ivec2 size) {
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glViewport(0, 0, size.x, size.y);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    glDepthMask(GL_FALSE);
-    glUseProgram(renderer.encode.id());
-    glProgramUniform1i(renderer.encode.id(), renderer.encode_tonemapping, static_cast<int>(tonemapping));
-    glBindTextureUnit(0, source.color.id());
-    glBindVertexArray(renderer.empty_vertex_array.id());
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    glDepthMask(GL_TRUE);
 }
 
 // The views may draw straight into the framebuffer when it stores sRGB (the store encodes and
@@ -239,18 +193,16 @@ void start_output(GLuint framebuffer, glm::ivec2 size, const ViewData& first) {
     glClearBufferfv(GL_COLOR, 0, black);
 }
 
-// The framebuffer an output is drawn in; an image's texture is attached to the shared one.
-GLuint output_framebuffer(Renderer& renderer, const FrameOutput& output, GLuint window_framebuffer) {
-    if (output.target.kind == PassTarget::Kind::Window) return window_framebuffer;
-    glNamedFramebufferTexture(renderer.image_framebuffer.id(), GL_COLOR_ATTACHMENT0, output.texture, 0);
-    return renderer.image_framebuffer.id();
-}
-
-void draw_views(Renderer& renderer, const PassContext& c, const FrameOutput& output, GLuint framebuffer) {
-    const ViewData& first = c.frame.views[output.views.front()];
-    start_output(framebuffer, output.size, first);
+// The pass's share of the output's views; only the first share starts the output.
+void draw_views(Renderer& renderer, const PassContext& c, const FrameOutput& output, const Pass& pass, GLuint framebuffer) {
     const bool into_window = framebuffer == c.window_framebuffer;
-    for (const std::size_t view : output.views) draw_view(renderer, c, c.frame.views[view], into_window);
+    if (pass.first == 0) {
+        start_output(framebuffer, output.size, c.views[output.views.front()]);
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glViewport(0, 0, output.size.x, output.size.y);
+    }
+    for (std::size_t k = pass.first; k < pass.first + pass.count; ++k) draw_view(renderer, c, c.views[output.views[k]], into_window);
 }
 
 void run_pass(Renderer& renderer, const PassContext& c, const Pass& pass) {
@@ -259,21 +211,22 @@ void run_pass(Renderer& renderer, const PassContext& c, const Pass& pass) {
         update_shadow_map(renderer, c.frame, c.shadow);
         return;
     }
+    if (pass.kind != PassKind::Views) {
+        run_post_pass(renderer, c, pass);
+        return;
+    }
     const FrameOutput& output = c.plan.outputs[pass.output];
     const PassTarget& written = pass.writes.front();
-    if (pass.kind == PassKind::Views && written.kind == PassTarget::Kind::Transient) {
-        draw_views(renderer, c, output, pooled_target(renderer, c.plan.transient_slots[written.key], output.size).framebuffer.id());
+    if (written.kind == PassTarget::Kind::Transient) {
+        const std::uint64_t t = written.key;
+        HdrTarget& target = pooled_target(renderer, c.plan.transient_slots[t], c.plan.transient_sizes[t], c.plan.transient_samples[t]);
+        if (pass.first == 0) target.current = 0;
+        draw_views(renderer, c, output, pass, views_framebuffer(target));
         return;
     }
-    if (pass.kind == PassKind::Views) {
-        glEnable(GL_FRAMEBUFFER_SRGB);
-        draw_views(renderer, c, output, output_framebuffer(renderer, output, c.window_framebuffer));
-        glDisable(GL_FRAMEBUFFER_SRGB);
-        return;
-    }
-    const HdrTarget& source = pooled_target(renderer, c.plan.transient_slots[pass.reads.front().key], output.size);
-    encode(renderer, source, c.frame.views[output.views.front()].tonemapping, output_framebuffer(renderer, output, c.window_framebuffer),
-           output.size);
+    glEnable(GL_FRAMEBUFFER_SRGB);
+    draw_views(renderer, c, output, pass, output_framebuffer(renderer, output, c.window_framebuffer));
+    glDisable(GL_FRAMEBUFFER_SRGB);
 }
 
 }  // namespace
@@ -310,8 +263,10 @@ void draw_frame(Renderer& renderer, const FrameData& frame, glm::ivec2 window_si
     const FramePlan plan = plan_frame(frame, window_size, shadow.light >= 0, [&](const FrameOutput& output, const ViewData& first) {
         return draws_directly(output_framebuffer(renderer, output, window_framebuffer), first);
     });
-    const PassContext context{frame, plan, shadow, local_lights, window_framebuffer};
+    const std::vector<ViewData> views = jittered_views(renderer, frame);
+    const PassContext context{frame, plan, shadow, local_lights, views, window_framebuffer};
     for (const Pass& pass : plan.passes) run_pass(renderer, context, pass);
+    remember_frame(renderer, frame, plan);
     glBindFramebuffer(GL_FRAMEBUFFER, window_framebuffer);
     glUseProgram(0);
     glBindVertexArray(0);

@@ -35,11 +35,43 @@ std::optional<SkyboxData> skybox_of(const Skybox& skybox, const GpuAssets& gpu) 
     return SkyboxData{image->texture.id(), skybox.brightness, glm::mat3_cast(glm::inverse(skybox.rotation))};
 }
 
+template <class Effect>
+std::optional<Effect> effect_of(const ecs::World& world, Entity camera) {
+    const Effect* effect = world.get<Effect>(camera);
+    return effect ? std::optional<Effect>(*effect) : std::nullopt;
+}
+
+ViewPost post_of(const ecs::World& world, Entity camera) {
+    ViewPost post;
+    if (world.get<NoPostEffects>(camera)) return post;
+    post.hdr = world.get<Hdr>(camera) != nullptr;
+    if (const Msaa* msaa = world.get<Msaa>(camera)) post.msaa = msaa->samples > 1 ? 4 : 1;
+    post.ambient_occlusion = effect_of<AmbientOcclusion>(world, camera);
+    post.motion_blur = effect_of<MotionBlur>(world, camera);
+    post.taa = effect_of<TemporalAntiAliasing>(world, camera);
+    post.bloom = effect_of<Bloom>(world, camera);
+    post.aberration = effect_of<ChromaticAberration>(world, camera);
+    post.grading = effect_of<ColorGrading>(world, camera);
+    post.lens = effect_of<LensDistortion>(world, camera);
+    post.fxaa = effect_of<Fxaa>(world, camera);
+    post.smaa = effect_of<Smaa>(world, camera);
+    return post;
+}
+
+// A history reset is read once: the frame that starts afresh clears the flag.
+void clear_taa_resets(ecs::World& world) {
+    std::vector<Entity> reset;
+    for (auto [entity, taa] : world.query<Entity, const TemporalAntiAliasing&>())
+        if (taa.reset) reset.push_back(entity);
+    for (const Entity entity : reset)
+        if (auto taa = world.get_mut<TemporalAntiAliasing>(entity)) taa->reset = false;
+}
+
 void extract_views(ecs::World& world, const GpuAssets& gpu, glm::ivec2 window_size, FrameData& frame) {
     const auto* clear = world.get_resource<window::ClearColor>();
     const glm::vec3 window_clear = clear ? glm::vec3(clear->r, clear->g, clear->b) : glm::vec3(0.0f);
-    for (auto [camera, global, projection, layers, exposure, tonemapping, fog, skybox] :
-         world.query<const Camera&, const GlobalTransform&, const PerspectiveProjection*, const RenderLayers*,
+    for (auto [entity, camera, global, projection, layers, exposure, tonemapping, fog, skybox] :
+         world.query<Entity, const Camera&, const GlobalTransform&, const PerspectiveProjection*, const RenderLayers*,
                      const Exposure*, const Tonemapping*, const DistanceFog*, const Skybox*>()) {
         if (!camera.active) continue;
         ViewData view;
@@ -54,6 +86,7 @@ void extract_views(ecs::World& world, const GpuAssets& gpu, glm::ivec2 window_si
         }
         if (view.target.size.x <= 0 || view.target.size.y <= 0) continue;
         view.order = camera.order;
+        view.camera = entity.bits();
         view.view = glm::inverse(global.matrix);
         view.position = global.translation();
         const float aspect = static_cast<float>(view.target.size.x) / static_cast<float>(view.target.size.y);
@@ -66,8 +99,10 @@ void extract_views(ecs::World& world, const GpuAssets& gpu, glm::ivec2 window_si
         view.tonemapping = tonemapping ? *tonemapping : Tonemapping::None;
         if (fog) view.fog = *fog;
         if (skybox) view.skybox = skybox_of(*skybox, gpu);
+        view.post = post_of(world, entity);
         frame.views.push_back(view);
     }
+    clear_taa_resets(world);
     std::stable_sort(frame.views.begin(), frame.views.end(), [](const ViewData& a, const ViewData& b) { return a.order < b.order; });
     // Only the window's first view finds the window as its clear left it.
     bool first_window_view = true;
@@ -190,8 +225,8 @@ int extract_joints(ecs::World& world, const assets::SkinnedMesh& skin, FrameData
 void extract_draws(ecs::World& world, const GpuAssets& gpu, FrameData& frame) {
     const auto* materials = world.get_resource<assets::Assets<assets::Material>>();
     const assets::Material fallback;
-    for (auto [mesh, global, material, visibility, layers, skin, lightmap] :
-         world.query<const assets::Mesh3d&, const GlobalTransform&, const assets::MeshMaterial3d*, const InheritedVisibility*,
+    for (auto [entity, mesh, global, material, visibility, layers, skin, lightmap] :
+         world.query<Entity, const assets::Mesh3d&, const GlobalTransform&, const assets::MeshMaterial3d*, const InheritedVisibility*,
                      const RenderLayers*, const assets::SkinnedMesh*, const Lightmap*>()) {
         if (!shown(visibility)) continue;
         const GpuMesh* gpu_mesh = find_mesh(gpu, mesh.handle.id().value);
@@ -201,6 +236,7 @@ void extract_draws(ecs::World& world, const GpuAssets& gpu, FrameData& frame) {
         item.mesh = gpu_mesh;
         item.material = material_of(m ? *m : fallback, gpu);
         item.model = global.matrix;
+        item.entity = entity.bits();
         item.world_bounds = transform_bounds(gpu_mesh->bounds, global.matrix);
         item.layers = layers ? *layers : RenderLayers{};
         if (lightmap) {

@@ -9,6 +9,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/render/bounds.hpp"
+#include "engine/render/post_effects.hpp"
 #include "engine/render/render.hpp"
 
 namespace quill::render {
@@ -53,6 +54,7 @@ struct DrawItem {
     bool lightmapped = false;  // has a lightmap (the texture may still be on its way)
     int joint_offset = -1;  // into the frame's joint matrices; -1 when not skinned
     bool cull = true;       // skinned meshes move outside their rest bounds
+    std::uint64_t entity = 0;  // the mesh entity's bits, which tell its last frame's model
     std::vector<int> local_lights;  // indices into FrameLights::local that reach it
 };
 
@@ -104,8 +106,29 @@ struct SkyboxData {
     glm::mat3 rotation{1.0f};  // from view directions to cube directions
 };
 
+// The post effects of a camera as extracted; all off for a camera with NoPostEffects.
+struct ViewPost {
+    bool hdr = false;
+    std::uint32_t msaa = 1;
+    std::optional<AmbientOcclusion> ambient_occlusion;
+    std::optional<MotionBlur> motion_blur;
+    std::optional<TemporalAntiAliasing> taa;
+    std::optional<Bloom> bloom;
+    std::optional<ChromaticAberration> aberration;
+    std::optional<ColorGrading> grading;
+    std::optional<LensDistortion> lens;
+    std::optional<Fxaa> fxaa;
+    std::optional<Smaa> smaa;
+
+    // The effects drawn over the camera's own picture before a later camera draws over it.
+    bool scene_effects() const { return ambient_occlusion || motion_blur || taa; }
+    // The effects of the output's fused final pass and its anti-aliasing after it.
+    bool final_effects() const { return bloom || aberration || grading || lens || fxaa || smaa; }
+};
+
 struct ViewData {
     int order = 0;
+    std::uint64_t camera = 0;  // the camera entity's bits, which key its history
     glm::mat4 view{1.0f};
     glm::mat4 projection{1.0f};
     glm::vec3 position{0.0f};
@@ -120,6 +143,7 @@ struct ViewData {
     std::optional<DistanceFog> fog;
     std::optional<SkyboxData> skybox;
     ViewTarget target;
+    ViewPost post;
 };
 
 struct FrameData {

@@ -5,6 +5,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/render/gpu_mesh.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/shader_sources.hpp"
 
@@ -135,6 +136,20 @@ void set_blend(AlphaMode mode) {
             glBlendFuncSeparate(GL_DST_COLOR, GL_ZERO, GL_ZERO, GL_ONE);
             return;
     }
+}
+
+bool drawn_in(const DrawItem& item, const ViewData& view, const Frustum& frustum) {
+    return item.mesh && item.layers.intersects(view.layers) && (!item.cull || intersects(frustum, item.world_bounds));
+}
+
+void issue_draw(Renderer& renderer, const GpuMesh& mesh) {
+    glBindVertexArray(mesh.vertex_array.id());
+    if (mesh.index_type != 0)
+        glDrawElements(GL_TRIANGLES, mesh.element_count, mesh.index_type, nullptr);
+    else
+        glDrawArrays(GL_TRIANGLES, 0, mesh.element_count);
+    ++renderer.stats.draw_calls;
+    renderer.stats.triangles += mesh.triangles();
 }
 
 void start_shadow_map(const ShadowMap& map) {

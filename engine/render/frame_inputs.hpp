@@ -34,6 +34,12 @@ glm::mat4 sky_direction_from_clip(const ViewData& view, const SkyboxData& sky);
 
 void set_blend(AlphaMode mode);
 
+// Whether a draw is on the view's layers and, when it culls, inside its frustum.
+bool drawn_in(const DrawItem& item, const ViewData& view, const Frustum& frustum);
+
+// One draw call of the whole mesh, counted in the renderer's stats.
+void issue_draw(Renderer& renderer, const GpuMesh& mesh);
+
 // Binds the map's framebuffer, clears its depth and sets the state its casters draw with.
 void start_shadow_map(const ShadowMap& map);
 

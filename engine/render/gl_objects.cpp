@@ -40,6 +40,13 @@ Texture make_texture_2d(GLenum internal_format, int width, int height, int level
     return Texture(id);
 }
 
+Texture make_texture_2d_multisample(GLenum internal_format, int width, int height, int samples) {
+    GLuint id = 0;
+    glCreateTextures(GL_TEXTURE_2D_MULTISAMPLE, 1, &id);
+    glTextureStorage2DMultisample(id, samples, internal_format, width, height, GL_TRUE);
+    return Texture(id);
+}
+
 Texture make_texture_cube(GLenum internal_format, int width, int height) {
     GLuint id = 0;
     glCreateTextures(GL_TEXTURE_CUBE_MAP, 1, &id);

@@ -65,6 +65,7 @@ struct StreamBuffer {
 };
 
 Texture make_texture_2d(GLenum internal_format, int width, int height, int levels = 1);
+Texture make_texture_2d_multisample(GLenum internal_format, int width, int height, int samples);
 Texture make_texture_cube(GLenum internal_format, int width, int height);
 Texture make_texture_3d(GLenum internal_format, int width, int height, int depth);
 Framebuffer make_framebuffer();

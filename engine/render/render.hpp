@@ -170,7 +170,7 @@ struct DistanceFog {
 
 // The last frame's figures (a resource), for the frame-time harness.
 struct FrameStats {
-    std::uint32_t passes = 0;  // shadow, views and encode passes run
+    std::uint32_t passes = 0;  // passes run: shadow, views, encode, post (each bloom step one)
     std::uint32_t draw_calls = 0;
     std::uint64_t triangles = 0;
     std::uint32_t programs_built = 0;  // shader programs compiled in the frame

@@ -72,10 +72,9 @@ core::Result<std::unique_ptr<Renderer>> create_renderer() {
         if (!shadow) return core::fail("shadow program: " + shadow.error());
         renderer->shadow[skinned] = std::move(shadow).value();
     }
-    auto encode = gl::make_program(shaders::fullscreen_vertex(), shaders::encode_fragment());
+    auto encode = gl::make_program(shaders::fullscreen_vertex(), shaders::post_fragment(shaders::PostShader::Encode, {}));
     if (!encode) return core::fail("encode program: " + encode.error());
-    renderer->encode = std::move(encode).value();
-    renderer->encode_tonemapping = glGetUniformLocation(renderer->encode.id(), "u_tonemapping");
+    renderer->post_programs.emplace(PostProgramKey{}, std::move(encode).value());
     auto skybox = gl::make_program(shaders::skybox_vertex(), shaders::skybox_fragment());
     if (!skybox) return core::fail("skybox program: " + skybox.error());
     renderer->skybox = std::move(skybox).value();
@@ -101,6 +100,19 @@ const ForwardProgram* forward_program(Renderer& renderer, const shaders::Forward
         found = renderer.forward.emplace(variant, made ? std::optional<ForwardProgram>(std::move(made).value()) : std::nullopt).first;
     }
     return found->second ? &*found->second : nullptr;
+}
+
+GLuint post_program(Renderer& renderer, shaders::PostShader shader, const std::string& defines) {
+    const PostProgramKey key{shader, defines};
+    auto found = renderer.post_programs.find(key);
+    if (found == renderer.post_programs.end()) {
+        auto made = gl::make_program(shaders::post_vertex(shader), shaders::post_fragment(shader, defines));
+        ++renderer.stats.programs_built;
+        log::debug("post program built: {} {}", static_cast<int>(shader), defines);
+        if (!made) log::error("post program skipped: {}", made.error());
+        found = renderer.post_programs.emplace(key, made ? std::optional<gl::Program>(std::move(made).value()) : std::nullopt).first;
+    }
+    return found->second ? found->second->id() : 0;
 }
 
 }  // namespace quill::render

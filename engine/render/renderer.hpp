@@ -3,12 +3,14 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/core/result.hpp"
 #include "engine/render/frame.hpp"
 #include "engine/render/gl_objects.hpp"
+#include "engine/render/post_targets.hpp"
 #include "engine/render/shader_sources.hpp"
 
 namespace quill::render {
@@ -25,12 +27,26 @@ struct ShadowProgram {
     GLint model = -1, joint_offset = -1;
 };
 
-// The HDR colour and depth that the views of one output draw into.
+// The HDR colour and depth that the views of one output draw into. Multisampled, the views draw
+// into the multisampled pair, which the resolve copies into `color`. The effects that read the
+// picture and write it anew write the other colour; `current` tells which holds the picture.
 struct HdrTarget {
     gl::Framebuffer framebuffer;
     gl::Texture color;  // RGBA16F
     gl::Texture depth;
     glm::ivec2 size{0};
+    std::uint32_t samples = 1;
+    gl::Texture multisampled_color, multisampled_depth;
+    gl::Framebuffer resolved;  // `color` alone, the resolve's destination
+    gl::Texture other_color;   // made on first use
+    gl::Framebuffer effect;    // the colour an effect writes, without depth
+    int current = 0;           // 0: color, 1: other_color
+};
+
+struct PostProgramKey {
+    shaders::PostShader shader = shaders::PostShader::Encode;
+    std::string defines;
+    friend auto operator<=>(const PostProgramKey&, const PostProgramKey&) = default;
 };
 
 // Texels per side of the directional shadow map; llvmpipe pays for every one of them each frame.
@@ -68,8 +84,9 @@ struct Renderer {
     // (its draws are skipped).
     std::map<shaders::ForwardVariant, std::optional<ForwardProgram>> forward;
     ShadowProgram shadow[2];
-    gl::Program encode;
-    GLint encode_tonemapping = -1;
+    // Built on first use, like the forward variants; none when it failed to build.
+    std::map<PostProgramKey, std::optional<gl::Program>> post_programs;
+    PostState post;  // the post passes' own targets and each camera's history
     gl::Program skybox;
     GLint skybox_direction_from_clip = -1, skybox_brightness = -1;
     gl::VertexArray empty_vertex_array;  // for the full-screen triangle
@@ -87,6 +104,10 @@ core::Result<std::unique_ptr<Renderer>> create_renderer();
 // The forward program of a variant, built on first use (counted in stats.programs_built); null
 // when it does not build (logged once).
 const ForwardProgram* forward_program(Renderer& renderer, const shaders::ForwardVariant& variant);
+
+// The post program of a shader and defines, built on first use (counted in stats.programs_built);
+// 0 when it does not build (logged once).
+GLuint post_program(Renderer& renderer, shaders::PostShader shader, const std::string& defines = {});
 
 // Draws the frame as the passes plan_frame lists: image targets first (so the window's views may
 // show them), then the window's views into framebuffer `window_framebuffer` of `window_size`.

@@ -65,7 +65,27 @@ std::string forward_vertex(bool skinned);
 std::string forward_fragment(const ForwardVariant& variant);
 std::string_view shadow_fragment();
 std::string_view fullscreen_vertex();
-std::string_view encode_fragment();
+
+// The programs of the post passes: each a fragment stage after the full-screen triangle (the
+// pre-pass's after the forward vertex stage), compiled with the pass's defines.
+enum class PostShader : std::uint8_t {
+    Encode,
+    Prepass,
+    PrepassSkinned,
+    AmbientOcclusion,
+    MotionBlur,
+    Taa,
+    BloomPrefilter,
+    BloomDown,
+    BloomUp,
+    Fxaa,
+    SmaaEdges,
+    SmaaWeights,
+    SmaaBlend,
+};
+std::string post_vertex(PostShader shader);
+// `defines` lists "NAME" or "NAME=VALUE" words split by spaces.
+std::string post_fragment(PostShader shader, std::string_view defines);
 std::string_view skybox_vertex();
 std::string_view skybox_fragment();
 

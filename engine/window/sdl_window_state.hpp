@@ -15,6 +15,7 @@ struct SdlWindow {
     SDL_GLContext context = nullptr;
     bool focused = true;
     CursorOptions cursor;  // as last applied; SDL starts with a free, visible cursor
+    std::optional<PresentMode> present_mode;  // as last applied; none before the first
 
     SdlWindow() = default;
     SdlWindow(const SdlWindow&) = delete;
@@ -39,6 +40,10 @@ void place_at_bottom(SDL_Window* window);
 
 // Hands the wanted cursor options to SDL when they differ from the applied ones.
 void apply_cursor(const CursorOptions& wanted, SdlWindow& window);
+
+// Sets the swap interval on the window's context (current on this thread) when the wanted mode
+// differs from the applied one; a driver that refuses it is noted at debug level.
+void apply_present_mode(PresentMode wanted, SdlWindow& window);
 
 // The frame end: cursor options, clear, drawers, screenshots, present.
 void finish_frame(ecs::World& world, SdlWindow& window);

@@ -223,6 +223,10 @@ struct WindowSettings {
     bool vsync = true;
 };
 
+// How the primary window presents its frames (a resource of WindowPlugin, starting from
+// WindowSettings::vsync); a change is applied at the next frame's end.
+enum class PresentMode : std::uint8_t { AutoVsync, AutoNoVsync };
+
 // The drawable size of the primary window in pixels, kept current by the event loop.
 struct WindowSize {
     std::uint32_t width = 0;

@@ -88,5 +88,58 @@ TEST(FramePasses, APassWhoseResultNothingReadsIsDropped) {
     EXPECT_EQ(kept[0].writes, only(Kind::Window, 0));
 }
 
+TEST(FramePasses, EffectsOffAddNoPass) {
+    FrameData frame;
+    frame.views = {window_view(), window_view()};
+    frame.views[0].post.msaa = 1;  // as a camera with NoPostEffects or no effect at all extracts
+    EXPECT_EQ(kinds(plan_frame(frame, WINDOW, false, srgb_window)), (std::vector<PassKind>{PassKind::Views}));
+}
+
+TEST(FramePasses, TheArenaSetIsOneViewsPassAndTheBloomChainBeforeTheFusedEncodeAndFxaa) {
+    FrameData frame;
+    frame.views = {window_view()};
+    ViewPost& post = frame.views[0].post;
+    post.hdr = true;
+    post.bloom = Bloom{};
+    post.grading = ColorGrading{};
+    post.fxaa = Fxaa{};
+    const FramePlan plan = plan_frame(frame, WINDOW, false, srgb_window);
+    EXPECT_EQ(kinds(plan), (std::vector<PassKind>{PassKind::Views, PassKind::Bloom, PassKind::Encode, PassKind::Fxaa}));
+    const PassTarget encoded{Kind::Post, post_key(0, PostSlot::Encoded)};
+    EXPECT_EQ(plan.passes[2].reads, (std::vector<PassTarget>{{Kind::Transient, 0}, {Kind::Post, post_key(0, PostSlot::Bloom)}}));
+    EXPECT_EQ(plan.passes[2].writes, std::vector<PassTarget>{encoded});
+    EXPECT_EQ(plan.passes[3].writes, only(Kind::Window, 0));
+}
+
+// The world camera's effects run over its own picture before the view model draws over it; the
+// final effects are the last camera's.
+TEST(FramePasses, SceneEffectsFollowTheirViewAndFinalEffectsTheLastView) {
+    FrameData frame;
+    frame.views = {window_view(), window_view()};
+    frame.views[0].post.ambient_occlusion = AmbientOcclusion{};
+    frame.views[0].post.taa = TemporalAntiAliasing{};
+    frame.views[1].post.smaa = Smaa{};
+    const FramePlan plan = plan_frame(frame, WINDOW, false, srgb_window);
+    EXPECT_EQ(kinds(plan), (std::vector<PassKind>{PassKind::Views, PassKind::Prepass, PassKind::AmbientOcclusion, PassKind::Taa,
+                                                  PassKind::Views, PassKind::Encode, PassKind::SmaaEdges, PassKind::SmaaWeights,
+                                                  PassKind::SmaaBlend}));
+    EXPECT_EQ(plan.passes[0].count, 1u);
+    EXPECT_EQ(plan.passes[4].first, 1u);
+    EXPECT_EQ(plan.passes[4].count, 1u);
+}
+
+TEST(FramePasses, AMultisampledOutputResolvesBeforeItsEffectsAndTakesASlotOfItsOwn) {
+    FrameData frame;
+    frame.views = {window_view(), image_view(7, WINDOW)};
+    frame.views[0].post.msaa = 4;
+    frame.views[0].post.motion_blur = MotionBlur{};
+    frame.views[1].post.hdr = true;
+    const FramePlan plan = plan_frame(frame, WINDOW, false, srgb_window);
+    EXPECT_EQ(kinds(plan), (std::vector<PassKind>{PassKind::Views, PassKind::Encode, PassKind::Views, PassKind::Resolve,
+                                                  PassKind::Prepass, PassKind::MotionBlur, PassKind::Encode}));
+    EXPECT_EQ(plan.transient_samples, (std::vector<std::uint32_t>{1, 4}));
+    EXPECT_EQ(plan.transient_slots, (std::vector<std::size_t>{0, 1}));
+}
+
 }  // namespace
 }  // namespace quill::render

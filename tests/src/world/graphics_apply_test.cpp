@@ -225,6 +225,17 @@ TEST_F(GraphicsProfile, ANewCameraTriggers) {
     EXPECT_TRUE(has<render::TemporalAntiAliasing>(first));
 }
 
+TEST_F(GraphicsProfile, ACameraReplacedWithinAFrameTriggers) {
+    start(FULL_PROFILES, all_on(AntiAliasing::Smaa));
+    const ecs::Entity old = camera(0);
+    frame();
+    frame();
+    world().despawn(old);
+    const ecs::Entity replacement = camera(0);  // the same count as before
+    frame();
+    EXPECT_TRUE(has<render::Hdr>(replacement));
+}
+
 TEST_F(GraphicsProfile, ALostCameraTriggers) {
     start(FULL_PROFILES, all_on(AntiAliasing::Smaa));
     const ecs::Entity low = camera(0);

@@ -6,8 +6,10 @@
 
 #include "shell/json_table.hpp"
 #include "support/case_name.hpp"
+#include "support/demo_text.hpp"
 #include "support/temp_folder.hpp"
 #include "world/graphics.hpp"
+#include "world/map.hpp"
 
 namespace graphics {
 namespace {
@@ -138,6 +140,40 @@ TEST_F(ProfileTable, IsReadOnceUntilTheExportChanges) {
     data_.write("maps/postprocess.json", R"({"A": {}, "B": {}})");
     EXPECT_EQ(postprocess_profiles(data_.path()).size(), 1u);
     EXPECT_EQ(read().size(), 2u);
+}
+
+bool neutral(const quill::render::ColorGrading& grading) {
+    const auto plain = color_grading_from({});
+    return grading.exposure == plain.exposure && grading.temperature == plain.temperature && grading.hue == plain.hue &&
+           grading.midtones.saturation == plain.midtones.saturation && grading.midtones.contrast == plain.midtones.contrast;
+}
+
+TEST(DemoProfiles, LeaveTheArenasColoursAsTheyAreWithDefaultSettings) {
+    const auto profiles = quill::json::read_text<Profiles>(support::demo_text("maps/postprocess.json"));
+    ASSERT_TRUE(profiles) << profiles.error();
+    const Profile* arena = choose_profile(*profiles, "arena");
+    ASSERT_EQ(arena, &profiles->at("Arena"));
+    const CameraEffects effects = camera_effects(*arena, settings::Settings{}, {true, true});
+    EXPECT_FALSE(effects.ambient_occlusion || effects.motion_blur || effects.bloom || effects.chromatic_aberration ||
+                 effects.lens_distortion);
+    EXPECT_TRUE(neutral(effects.color_grading));
+    EXPECT_EQ(choose_profile(*profiles, "lobby"), &profiles->at("Menu_Custom"));
+    EXPECT_EQ(choose_profile(*profiles, "nowhere"), &profiles->at("DefaultGraphics"));
+}
+
+TEST(DemoProfiles, GiveTheGalleryGradingDistortionAndMotionBlur) {
+    const auto profiles = quill::json::read_text<Profiles>(support::demo_text("maps/postprocess.json"));
+    ASSERT_TRUE(profiles) << profiles.error();
+    const Profile* gallery = choose_profile(*profiles, "gallery");
+    ASSERT_EQ(gallery, &profiles->at("gallery"));
+    settings::Settings s;
+    s.motion_blur = true;
+    const CameraEffects effects = camera_effects(*gallery, s, {true, true});
+    EXPECT_TRUE(effects.lens_distortion && effects.motion_blur);
+    EXPECT_FALSE(neutral(effects.color_grading));
+    const auto info = map::parse_map_info(support::demo_text("maps/gallery/info.json"));
+    ASSERT_TRUE(info) << info.error();
+    EXPECT_EQ(info->markers.at(0).name, "PlayerSpawnPoint");
 }
 
 }  // namespace

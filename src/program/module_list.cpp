@@ -18,7 +18,7 @@
 #include "setup/setup_scene.hpp"
 #include "shell/sound.hpp"
 #include "shell/wallet.hpp"
-#include "world/frame_limiter.hpp"
+#include "world/graphics.hpp"
 #include "world/map.hpp"
 
 namespace program {

@@ -7,7 +7,6 @@
 #include <optional>
 
 #include "engine/app/app.hpp"
-#include "shell/module.hpp"
 #include "shell/settings.hpp"
 
 namespace graphics {
@@ -37,7 +36,5 @@ void frame_limiter(quill::ecs::Res<settings::Settings> settings, quill::ecs::Loc
 
 // frame_limiter in the engine's Last schedule.
 void add_frame_limiter(quill::app::App& app);
-
-inline constexpr modules::Module module{.name = "graphics", .add_systems = add_frame_limiter};
 
 }  // namespace graphics

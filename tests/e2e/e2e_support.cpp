@@ -255,12 +255,17 @@ bool xdotool(const std::string& display, const std::string& arguments) {
 
 std::string game_window(const std::string& display, pid_t game) {
     const auto command = "DISPLAY=" + display + " timeout 20 xdotool search --sync --pid " + std::to_string(game);
-    FILE* out = ::popen(command.c_str(), "r");
-    if (!out) return {};
-    char line[64] = {};
-    const bool read = std::fgets(line, sizeof line, out) != nullptr;
-    ::pclose(out);
-    return read ? std::string(line, std::strcspn(line, "\n")) : std::string();
+    // A window of the game that goes away while xdotool reads it ends the search with an X error
+    // (BadWindow) and no answer; the next search finds the window that stays.
+    for (int attempt = 0; attempt < 3 && ::kill(game, 0) == 0; ++attempt) {
+        FILE* out = ::popen(command.c_str(), "r");
+        if (!out) return {};
+        char line[64] = {};
+        const bool read = std::fgets(line, sizeof line, out) != nullptr;
+        ::pclose(out);
+        if (read) return std::string(line, std::strcspn(line, "\n"));
+    }
+    return {};
 }
 
 RunResult run_driven(const Sandbox& sandbox, const PrivateDisplay& display, RunOptions options, const Driver& drive) {

@@ -107,9 +107,9 @@ CameraEffects camera_effects(const Profile& profile, const settings::Settings& s
 // inserted, so the camera ends with exactly `effects`.
 void queue_camera_effects(quill::ecs::Commands& commands, quill::ecs::Entity camera, const CameraEffects& effects);
 
-// The primary window's present mode as the window exposes it for now: the vsync flag of its
-// settings. Written only when it differs; nothing without a window.
-using PrimaryWindow = quill::ecs::Option<quill::ecs::ResMut<quill::window::WindowSettings>>;
+// The primary window's present mode, applied by the window at the next frame's end. Written only
+// when it differs; nothing without a window.
+using PrimaryWindow = quill::ecs::Option<quill::ecs::ResMut<quill::window::PresentMode>>;
 void write_present_mode(PrimaryWindow& window, bool vsync);
 
 // What the last application saw; none before the first.

@@ -68,8 +68,10 @@ void queue_camera_effects(ecs::Commands& commands, ecs::Entity camera, const Cam
 }
 
 void write_present_mode(PrimaryWindow& window, bool vsync) {
-    if (!window || window.get().read().vsync == vsync) return;
-    window->vsync = vsync;
+    if (!window) return;
+    const auto wanted = vsync ? quill::window::PresentMode::AutoVsync : quill::window::PresentMode::AutoNoVsync;
+    if (window.get().read() == wanted) return;
+    *window = wanted;
 }
 
 void apply_graphics_profile(

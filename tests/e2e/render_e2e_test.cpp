@@ -54,6 +54,8 @@ std::optional<Png> arena_shot(const std::map<std::string, std::string>& env) {
         return std::nullopt;
     }
     Sandbox sandbox;
+    // The probes sit near edges, which anti-aliasing would blend with their neighbours.
+    sandbox.write_config("settings.json", R"({"anti_aliasing": "Off"})");
     const auto work = sandbox.root.path / "work";
     const auto shot = work / "screenshots" / "shot-0.png";
     RunOptions options{{"arena"},

@@ -46,7 +46,7 @@ protected:
         app_.insert_resource(s)
             .insert_resource(scene::CurrentMap{std::string(map)})
             .insert_resource(paths::DataDir{data_.path()})
-            .insert_resource(quill::window::WindowSettings{});
+            .insert_resource(quill::window::PresentMode::AutoVsync);
         app_.add_systems(app::Update, ecs::sys<apply_graphics_profile>);
     }
     ecs::Entity camera(int order, bool no_post_effects = false) {
@@ -209,7 +209,7 @@ TEST_F(GraphicsProfile, ASettingsChangeAppliesInTheSameFrame) {
     frame();
     EXPECT_EQ(world().get<render::Msaa>(only)->samples, 4u);
     EXPECT_FALSE(has<render::Smaa>(only) || has<render::AmbientOcclusion>(only));
-    EXPECT_FALSE(world().resource<quill::window::WindowSettings>().vsync);
+    EXPECT_EQ(world().resource<quill::window::PresentMode>(), quill::window::PresentMode::AutoNoVsync);
 }
 
 TEST_F(GraphicsProfile, ANewCameraTriggers) {
@@ -262,7 +262,7 @@ TEST_F(GraphicsProfile, VsyncIsWrittenWithoutCameras) {
     s.vsync = false;
     start(FULL_PROFILES, s);
     frame();
-    EXPECT_FALSE(world().resource<quill::window::WindowSettings>().vsync);
+    EXPECT_EQ(world().resource<quill::window::PresentMode>(), quill::window::PresentMode::AutoNoVsync);
 }
 
 }  // namespace

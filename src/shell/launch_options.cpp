@@ -74,6 +74,9 @@ constexpr LaunchOption TABLE[] = {
      "Not a finite number: 0.6."},
     {"TRWK_TRACE_FX", &Options::trace_fx, "unset",
      "Set: log where the first-person weapon's muzzle and flashes are, at debug level.", "Not valid text: unset."},
+    {"TRWK_PRIZE", &Options::prize, "unset",
+     "Set: a coin prize appears in the middle of the bonus markers in the first frame of every match, whatever the waves.",
+     "Not valid text: unset."},
     {"TRWK_LOG", &Options::log_level, "info", "Log level: trace, debug, info, warn, error, critical or off.",
      "Other text: info."},
 };

@@ -60,6 +60,7 @@ struct LaunchOptions {
     bool soak = false;                                // TRWK_SOAK
     float gun_glow = 0.6f;                            // TRWK_GUN_GLOW
     bool trace_fx = false;                            // TRWK_TRACE_FX
+    bool prize = false;                               // TRWK_PRIZE
     spdlog::level::level_enum log_level = spdlog::level::info;  // TRWK_LOG
 
     bool operator==(const LaunchOptions&) const = default;

@@ -17,15 +17,15 @@ constexpr glm::vec3 CHEST{0.0f, 1.0f, 0.0f};  // where a blast pushes and hurts 
 // What one frame's projectiles may touch.
 struct Flight {
     glm::vec3 player_position;
-    player::Player& player;
-    player::PlayerState& state;
+    ecs::Mut<player::Player>& player;  // marked changed only by a push
+    ecs::ResMut<player::PlayerState>& state;  // likewise, only by damage
     const Bots& bots;
     ecs::MessageWriter<bots::BotDamage>& damage;
     ecs::MessageWriter<bots::PlayerHit>& hits;
     ecs::Commands& commands;
 
     void hurt_player(float amount, glm::vec3 from) {
-        if (damage_player(state, amount)) hits.write(bots::PlayerHit{from});
+        if (damage_player(*state, amount)) hits.write(bots::PlayerHit{from});
     }
 
     void hostile_blast(const SpawnProjectile& spec, glm::vec3 p) {
@@ -36,15 +36,15 @@ struct Flight {
     void player_blast(const SpawnProjectile& spec, glm::vec3 p) {
         const glm::vec3 chest = player_position + CHEST;
         const float d = glm::length(chest - p);
-        if (const auto pushed = rocket_push(player.push, chest, p, spec.push_radius, spec.push_force)) {
-            player.push = *pushed;
+        if (const auto pushed = rocket_push(player.read().push, chest, p, spec.push_radius, spec.push_force)) {
+            player->push = *pushed;
             quill::log::info("rocket jump: {:.1f} m from the blast, push {:.1f}", d, glm::length(*pushed));
         }
         if (spec.self_radius) {
             const float factor = self_damage_factor(d, *spec.self_radius);
             if (factor > 0.0f) {
                 hurt_player(spec.damage * factor, p);
-                quill::log::info("rocket self damage: {:.1f} m, {:.2f} (health {:.2f})", d, spec.damage * factor, state.health);
+                quill::log::info("rocket self damage: {:.1f} m, {:.2f} (health {:.2f})", d, spec.damage * factor, state.read().health);
             }
         }
         for (auto [bot, place] : bots) {
@@ -83,7 +83,7 @@ void projectile_impact(ecs::Res<quill::app::GameTime> time, ecs::Res<physics::Ph
     auto player = players.single();
     if (!player) return;
     auto& [player_place, player_entity] = *player;
-    Flight flight{player_place.translation, *player_entity, *state, bots, damage, hits, commands};
+    Flight flight{player_place.translation, player_entity, state, bots, damage, hits, commands};
     const auto dt = static_cast<float>(time->delta);
     const float gravity = map::MAP_GRAVITY.load();
     for (auto [entity, projectile, transform] : flying) {

@@ -73,7 +73,7 @@ constexpr LaunchOption TABLE[] = {
      "The glow of the first-person weapon on maps with light probes (its base colour as emission, times this).",
      "Not a finite number: 0.6."},
     {"TRWK_TRACE_FX", &Options::trace_fx, "unset",
-     "Set: log where the first-person weapon's muzzle and flashes are, at debug level.", "Not valid text: unset."},
+     "Set: log where the first-person weapon's muzzle and flashes and the crosshair's parts are, at debug level.", "Not valid text: unset."},
     {"TRWK_PRIZE", &Options::prize, "unset",
      "Set: a coin prize appears in the middle of the bonus markers in the first frame of every match, whatever the waves.",
      "Not valid text: unset."},

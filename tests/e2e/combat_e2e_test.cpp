@@ -43,10 +43,9 @@ TEST(CombatRun, ARocketAtTheFeetJumpsThePlayerAndLogsItsSelfDamage) {
     EXPECT_EQ(run.exit_code, 0) << run.output;
     EXPECT_TRUE(jumped) << run.output;
     EXPECT_TRUE(hurt) << run.output;
-    const auto jump = run.output.find("rocket jump: ");
-    ASSERT_NE(jump, std::string::npos) << run.output;
-    // The chest stands about 2 m above the floor the rocket strikes.
-    EXPECT_NE(run.output.substr(jump, 30).find(" m from the blast"), std::string::npos) << run.output;
+    // The chest stands 2 m above the floor the rocket strikes, just ahead of the feet.
+    EXPECT_GE(count_of(run.output, "rocket jump: 2.0 m from the blast, push "), 1u) << run.output;
+    EXPECT_GE(count_of(run.output, "rocket self damage: 2.0 m, "), 1u) << run.output;
 }
 
 // TRWK_PRIZE drops the coin in the middle of the bonus markers in the first frame; a player spawned

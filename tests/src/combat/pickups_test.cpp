@@ -207,6 +207,24 @@ TEST_F(Pickups, EachClearedWaveLeavesOneCoinReplacingTheLast) {
     EXPECT_EQ(count_lines(log, "info wave prize at [20, 0, 0]"), 2u);
 }
 
+TEST(HideOtherModels, LeavesOnlyThePickupsOwnModelShown) {
+    ecs::World world;
+    const auto pickup = world.spawn(Pickup{glm::vec3(0), 0.0f, PickupKind::Ammo});
+    const auto holder = world.spawn(ecs::Name{"Pickups"});
+    ecs::set_parent(world, holder, pickup);
+    std::map<std::string, ecs::Entity> models;
+    for (const char* name : {"armor", "health", "grenade", "ammo", "mech", "Coin", "coin", "frame"}) {
+        models[name] = world.spawn(ecs::Name{name}, ecs::Visibility::Inherited);
+        ecs::set_parent(world, models[name], holder);
+    }
+    world.observe<gltf::SceneReady>(pickup, ecs::sys<hide_other_pickup_models>);
+    world.trigger(pickup, gltf::SceneReady{pickup});
+    std::vector<std::string> shown;
+    for (const auto& [name, entity] : models)
+        if (world.component<ecs::Visibility>(entity) != ecs::Visibility::Hidden) shown.push_back(name);
+    EXPECT_EQ(shown, (std::vector<std::string>{"ammo", "coin", "frame"}));
+}
+
 TEST(PrizeDue, FollowsTheWavesOrTheOption) {
     const bots::Wave cleared{.wave = 2, .timer = 1.0f, .zombies = 0};
     EXPECT_TRUE(prize_due(&cleared, 1, false));

@@ -11,7 +11,7 @@ namespace projectiles {
 // A glowing sphere.
 struct BallVisual {
     float radius = 0.0f;  // m
-    glm::vec4 color{1.0f};  // as the sender gives it
+    glm::vec4 color{1.0f};  // sRGB, straight alpha
 };
 
 // The first scene of a glTF file.

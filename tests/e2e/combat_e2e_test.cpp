@@ -48,6 +48,29 @@ TEST(CombatRun, ARocketAtTheFeetJumpsThePlayerAndLogsItsSelfDamage) {
     EXPECT_GE(count_of(run.output, "rocket self damage: 2.0 m, "), 1u) << run.output;
 }
 
+// Straight ahead of this spawn (yaw 0) stands the upper stacked crate, an explosive prop: the
+// rifle's first shots strike its hit box and it blows up once, 0.3 m above its origin, and stays
+// down for its respawn time however often the rifle fires on.
+TEST(CombatRun, ShootingTheUpperCrateExplodesItOnce) {
+    if (!has_display()) GTEST_SKIP() << "no X display";
+    PrivateDisplay x_server;
+    ASSERT_FALSE(x_server.name().empty()) << "Xvfb did not start";
+    Sandbox sandbox;
+    bool exploded = false;
+    const auto run = run_driven(sandbox, x_server, arena_match({{"TRWK_AUTOFIRE", "1"}, {"TRWK_SPAWN", "-3.5, 1, 6"}, {"TRWK_TRACE", "1"}}),
+                                [&](const std::string&, const std::string&, OutputWatch& watch) {
+                                    exploded = watch.wait_for("TNT exploded at ", 1, std::chrono::seconds(200));
+                                    // Two more seconds of game time (a trace line every half second).
+                                    const std::string trace = "player pos=";
+                                    watch.wait_for(trace, watch.count(trace) + 4, std::chrono::seconds(120));
+                                });
+    ASSERT_FALSE(run.timed_out) << run.output;
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_TRUE(exploded) << run.output;
+    EXPECT_EQ(count_of(run.output, "TNT exploded at [-3.5, 1.7, 1.5]"), 1u) << run.output;
+    EXPECT_EQ(count_of(run.output, "TNT hurt the player"), 0u) << run.output;
+}
+
 // TRWK_PRIZE drops the coin in the middle of the bonus markers in the first frame; a player spawned
 // there takes it and wallet.json holds one coin more.
 TEST(CombatRun, ThePrizeCoinAtTheSpawnGoesIntoTheWallet) {

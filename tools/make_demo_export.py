@@ -22,17 +22,20 @@ from demo_export.characters import write_characters
 from demo_export.gallery import write_gallery
 from demo_export.lobby import write_lobby
 from demo_export.map_tables import write_map_tables
+from demo_export.pickups import write_pickups
 from demo_export.postprocess import write_postprocess
 from demo_export.rays import write_rays
 from demo_export.sounds import write_sounds
 from demo_export.team import write_team
+from demo_export.ui_crosshairs import write_crosshairs
 from demo_export.ui import write_ui
 from demo_export.ui_settings import write_ui_settings
 from demo_export.ui_team import write_team_ui
 from demo_export.weapons import write_weapons
 
 WRITERS = [write_arena, write_lobby, write_map_tables, write_characters, write_sounds, write_ui, write_weapons,
-           write_rays, write_ui_settings, write_bots, write_team_ui, write_team, write_postprocess, write_gallery]
+           write_rays, write_ui_settings, write_bots, write_team_ui, write_team, write_postprocess, write_gallery,
+           write_pickups, write_crosshairs]
 
 
 def main(argv):

@@ -1,13 +1,23 @@
 #pragma once
 // Explosive props: map nodes whose glTF extras carry an "explosive" record get a hit collider that
-// the player's shots and blasts strike (bots::BotPart names the prop).
+// the player's shots and blasts strike (bots::BotPart names the prop). Any damage explodes an armed
+// prop: a blast at once for the bots (a projectile that bursts where it starts), the player's
+// share by distance here, its particles, and the prop hidden with its collider off until it
+// comes back.
 #include <optional>
 
 #include <glm/glm.hpp>
 
+#include "engine/app/app.hpp"
 #include "engine/ecs/ecs.hpp"
+#include "engine/ecs/transform.hpp"
 #include "engine/gltf/gltf.hpp"
 #include "engine/json/json.hpp"
+#include "match/match_state.hpp"
+#include "messages/bots.hpp"
+#include "messages/particles.hpp"
+#include "messages/projectiles.hpp"
+#include "player/player.hpp"
 #include "shell/module.hpp"
 
 namespace explosives {
@@ -42,11 +52,57 @@ struct Explosive {
 void explosive_colliders(quill::ecs::Query<quill::ecs::Entity, const quill::gltf::GltfExtras&, quill::ecs::Added<quill::gltf::GltfExtras>> nodes,
                          quill::ecs::Commands commands);
 
+inline constexpr float DEFAULT_RESPAWN = 90.0f;  // s, for a "respawn" of 0 or less
+inline constexpr glm::vec3 BLAST_LIFT{0.0f, 0.3f, 0.0f};
+
+// The prop's blast for the bots: bursts where it starts, as a projectile of the player's.
+projectiles::SpawnProjectile prop_blast(const ExplosiveDef& def, glm::vec3 center);
+// The share of the prop's damage that reaches the player d metres from the blast centre: full up
+// to radius_max, nothing from radius on.
+float player_falloff(const ExplosiveDef& def, float d);
+
+using Props = quill::ecs::Query<quill::ecs::Entity, Explosive&, const quill::ecs::GlobalTransform&>;
+using PlayerPlaces = quill::ecs::Query<const quill::ecs::GlobalTransform&, quill::ecs::With<player::Player>>;
+
+// The blast messages of one exploding prop.
+struct BlastMessages {
+    quill::ecs::MessageWriter<projectiles::SpawnProjectile> projectiles;
+    quill::ecs::MessageWriter<bots::PlayerHit> hits;
+    quill::ecs::MessageWriter<particles::Burst> bursts;
+};
+
+// Explodes every armed prop that took damage (once, however many hits it took); skipped unless
+// exactly one player entity exists. Logs "TNT exploded at {}" and, for a player it hurts, "TNT hurt
+// the player {} m away: {}% of max health".
+void explosion_damage(quill::ecs::MessageReader<bots::BotDamage> damage, Props props, PlayerPlaces players,
+                      quill::ecs::ResMut<player::PlayerState> state, BlastMessages messages, quill::ecs::Commands commands);
+
+// Counts the exploded props down; at 0 they show and can be struck again.
+void respawn_explosives(quill::ecs::Res<quill::app::GameTime> time, quill::ecs::Query<quill::ecs::Entity, Explosive&> props,
+                        quill::ecs::Commands commands);
+
 void add_explosive_systems(quill::ecs::World& world);
 
 inline constexpr modules::Module module{.name = "explosives", .game_scene = add_explosive_systems};
 
 }  // namespace explosives
+
+template <>
+struct quill::ecs::SystemParam<explosives::BlastMessages> {
+    using State = NoState;
+    template <class T>
+    using Writer = SystemParam<MessageWriter<T>>;
+
+    static bool ready(const SystemContext& ctx) {
+        return Writer<projectiles::SpawnProjectile>::ready(ctx) && Writer<bots::PlayerHit>::ready(ctx) &&
+               Writer<particles::Burst>::ready(ctx);
+    }
+    static std::string missing() { return "a blast message queue is not registered"; }
+    static explosives::BlastMessages get(NoState& state, SystemContext& ctx) {
+        return {Writer<projectiles::SpawnProjectile>::get(state, ctx), Writer<bots::PlayerHit>::get(state, ctx),
+                Writer<particles::Burst>::get(state, ctx)};
+    }
+};
 
 template <>
 struct quill::json::Codec<explosives::ExplosiveDef> : quill::json::RecordCodec<explosives::ExplosiveDef> {

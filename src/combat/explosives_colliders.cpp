@@ -23,6 +23,9 @@ void explosive_colliders(ecs::Query<ecs::Entity, const gltf::GltfExtras&, ecs::A
     }
 }
 
-void add_explosive_systems(ecs::World& world) { scene::add_scene_systems(world, scene::Update, ecs::sys<explosive_colliders>); }
+void add_explosive_systems(ecs::World& world) {
+    scene::add_scene_systems(world, scene::Update,
+                             ecs::group(ecs::sys<explosive_colliders>, ecs::sys<explosion_damage>, ecs::sys<respawn_explosives>));
+}
 
 }  // namespace explosives

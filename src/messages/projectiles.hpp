@@ -6,15 +6,12 @@
 #include <string>
 #include <variant>
 
-#include "shell/module.hpp"
-#include "shell/scene_state.hpp"
-
 namespace projectiles {
 
 // A glowing sphere.
 struct BallVisual {
     float radius = 0.0f;  // m
-    glm::vec4 color{1.0f};  // as the sender gives it
+    glm::vec4 color{1.0f};  // sRGB, straight alpha
 };
 
 // The first scene of a glTF file.
@@ -47,7 +44,5 @@ struct Explosion {
     float age = 0.0f;     // s
     float radius = 0.0f;  // m: the blast radius it shows
 };
-
-inline constexpr modules::Module module{.name = "projectiles", .add_messages = scene::add_scene_messages<SpawnProjectile>};
 
 }  // namespace projectiles

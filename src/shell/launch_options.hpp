@@ -76,6 +76,7 @@ struct LaunchOptions {
     float match_time = 300.0f;                        // TRWK_MATCH_TIME
     std::optional<std::string> team_score;            // TRWK_TEAM_SCORE
     bool table = false;                               // TRWK_TABLE
+    bool prize = false;                               // TRWK_PRIZE
     spdlog::level::level_enum log_level = spdlog::level::info;  // TRWK_LOG
     std::optional<std::string> settings_tab;          // TRWK_SETTINGS_TAB
     std::uint32_t list_scroll = 0;                    // TRWK_LIST_SCROLL

@@ -7,6 +7,7 @@
 #include "engine/audio/audio.hpp"
 #include "support/case_name.hpp"
 #include "support/log_capture.hpp"
+#include "support/message_inbox.hpp"
 #include "support/shot_world.hpp"
 #include "support/started_sounds.hpp"
 
@@ -19,19 +20,7 @@ using controls::InputAction;
 constexpr double STEP = 1.0 / 64.0;
 const glm::vec3 EYE{0.0f, 1.5f, 0.0f};  // the camera looks along -Z
 
-// Every message of one kind sent since the last take.
-template <class T>
-struct Inbox {
-    ecs::MessageId next = 0;
-    std::vector<T> take(const ecs::World& world) {
-        const auto& messages = world.resource<ecs::Messages<T>>();
-        const auto [older, newer] = messages.since(next);
-        std::vector<T> out(older.begin(), older.end());
-        out.insert(out.end(), newer.begin(), newer.end());
-        next = messages.next_id();
-        return out;
-    }
-};
+using support::Inbox;
 
 class Firing : public ::testing::Test {
 protected:

@@ -1,0 +1,16 @@
+// The projectiles' part of every match, with the pickups.
+#include "combat/pickups.hpp"
+#include "combat/projectiles.hpp"
+#include "shell/scene.hpp"
+
+namespace projectiles {
+
+void build_projectiles(quill::ecs::World& world) {
+    // Chained: a projectile moves in the frame it is spawned, and its explosion gets its sphere there.
+    scene::add_scene_systems(world, scene::Update,
+                             quill::ecs::chain(quill::ecs::sys<spawn_projectiles>, quill::ecs::sys<projectile_impact>,
+                                               quill::ecs::sys<animate_explosions>));
+    pickups::add_pickup_systems(world);
+}
+
+}  // namespace projectiles

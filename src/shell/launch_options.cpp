@@ -90,6 +90,7 @@ constexpr LaunchOption TABLE[] = {
      "The Team Fight HUD shows these scores instead of the real ones: Blue's and Red's whole numbers joined by a vertical bar.",
      "Not two whole numbers joined by a vertical bar: the real scores."},
     {"TRWK_TABLE", &Options::table, "unset", "Set: the Team Fight scoreboard is up from the first frame.",
+     "Not valid text: unset."},
     {"TRWK_PRIZE", &Options::prize, "unset",
      "Set: a coin prize appears in the middle of the bonus markers in the first frame of every match, whatever the waves.",
      "Not valid text: unset."},

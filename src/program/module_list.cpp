@@ -2,10 +2,10 @@
 
 #include "messages/bots.hpp"
 #include "combat/beams.hpp"
-#include "messages/death_fx.hpp"
+#include "combat/death_fx.hpp"
 #include "combat/explosives.hpp"
-#include "messages/feel.hpp"
-#include "messages/particles.hpp"
+#include "combat/feel.hpp"
+#include "combat/particles.hpp"
 #include "messages/projectiles.hpp"
 #include "combat/weapons.hpp"
 #include "frontend/armory.hpp"

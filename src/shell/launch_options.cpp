@@ -73,7 +73,13 @@ constexpr LaunchOption TABLE[] = {
      "The glow of the first-person weapon on maps with light probes (its base colour as emission, times this).",
      "Not a finite number: 0.6."},
     {"TRWK_TRACE_FX", &Options::trace_fx, "unset",
-     "Set: log where the first-person weapon's muzzle and flashes are, at debug level.", "Not valid text: unset."},
+     "Set: log where the first-person weapon's muzzle and flashes are, at debug level, and the particles' emissions, "
+     "updates and counts.",
+     "Not valid text: unset."},
+    {"TRWK_TRACE_FEEL", &Options::trace_feel, "unset", "Set: log every camera kick, hit mark and spark burst.",
+     "Not valid text: unset."},
+    {"TRWK_FX_HOLD", &Options::fx_hold, "unset", "Every particle stops ageing and shows at this fraction of its life.",
+     "Not a finite number: particles age."},
     {"TRWK_LOG", &Options::log_level, "info", "Log level: trace, debug, info, warn, error, critical or off.",
      "Other text: info."},
 };

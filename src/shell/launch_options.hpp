@@ -60,6 +60,8 @@ struct LaunchOptions {
     bool soak = false;                                // TRWK_SOAK
     float gun_glow = 0.6f;                            // TRWK_GUN_GLOW
     bool trace_fx = false;                            // TRWK_TRACE_FX
+    bool trace_feel = false;                          // TRWK_TRACE_FEEL
+    std::optional<float> fx_hold;                     // TRWK_FX_HOLD
     spdlog::level::level_enum log_level = spdlog::level::info;  // TRWK_LOG
 
     bool operator==(const LaunchOptions&) const = default;

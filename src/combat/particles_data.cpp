@@ -71,16 +71,17 @@ glm::vec4 sample(const std::vector<Colour>& list, float k) {
 
 std::array<std::uint32_t, 2> tile_at(const ParticleSettings& settings, float k, float frame_offset) {
     const auto [columns, rows] = tile_grid(settings);
-    const std::uint32_t cells = columns * (settings.single_row ? 1 : rows);
+    // In 64 bits: a sheet of 65536 x 65536 cells must not wrap to none.
+    const std::uint64_t cells = std::uint64_t{columns} * (settings.single_row ? 1 : rows);
     float position = k;
     if (settings.frames) position = settings.frames->empty() ? 1.0f : sample(*settings.frames, k);
-    const double index = static_cast<double>(position) * settings.uv_cycles * cells + frame_offset;
+    const double index = static_cast<double>(position) * settings.uv_cycles * static_cast<double>(cells) + frame_offset;
     constexpr double largest = std::numeric_limits<std::uint32_t>::max();
     const std::uint32_t whole = !(index > 0.0) ? 0 : index >= largest ? std::numeric_limits<std::uint32_t>::max()
                                                                       : static_cast<std::uint32_t>(index);
-    const std::uint32_t i = whole % cells;
-    if (settings.single_row) return {i, settings.row};
-    return {i % columns, i / columns};
+    const std::uint64_t i = whole % cells;
+    if (settings.single_row) return {static_cast<std::uint32_t>(i), settings.row};
+    return {static_cast<std::uint32_t>(i % columns), static_cast<std::uint32_t>(i / columns)};
 }
 
 glm::mat3 tile_transform(const ParticleSettings& settings, std::array<std::uint32_t, 2> cell) {

@@ -113,7 +113,8 @@ std::uint32_t emission_count(ParticleEmitter& emitter, float dt) {
 
 Spawned spawn_draws(const ParticleSettings& settings, std::uint32_t& rng) {
     Spawned out;
-    out.life = std::max(settings.life_range ? draw_between(rng, *settings.life_range) : settings.life, MIN_LIFE);
+    const float life = settings.life_range ? draw_between(rng, *settings.life_range) : settings.life;
+    out.life = life > MIN_LIFE ? life : MIN_LIFE;  // NaN too, so every particle dies
     const float speed = draw_between(rng, settings.speed_range);
     out.size = settings.size_range ? draw_between(rng, *settings.size_range) : settings.size;
     const float u = draw(rng);

@@ -198,6 +198,7 @@ const TileCase tile_cases[] = {
     {"FramesSampled", with_frames(sheet(4, 1), {0.0f, 0.5f}), 1.0f, 0.0f, {2, 0}},
     {"NoColumnsCountAsOne", sheet(0, 2), 0.5f, 0.0f, {0, 1}},
     {"NoRowsCountAsOne", sheet(2, 0), 0.5f, 0.0f, {1, 0}},
+    {"AHugeSheetDoesNotWrap", sheet(65536, 65536), 0.5f, 0.0f, {0, 32768}},
 };
 
 class Tiles : public ::testing::TestWithParam<TileCase> {};

@@ -8,6 +8,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "shell/scene.hpp"
 #include "support/case_name.hpp"
 #include "support/log_capture.hpp"
 
@@ -54,6 +55,22 @@ TEST(ShotKick, IsTracedWhenAsked) {
     send(app, ShotKick{1.5f});
     app.update(FRAME);
     EXPECT_EQ(log.lines(), std::vector<std::string>{"info feel: kick 1.50 deg"});
+}
+
+TEST(ShotKick, EveryMatchStartsWithoutKickOrShake) {
+    app::App app = app::App::headless();
+    app.add_plugin(assets::AssetsPlugin{std::filesystem::temp_directory_path(), 1});
+    app.insert_resource(launch::LaunchOptions{});
+    app.insert_resource(scene::SceneHooks{{}, {}, add_feel_systems});
+    app.add_plugin(scene::ScenesPlugin{});
+    Kick left_over;
+    left_over.kick = 0.1f;
+    left_over.trauma = 0.8f;
+    app.insert_resource(left_over);
+    scene::request_scene(scene::SceneRequest::Game{"arena", std::nullopt, false});
+    app.update(0.0);
+    app.update(0.0);
+    EXPECT_EQ(app.world().resource<Kick>(), Kick{});
 }
 
 struct TraumaCase {

@@ -1,8 +1,9 @@
 // The particles' CPU cost: one headless frame with 600 live particles (each moved, turned to the
 // camera and given its colour and tile in its own material) beside one frame of a plain system
 // updating 600 entities' transforms (the floor); both frames propagate the same 600 roots. And
-// their drawing: the demo arena at 1280 x 720 with 600 additive particle quads in view beside the
-// same frames with the quads hidden, in alternating rounds.
+// their drawing: the demo arena at 1280 x 720 (its sky, lightmaps, fog and lights, as a match draws
+// it) with 600 additive particle quads in view beside the same frames with the quads hidden, in
+// alternating rounds.
 // Goals: particles within 3x of the floor; the quads add at most 25 % to the frame.
 #include <algorithm>
 #include <chrono>
@@ -21,6 +22,8 @@
 #include "support/goal_line.hpp"
 #include "support/medians.hpp"
 #include "support/work_ledger.hpp"
+#include "world/lighting.hpp"
+#include "world/map.hpp"
 
 namespace {
 
@@ -144,12 +147,23 @@ bool time_drawing() {
     world.insert_resource(launch::LaunchOptions{});
     app.add_message<particles::Burst>();
     add_particle_chain(app);
+    world.insert_resource(paths::DataDir{data_dir});
+    world.insert_resource(scene::CurrentMap{"arena"});
+    world.insert_resource(map::read_map_info(data_dir, "arena").value_or(map::MapInfo{}));
+    // The map's sky, lightmaps, fog and lights, as a match draws it.
+    app.add_systems(app::Update, ecs::group(ecs::sys<lighting::setup_skybox>, ecs::sys<lighting::hide_skybox_meshes>));
+    app.add_systems(app::Update, ecs::chain(ecs::sys<lighting::apply_lightmaps>, ecs::sys<lighting::lighting_asset_events>,
+                                            ecs::sys<lighting::apply_blend_extras>, ecs::sys<lighting::setup_sky_material>,
+                                            ecs::sys<lighting::fix_transparent_alpha>));
     const auto& server = world.resource<assets::AssetServer>();
     const ecs::Entity map_root =
         world.spawn(gltf::SceneRoot{server.load<gltf::Gltf>("maps/arena/map.gltf"), 0}, ecs::Transform{}, ecs::Visibility::Inherited);
     world.spawn(render::Camera{}, camera::world_projection(80.0f), camera::look_from(EYE, TARGET), ecs::Visibility::Inherited,
                 camera::PlayerCamera{});
     world.spawn(cloud_emitter(server.load<assets::Image>("maps/arena/smoke.png")), ecs::Transform{TARGET});
+    ecs::Schedule lighting_setup("lighting");
+    lighting_setup.add(ecs::group(ecs::sys<lighting::setup_map_lights>, ecs::sys<lighting::setup_map_fog>));
+    lighting_setup.run(world);
     for (int frame = 0; frame < 600 && !world.has<gltf::SceneSpawned>(map_root); ++frame) app.update(FRAME);
     for (int frame = 0; frame < WARMUP; ++frame) app.update(FRAME);
     const std::size_t live = world.query<const particles::Particle&>().count();

@@ -63,7 +63,7 @@ struct Render {
     bool operator==(const Render&) const = default;
 };
 
-// Where particles start and which way they fly (kinds in particle_shape.cpp).
+// Where particles start and which way they fly (the kinds: particles_draws.cpp).
 struct Shape {
     std::int32_t type = 0;
     float angle = 0.0f;   // cone half-angle, degrees

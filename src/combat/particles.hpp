@@ -252,9 +252,11 @@ void emit_particles(quill::ecs::Res<quill::app::GameTime> time, quill::ecs::Res<
                     quill::ecs::Local<ParticleQuad> quad, quill::ecs::Commands commands);
 
 using ParticleCameras = quill::ecs::Query<const quill::ecs::GlobalTransform&, quill::ecs::With<camera::PlayerCamera>>;
+using PreviewCameras = quill::ecs::Query<const quill::ecs::GlobalTransform&, quill::ecs::With<armory_preview::PreviewCamera>>;
 
+// Faces the first player camera, else the first armory preview camera; without either nothing moves.
 void update_particles(quill::ecs::Res<quill::app::GameTime> time, quill::ecs::Res<launch::LaunchOptions> options,
-                      ParticleCameras cameras, quill::ecs::Query<const quill::ecs::GlobalTransform&> emitter_globals,
+                      ParticleCameras cameras, PreviewCameras previews, quill::ecs::Query<const quill::ecs::GlobalTransform&> emitter_globals,
                       quill::ecs::Query<quill::ecs::Entity, Particle&, quill::ecs::Transform&> particles,
                       quill::ecs::ResMut<quill::assets::Assets<quill::assets::Material>> materials, quill::ecs::Commands commands);
 
@@ -266,11 +268,14 @@ using TracedParticles =
 void trace_particle_stats(quill::ecs::Res<quill::app::GameTime> time, quill::ecs::Res<launch::LaunchOptions> options,
                           TracedParticles particles, quill::ecs::Res<quill::assets::Assets<quill::assets::Material>> materials);
 
-// Every scene with particles: the five chained systems and the trace beside them.
+// Every scene with particles (a match; the lobby, for the armory preview): the five chained
+// systems and the trace beside them.
 void add_particle_systems(quill::ecs::World& world);
 
-inline constexpr modules::Module module{
-    .name = "particles", .add_messages = scene::add_scene_messages<Burst>, .game_scene = add_particle_systems};
+inline constexpr modules::Module module{.name = "particles",
+                                        .add_messages = scene::add_scene_messages<Burst>,
+                                        .menu_scene = add_particle_systems,
+                                        .game_scene = add_particle_systems};
 
 }  // namespace particles
 

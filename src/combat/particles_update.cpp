@@ -106,12 +106,16 @@ bool advance(Particle& particle, ecs::Transform& transform, const View& view, co
 }  // namespace
 
 void update_particles(ecs::Res<quill::app::GameTime> time, ecs::Res<launch::LaunchOptions> options, ParticleCameras cameras,
-                      ecs::Query<const ecs::GlobalTransform&> emitter_globals,
+                      PreviewCameras previews, ecs::Query<const ecs::GlobalTransform&> emitter_globals,
                       ecs::Query<ecs::Entity, Particle&, ecs::Transform&> particles,
                       ecs::ResMut<assets::Assets<assets::Material>> materials, ecs::Commands commands) {
-    const auto camera = cameras.begin();
-    if (camera == cameras.end()) return;
-    const glm::mat4& camera_matrix = std::get<0>(*camera).matrix;
+    const glm::mat4* camera_at = nullptr;
+    if (const auto player = cameras.begin(); player != cameras.end())
+        camera_at = &std::get<0>(*player).matrix;
+    else if (const auto preview = previews.begin(); preview != previews.end())
+        camera_at = &std::get<0>(*preview).matrix;
+    if (!camera_at) return;
+    const glm::mat4& camera_matrix = *camera_at;
     const View view{glm::vec3(camera_matrix[3]), glm::quat_cast(world_rotation(camera_matrix))};
     const auto dt = static_cast<float>(time->delta);
     for (auto [entity, particle, transform] : particles) {

@@ -56,3 +56,10 @@ namespace weapons {
 struct ViewModelCamera {};
 
 }  // namespace weapons
+
+namespace armory_preview {
+
+// On the armory preview's 3D camera; particles face it when no player camera exists.
+struct PreviewCamera {};
+
+}  // namespace armory_preview

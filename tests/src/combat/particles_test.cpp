@@ -256,6 +256,24 @@ TEST(Particles, AHoldOfOneOrMoreKillsThemAtOnce) {
     EXPECT_EQ(app.count(), 0u);
 }
 
+TEST(Particles, FaceThePreviewCameraWithoutAPlayerCamera) {
+    ParticleApp app;
+    for (auto [entity] : app.world().query<ecs::Entity, ecs::With<camera::PlayerCamera>>()) app.world().despawn(entity);
+    const glm::quat turned = glm::angleAxis(0.5f, glm::vec3(0.0f, 1.0f, 0.0f));
+    app.world().spawn(armory_preview::PreviewCamera{}, ecs::Transform{glm::vec3(0.0f), turned});
+    const auto root = app.root("weapons/w");
+    app.node(root, emitter("", 0.5f));
+    app.step();
+    app.burst(root);
+    app.step();
+    app.step();
+    for (auto [particle, transform] : app.world().query<const Particle&, const ecs::Transform&>()) {
+        EXPECT_GT(particle.age, 0.0f);
+        EXPECT_NEAR(std::abs(glm::dot(transform.rotation, turned)), 1.0f, 1e-5f);
+    }
+    EXPECT_EQ(app.count(), 1u);
+}
+
 TEST(Particles, StandStillWithoutACamera) {
     ParticleApp app;
     for (auto [entity] : app.world().query<ecs::Entity, ecs::With<camera::PlayerCamera>>()) app.world().despawn(entity);

@@ -84,6 +84,22 @@ std::vector<Entity> descendants_bfs(const World& world, Entity entity) {
     return out;
 }
 
+std::vector<Entity> descendants_bfs(const Query<const Children&>& children, Entity entity) {
+    std::vector<Entity> out;
+    std::deque<Entity> pending{entity};
+    while (!pending.empty()) {
+        const Entity next = pending.front();
+        pending.pop_front();
+        const auto found = children.get(next);
+        if (!found) continue;
+        for (Entity child : std::get<0>(*found).entities) {
+            out.push_back(child);
+            pending.push_back(child);
+        }
+    }
+    return out;
+}
+
 std::vector<Entity> descendants_dfs(const World& world, Entity entity) {
     std::vector<Entity> out;
     dfs(world, entity, out);

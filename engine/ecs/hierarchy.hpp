@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ecs/query.hpp"
 #include "engine/ecs/world.hpp"
 
 namespace quill::ecs {
@@ -34,6 +35,8 @@ bool is_root(const World& world, Entity entity);
 std::vector<Entity> root_entities(const World& world);
 // The entity's descendants (not the entity): breadth first, children in their order.
 std::vector<Entity> descendants_bfs(const World& world, Entity entity);
+// The same walk through a system's query of the children links.
+std::vector<Entity> descendants_bfs(const Query<const Children&>& children, Entity entity);
 // The entity's descendants depth first, each parent before its children.
 std::vector<Entity> descendants_dfs(const World& world, Entity entity);
 

@@ -48,7 +48,8 @@ void place(ecs::World& world, ecs::Entity entity, const Box& parent, bool parent
     const int global_z = global ? global->value : parent_global_z;
     Box box = parent;
     if (visible) {
-        box.position = parent.position + glm::vec2(resolve(node.left, parent.size.x), resolve(node.top, parent.size.y));
+        box.position = parent.position + glm::vec2(resolve(node.left, parent.size.x) + resolve(node.margin_left, parent.size.x),
+                                                   resolve(node.top, parent.size.y) + resolve(node.margin_top, parent.size.y));
         box.size = glm::vec2(resolve(node.width, parent.size.x), resolve(node.height, parent.size.y));
         visible_nodes.push_back({entity, global_z});
     }

@@ -46,6 +46,9 @@ struct Node {
     Val width{};
     Val height{};
     Display display = Display::Shown;
+    // Moves the box after placement: a node at left 50% with margin_left -14 px sits 14 px left of the middle.
+    Val margin_left{};
+    Val margin_top{};
     friend bool operator==(const Node&, const Node&) = default;
 };
 

@@ -11,21 +11,6 @@ namespace {
 
 using namespace quill;
 
-// The model's nodes below root, level by level in children order.
-std::vector<ecs::Entity> model_nodes(ecs::Entity root, const ecs::Query<const ecs::Children&>& children) {
-    std::vector<ecs::Entity> out;
-    std::vector<ecs::Entity> level{root};
-    while (!level.empty()) {
-        std::vector<ecs::Entity> next;
-        for (const ecs::Entity entity : level)
-            if (const auto found = children.get(entity))
-                for (const ecs::Entity child : std::get<0>(*found).entities) next.push_back(child);
-        out.insert(out.end(), next.begin(), next.end());
-        level = std::move(next);
-    }
-    return out;
-}
-
 std::string two_places(glm::vec3 v) { return fmt::format("[{:.2f}, {:.2f}, {:.2f}]", v.x, v.y, v.z); }
 
 std::string two_places(const std::vector<float>& xs) {
@@ -54,7 +39,7 @@ void muzzle_flash(ecs::Res<launch::LaunchOptions> options, CameraViews cameras, 
     std::vector<float> flash_xs;
     std::optional<glm::vec3> muzzle_node;
     std::optional<glm::vec3> first_flash;
-    for (const ecs::Entity entity : model_nodes(*loadout.view_model, children)) {
+    for (const ecs::Entity entity : ecs::descendants_bfs(children, *loadout.view_model)) {
         const auto node = nodes.get(entity);
         if (!node) continue;
         const auto& [name, global] = *node;

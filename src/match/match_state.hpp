@@ -65,3 +65,10 @@ struct HudHidden {
 };
 
 }  // namespace ingame_ui
+
+namespace armory_preview {
+
+// On the armory preview's 3D camera; particles face it when no player camera exists.
+struct PreviewCamera {};
+
+}  // namespace armory_preview

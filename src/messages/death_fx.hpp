@@ -2,9 +2,6 @@
 // Death effects: the message that spawns an angel where a fighter died.
 #include <glm/vec3.hpp>
 
-#include "shell/module.hpp"
-#include "shell/scene_state.hpp"
-
 namespace death_fx {
 
 // An angel to spawn over a dead body (a message).
@@ -12,7 +9,5 @@ struct SpawnAngel {
     glm::vec3 position{0.0f};  // world position of the angel's origin, used unchanged
     float yaw = 0.0f;          // radians about +Y
 };
-
-inline constexpr modules::Module module{.name = "death_fx", .add_messages = scene::add_scene_messages<SpawnAngel>};
 
 }  // namespace death_fx

@@ -3,9 +3,6 @@
 #include <cstdint>
 #include <glm/vec3.hpp>
 
-#include "shell/module.hpp"
-#include "shell/scene_state.hpp"
-
 namespace feel {
 
 // A shot's upward recoil on the camera (a message).
@@ -26,8 +23,5 @@ struct ShotImpact {
     glm::vec3 point{0.0f};
     glm::vec3 normal{0.0f, 1.0f, 0.0f};  // unit
 };
-
-inline constexpr modules::Module module{.name = "feel",
-                                        .add_messages = scene::add_scene_messages<ShotKick, HitMark, ShotImpact>};
 
 }  // namespace feel

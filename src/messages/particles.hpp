@@ -4,8 +4,6 @@
 #include <string>
 
 #include "engine/ecs/entity.hpp"
-#include "shell/module.hpp"
-#include "shell/scene_state.hpp"
 
 namespace particles {
 
@@ -24,7 +22,5 @@ struct AssetDir {
 struct Barrel {
     std::uint64_t index = 0;
 };
-
-inline constexpr modules::Module module{.name = "particles", .add_messages = scene::add_scene_messages<Burst>};
 
 }  // namespace particles

@@ -77,6 +77,8 @@ struct LaunchOptions {
     std::optional<std::string> team_score;            // TRWK_TEAM_SCORE
     bool table = false;                               // TRWK_TABLE
     bool prize = false;                               // TRWK_PRIZE
+    bool trace_feel = false;                          // TRWK_TRACE_FEEL
+    std::optional<float> fx_hold;                     // TRWK_FX_HOLD
     spdlog::level::level_enum log_level = spdlog::level::info;  // TRWK_LOG
     std::optional<std::string> settings_tab;          // TRWK_SETTINGS_TAB
     std::uint32_t list_scroll = 0;                    // TRWK_LIST_SCROLL

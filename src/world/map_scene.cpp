@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/log.hpp"
+#include "messages/particles.hpp"
 #include "shell/scene_state.hpp"
 #include "world/map.hpp"
 
@@ -20,8 +21,10 @@ void spawn_map_scene(Res<scene::CurrentMap> map, Res<quill::assets::AssetServer>
     const auto path = asset_path({"maps", map->name, "map.gltf"});
     if (!path) return;
     quill::log::info("loading {}", *path);
+    // The map's particle textures load from its folder, and its emitters may start on their own.
     commands.spawn(quill::ecs::Name{fmt::format("map {}", map->name)}, quill::ecs::Transform{},
-                   quill::ecs::Visibility::Inherited, quill::gltf::SceneRoot{server->load<quill::gltf::Gltf>(*path), 0});
+                   quill::ecs::Visibility::Inherited, quill::gltf::SceneRoot{server->load<quill::gltf::Gltf>(*path), 0},
+                   particles::AssetDir{fmt::format("maps/{}", map->name)});
 }
 
 void set_new_mesh_visibility(Query<Entity, Added<quill::assets::Mesh3d>> meshes, Query<const quill::ecs::Parent&> parents,

@@ -3,6 +3,7 @@
 import struct
 
 from .formats import RawJson, checker, write_bytes, write_json, write_png
+from .effects import arena_effect_nodes
 from .gltf import Geometry, Gltf, material, texture
 from .team import team_spawn_markers
 
@@ -196,6 +197,7 @@ def write_arena_scene(folder):
     roots.append(gltf.node("CloudBand", mesh=gltf.mesh("CloudBand", [gltf.primitive(band, mats["clouds"])])))
     sky = Geometry().box((-200, -200, -200), (200, 200, 200))
     roots.append(gltf.node("SkyboxCube", mesh=gltf.mesh("SkyboxCube", [gltf.primitive(sky, mats["skybox"])])))
+    roots += arena_effect_nodes(gltf, folder)
 
     gltf.write(folder, "map.gltf", "arena", roots)
     write_png(folder / "floor.png", 32, 32, checker(32, 8, (178, 170, 150, 255), (120, 112, 100, 255)))

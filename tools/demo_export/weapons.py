@@ -5,6 +5,7 @@ The ids are the default loadout's, one weapon of every kind the match tells apar
 sheet record and no folder, so the loadout leaves it out."""
 
 from .audio import noise, tone, write_wav
+from .effects import weapon_flash_nodes
 from .formats import write_json
 from .gltf import Geometry, Gltf, material
 
@@ -69,13 +70,13 @@ def clip_keys(name, rest):
     return [[x, y, z], [x, y + 0.005, z], [x, y, z]]
 
 
-def write_weapon_model(folder, colour, clips, flash_xs):
+def write_weapon_model(folder, weapon_id, colour, clips, flash_xs):
     gltf = Gltf("weapon.bin")
     metal = gltf.add("materials", material("GunMetal", colour, metallic=0.6, roughness=0.4))
     body = Geometry().box((-0.03, -0.05, -0.05), (0.03, 0.03, 0.35)).box((-0.02, -0.14, -0.03), (0.02, -0.05, 0.02))
     body_node = gltf.node("Body", mesh=gltf.mesh("Body", [gltf.primitive(body, metal)]))
     children = [body_node, gltf.node("BulletSpawnPoint", translation=[0.0, 0.0, BARREL_Z])]
-    children += [gltf.node("GunFlash", translation=[x, 0.0, BARREL_Z + 0.02]) for x in flash_xs]
+    children += weapon_flash_nodes(gltf, folder, weapon_id, [[x, 0.0, BARREL_Z + 0.02] for x in flash_xs])
     root = gltf.node("Weapon", children=children)
     for name, length in clips:
         gltf.animation(name, length, [(body_node, "translation", clip_keys(name, (0.0, 0.0, 0.0)))])
@@ -102,7 +103,7 @@ def write_weapons(root):
             info["sounds"][name] = name + ".wav"
             write_wav(weapon_folder / (name + ".wav"), make())
         write_json(weapon_folder / "info.json", info)
-        write_weapon_model(weapon_folder, [0.2 + 0.08 * n, 0.22, 0.25, 1.0], clips, flash_xs)
+        write_weapon_model(weapon_folder, weapon_id, [0.2 + 0.08 * n, 0.22, 0.25, 1.0], clips, flash_xs)
     write_json(root / "rockets" / "rockets.json", ROCKETS)
     for name in ROCKETS:
         write_rocket(root / "rockets" / name)

@@ -33,4 +33,25 @@ TEST(StripMesh, BothTrianglesFaceWhereTheNormalsPoint) {
     EXPECT_EQ(assets::compute_normals(strip), strip.normals);
 }
 
+TEST(RectangleMesh, IsCentredInXyFacingPlusZWithVDownFromTheTop) {
+    const assets::Mesh quad = assets::rectangle_mesh(2.0f, 1.0f);
+    EXPECT_EQ(assets::compute_aabb(quad), (assets::Aabb{{-1.0f, -0.5f, 0}, {1.0f, 0.5f, 0}}));
+    EXPECT_EQ(assets::compute_normals(quad), quad.normals);
+    EXPECT_THAT(quad.normals, ::testing::Each(glm::vec3(0, 0, 1)));
+    for (std::size_t i = 0; i < quad.positions.size(); ++i) {
+        EXPECT_EQ(quad.uv0[i].x, quad.positions[i].x > 0 ? 1.0f : 0.0f) << i;
+        EXPECT_EQ(quad.uv0[i].y, quad.positions[i].y > 0 ? 0.0f : 1.0f) << i;
+    }
+    EXPECT_EQ(assets::triangle_indices(quad).size(), 6u);
+}
+
+TEST(CubeMesh, HasSixFlatFacesTurnedOutward) {
+    const assets::Mesh cube = assets::cube_mesh(0.5f);
+    EXPECT_EQ(cube.positions.size(), 24u);
+    EXPECT_EQ(assets::triangle_indices(cube).size(), 36u);
+    EXPECT_EQ(assets::compute_aabb(cube), (assets::Aabb{{-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}}));
+    EXPECT_EQ(assets::compute_normals(cube), cube.normals);
+    for (std::size_t i = 0; i < cube.positions.size(); ++i) EXPECT_GT(glm::dot(cube.positions[i], cube.normals[i]), 0.0f) << i;
+}
+
 }  // namespace

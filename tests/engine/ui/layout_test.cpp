@@ -24,6 +24,15 @@ TEST(UiLayout, ChildBoxesAreRelativeToTheParentInPixelsAndPercent) {
     EXPECT_TRUE(ui.computed(child).visible);
 }
 
+TEST(UiLayout, MarginsMoveTheBoxFromWhereItsSidesPutIt) {
+    UiApp ui({800, 600});
+    const auto centred = ui.node(Node{.left = percent(50), .top = percent(50), .width = px(28), .height = px(28),
+                                      .margin_left = px(-39), .margin_top = percent(10)});
+    ui.frame();
+    EXPECT_EQ(ui.computed(centred).position, glm::vec2(361, 360));
+    EXPECT_EQ(ui.computed(centred).size, glm::vec2(28, 28));
+}
+
 TEST(UiLayout, DisplayNoneAndHiddenVisibilityHideTheSubtree) {
     UiApp ui;
     const auto shown = ui.node(box(0, 0, 10, 10));

@@ -12,6 +12,7 @@
 #include "engine/ecs/transform.hpp"
 #include "engine/gltf/gltf.hpp"
 #include "engine/window/window.hpp"
+#include "messages/particles.hpp"
 #include "shell/paths.hpp"
 #include "shell/scene.hpp"
 #include "support/log_capture.hpp"
@@ -106,6 +107,8 @@ TEST(MapScene, TheArenaLoadsItsInfoAndSpawnsItsScene) {
     const auto* spawned = world.get<quill::gltf::SceneSpawned>(*root);
     ASSERT_TRUE(spawned);
     EXPECT_FALSE(spawned->failed);
+    // Its particle textures load from its folder, and its emitters may start on their own.
+    EXPECT_EQ(world.component<particles::AssetDir>(*root).path, "maps/arena");
     for (const char* node : {"Floor", "Walls", "Balcony", "Ledge", "LowCeiling", "RampBalcony", "Crate1", "TrampolinePad"})
         EXPECT_TRUE(game.named(node)) << node;
 

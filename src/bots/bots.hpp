@@ -29,6 +29,7 @@
 #include "shell/launch_options.hpp"
 #include "shell/module.hpp"
 #include "shell/paths.hpp"
+#include "shell/scene_state.hpp"
 #include "shell/sound.hpp"
 #include "world/map.hpp"
 #include "world/navmesh.hpp"

@@ -20,13 +20,16 @@ from demo_export.arena import write_arena
 from demo_export.characters import write_characters
 from demo_export.lobby import write_lobby
 from demo_export.map_tables import write_map_tables
+from demo_export.modes import write_modes
 from demo_export.rays import write_rays
 from demo_export.sounds import write_sounds
 from demo_export.ui import write_ui
+from demo_export.ui_lobby import write_ui_lobby
+from demo_export.ui_modes import write_ui_modes
 from demo_export.weapons import write_weapons
 
 WRITERS = [write_arena, write_lobby, write_map_tables, write_characters, write_sounds, write_ui, write_weapons,
-           write_rays]
+           write_rays, write_modes, write_ui_lobby, write_ui_modes]
 
 
 def main(argv):

@@ -74,6 +74,14 @@ constexpr LaunchOption TABLE[] = {
      "Not a finite number: 0.6."},
     {"TRWK_TRACE_FX", &Options::trace_fx, "unset",
      "Set: log where the first-person weapon's muzzle and flashes are, at debug level.", "Not valid text: unset."},
+    {"TRWK_NO_RELAUNCH", &Options::no_relaunch, "unset",
+     "Set: starting a match or going back to the lobby only logs its \"starting\" line; the game stays where it is.",
+     "Not valid text: unset."},
+    {"TRWK_ARMORY", &Options::armory, "unset", "Set: the lobby opens on the armory screen.", "Not valid text: unset."},
+    {"TRWK_MENU_CLICK", &Options::menu_click, "unset",
+     "Comma-separated screen node names (name#n: the n-th active button of that name) clicked one by one, item i once "
+     "2 * (i + 1) seconds of real time have passed.",
+     "Not valid text: unset."},
     {"TRWK_LOG", &Options::log_level, "info", "Log level: trace, debug, info, warn, error, critical or off.",
      "Other text: info."},
 };

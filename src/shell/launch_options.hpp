@@ -60,6 +60,9 @@ struct LaunchOptions {
     bool soak = false;                                // TRWK_SOAK
     float gun_glow = 0.6f;                            // TRWK_GUN_GLOW
     bool trace_fx = false;                            // TRWK_TRACE_FX
+    bool no_relaunch = false;                         // TRWK_NO_RELAUNCH
+    bool armory = false;                              // TRWK_ARMORY
+    std::optional<std::string> menu_click;            // TRWK_MENU_CLICK
     spdlog::level::level_enum log_level = spdlog::level::info;  // TRWK_LOG
 
     bool operator==(const LaunchOptions&) const = default;

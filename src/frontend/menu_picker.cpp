@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/log.hpp"
 #include "engine/ui/text.hpp"
 #include "frontend/export_files.hpp"
 #include "frontend/menu_scene.hpp"
@@ -166,10 +167,10 @@ float max_picker_scroll(float column_height, float window_height) { return std::
 
 void arrange_map_picker(ecs::Res<quill::window::WindowSize> window, ecs::Res<quill::window::MouseWheel> wheel,
                         ecs::Query<MapPicker&> pickers, ecs::Query<PickerItem&, ui::Node&, const ui::Text*> items,
-                        ecs::Query<const PickerCell&, ui::Node&> cells,
+                        ecs::Query<const PickerCell&, ui::Node&, const MapButton&> cells,
                         ecs::Query<const PickerRowButton&, ui::Node&> row_buttons,
                         ecs::Query<ui::Node&, const ui::Text&, PickerCaption&> captions,
-                        ecs::Local<std::shared_ptr<ui::FontLibrary>> fonts) {
+                        ecs::Res<launch::LaunchOptions> options, ecs::Local<std::shared_ptr<ui::FontLibrary>> fonts) {
     for (auto [state] : pickers) {
         if (!*fonts) *fonts = std::make_shared<ui::FontLibrary>();
         const glm::vec2 size{static_cast<float>(window->width), static_cast<float>(window->height)};
@@ -199,14 +200,24 @@ void arrange_map_picker(ecs::Res<quill::window::WindowSize> window, ecs::Res<qui
         const float scrolled = std::clamp(state.read().scroll - PICKER_WHEEL_STEP * wheel->y, 0.0f, limit);
         if (scrolled != state.read().scroll) state->scroll = scrolled;
         boxes = plan_picker_column(sizes, size, scrolled).first;
+        bool column_moved = false;
         for (std::size_t i = 0; i < column.size(); ++i)
-            ecs::set_if_neq(column[i].second, ui::Node{ui::px(boxes[i].position.x), ui::px(boxes[i].position.y),
+            column_moved |= ecs::set_if_neq(column[i].second, ui::Node{ui::px(boxes[i].position.x), ui::px(boxes[i].position.y),
                                                        ui::px(boxes[i].size.x), ui::px(boxes[i].size.y)});
-        for (auto [cell, node] : cells)
-            if (cell.index < grid.cells.size())
-                ecs::set_if_neq(node, ui::Node{ui::px(grid.cells[cell.index].position.x),
-                                               ui::px(grid.cells[cell.index].position.y), ui::px(MAP_BUTTON_SIZE.x),
-                                               ui::px(MAP_BUTTON_SIZE.y)});
+        const auto grid_item = std::ranges::find(column, GRID, [](const auto& entry) { return entry.first.order; });
+        const glm::vec2 grid_corner = grid_item == column.end() ? glm::vec2(0.0f) : boxes[grid_item - column.begin()].position;
+        for (auto [cell, node, button] : cells) {
+            if (cell.index >= grid.cells.size()) continue;
+            const PixelBox& box = grid.cells[cell.index];
+            const bool moved = ecs::set_if_neq(node, ui::Node{ui::px(box.position.x), ui::px(box.position.y),
+                                                              ui::px(MAP_BUTTON_SIZE.x), ui::px(MAP_BUTTON_SIZE.y)});
+            if (!moved && !column_moved) continue;
+            if (options->trace) {
+                const glm::vec2 at = grid_corner + box.position;
+                quill::log::info("map picker button {} [{}, {}]-[{}, {}]", button.map, at.x, at.y, at.x + box.size.x,
+                                 at.y + box.size.y);
+            }
+        }
         for (auto [button, node] : row_buttons)
             ecs::set_if_neq(node, ui::Node{ui::px(button.index * (ROW_BUTTON_SIZE.x + PICKER_GAP)), ui::px(0),
                                            ui::px(ROW_BUTTON_SIZE.x), ui::px(ROW_BUTTON_SIZE.y)});

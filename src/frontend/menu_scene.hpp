@@ -169,14 +169,15 @@ std::pair<std::vector<PixelBox>, float> plan_picker_column(std::span<const Picke
 // The largest scroll of a column of that height.
 float max_picker_scroll(float column_height, float window_height);
 
-// Places the picker's column (and scrolls it with the wheel when it does not fit).
+// Places the picker's column (and scrolls it with the wheel when it does not fit). Under TRWK_TRACE
+// it logs "map picker button {map} [l, t]-[r, b]" in window pixels whenever a button moved.
 void arrange_map_picker(ecs::Res<quill::window::WindowSize> window, ecs::Res<quill::window::MouseWheel> wheel,
                         ecs::Query<MapPicker&> pickers,
                         ecs::Query<PickerItem&, quill::ui::Node&, const quill::ui::Text*> items,
-                        ecs::Query<const PickerCell&, quill::ui::Node&> cells,
+                        ecs::Query<const PickerCell&, quill::ui::Node&, const MapButton&> cells,
                         ecs::Query<const PickerRowButton&, quill::ui::Node&> row_buttons,
                         ecs::Query<quill::ui::Node&, const quill::ui::Text&, PickerCaption&> captions,
-                        ecs::Local<std::shared_ptr<quill::ui::FontLibrary>> fonts);
+                        ecs::Res<launch::LaunchOptions> options, ecs::Local<std::shared_ptr<quill::ui::FontLibrary>> fonts);
 void plain_menu_buttons(
     ecs::Query<const quill::ui::Interaction&, ecs::Changed<quill::ui::Interaction>, const MapButton*,
                const SetupButton*, const QuitButton*, const CloseButton*>

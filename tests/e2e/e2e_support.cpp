@@ -210,6 +210,11 @@ std::size_t OutputWatch::count(const std::string& text) {
     return count_of(output_, text);
 }
 
+std::string OutputWatch::text() {
+    std::lock_guard lock(mutex_);
+    return output_;
+}
+
 bool OutputWatch::wait_for(const std::string& text, std::size_t times, std::chrono::seconds limit) {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, limit, [&] { return count_of(output_, text) >= times; });

@@ -84,6 +84,8 @@ public:
     pid_t game(std::chrono::seconds limit = std::chrono::seconds(60));
     // How often `text` occurs in the output so far.
     std::size_t count(const std::string& text);
+    // The output so far.
+    std::string text();
     // Waits until `text` has occurred at least `times` times; false after the limit.
     bool wait_for(const std::string& text, std::size_t times, std::chrono::seconds limit = std::chrono::seconds(60));
 

@@ -65,7 +65,7 @@ TEST(Lobby, TheAvatarIsTheFrontOfTheHead) {
 }
 
 TEST(Lobby, APictureSmallerThanTheCropIsShownWhole) {
-    for (const auto [width, height] : {std::pair{12u, 32u}, std::pair{64u, 10u}}) {
+    for (const auto& [width, height] : {std::pair{12u, 32u}, std::pair{64u, 10u}}) {
         const assets::Image small = skin(width, height);
         const assets::Image shown = avatar_picture(small);
         EXPECT_EQ(shown.width, width);

@@ -1,5 +1,7 @@
 // The lobby's 3D scene and its edits, headless.
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,6 +12,8 @@
 #include "frontend/menu_scene.hpp"
 #include "support/case_name.hpp"
 #include "support/demo_text.hpp"
+#include "support/user_folder.hpp"
+#include "ngui/node_methods.hpp"
 
 namespace menu {
 namespace {
@@ -204,6 +208,58 @@ TEST(Lobby, TheCharacterStandsAtItsSpotOnceItsPlayerIsThere) {
     EXPECT_NEAR(std::abs(glm::dot(placed.rotation, glm::angleAxis(0.5f, glm::vec3(0.0f, 1.0f, 0.0f)))), 1.0f, 1e-5f);
     EXPECT_EQ(world.component<quill::anim::AnimationPlayer>(body).active.count(1), 1u);
     EXPECT_TRUE(world.has<quill::anim::AnimationGraphHandle>(body));
+}
+
+}  // namespace
+}  // namespace menu
+
+namespace menu {
+namespace {
+
+// The demo export's lobby screen edited as the lobby edits it.
+struct EditedLobby {
+    support::UserFolder user;
+    quill::app::App app = quill::app::App::headless();
+    ecs::Entity screen;
+    EditedLobby() {
+        user.write("progress.json", R"({"level": 2, "xp": 125})");
+        app.add_plugin(assets::AssetsPlugin{support::DEMO_EXPORT, 1});
+        app.insert_resource(paths::DataDir{support::DEMO_EXPORT});
+        app.insert_resource(wallet::Wallet{3000000000ull, 7});
+        app.add_systems(quill::app::Update,
+                        ecs::group(ecs::sys<customise_lobby>, ecs::sys<lobby_avatar>, ecs::sys<currency_labels>));
+        ecs::Commands commands(app.world(), "test");
+        screen = *ngui::spawn_ngui_screen(commands, app.world().resource<assets::AssetServer>(), support::DEMO_EXPORT, "lobby");
+        app.world().apply_commands();
+        // The skin picture loads on the asset server's worker.
+        for (int frame = 0; frame < 2000 && !app.world().component<ngui::NguiScreen>(screen).image_overrides.count(avatar()); ++frame) {
+            app.update(1.0 / 60.0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    const ngui::NguiScreen& edited() { return app.world().component<ngui::NguiScreen>(screen); }
+    std::size_t avatar() { return *ngui::find_by_path(app.world().component<ngui::NguiScreen>(screen), "holder_ProfileWithAvatar/tex_Avatar"); }
+    std::string text(std::string_view path) { return ngui::label_text(edited(), *ngui::find_by_path(edited(), path)); }
+};
+
+TEST(Lobby, TheLobbyScreenShowsLevelExperienceAvatarAndWallet) {
+    EditedLobby lobby;
+    const auto& screen = lobby.edited();
+    EXPECT_EQ(lobby.text("Label_Lvl"), "2");
+    EXPECT_EQ(lobby.text("Label_ExpAmount"), "125 / 250 [14ff05]XP");
+    EXPECT_EQ(lobby.text("Label_PlayerName"), "Player");
+    EXPECT_FLOAT_EQ(screen.fill_overrides.at(*ngui::find_by_path(screen, "PlayerExp_UI/progbar_fill")), 0.5f);
+    EXPECT_EQ(lobby.text("CurrencyPanelLayout/Currency/Label"), "2147483647");
+    EXPECT_EQ(lobby.text("CurrencyPanelLayout/Currency (1)/Label"), "7");
+    EXPECT_TRUE(ngui::active_self(screen, *ngui::find_by_path(screen, "LobbyTopBtnsLayout/BtnExit")));
+    EXPECT_FALSE(ngui::active_self(screen, *ngui::find_by_path(screen, "BotBtnsLayout_Online/BtnCompetition")));
+    EXPECT_TRUE(screen.nodes[*ngui::find_node(screen, "BtnArmory")].button.has_value());
+    const auto avatar = screen.image_overrides.find(lobby.avatar());
+    ASSERT_NE(avatar, screen.image_overrides.end());
+    const auto* face = lobby.app.world().resource<assets::Assets<assets::Image>>().get(avatar->second.id());
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->width, 8u);
+    EXPECT_EQ(face->height, 8u);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "engine/ui/text.hpp"
 #include "frontend/export_files.hpp"
 #include "frontend/menu_scene.hpp"
+#include "frontend/menu_text.hpp"
 #include "shell/scene.hpp"
 
 namespace menu {
@@ -88,22 +89,6 @@ std::string_view mode_line(bool sandbox, bool team_fight) {
     return "Campaign - pick a map";
 }
 
-glm::vec2 measure(ui::FontLibrary& fonts, const ui::Text& text) {
-    auto* atlas = fonts.atlas(text.font, text.size);
-    if (!atlas) return {0.0f, text.size};
-    float width = 0.0f;
-    std::size_t lines = 1;
-    for (std::size_t start = 0;;) {
-        const std::size_t end = text.value.find('\n', start);
-        for (const auto& glyph : fonts.lay_out(*atlas, std::string_view(text.value).substr(start, end - start)))
-            width = std::max(width, glyph.max.x);
-        if (end == std::string::npos) break;
-        start = end + 1;
-        ++lines;
-    }
-    return {width, static_cast<float>(lines) * atlas->line_height};
-}
-
 }  // namespace
 
 void open_map_picker(ecs::Commands& commands, const std::filesystem::path& data_dir,
@@ -179,14 +164,14 @@ void arrange_map_picker(ecs::Res<quill::window::WindowSize> window, ecs::Res<qui
         std::vector<std::pair<PickerItem, ecs::Mut<ui::Node>>> column;
         for (auto [node, text, caption] : captions) {
             if (caption.read().measured) continue;
-            const glm::vec2 measured = measure(**fonts, text);
+            const glm::vec2 measured = measure_text(**fonts, text);
             caption->measured = true;
             node->left = ui::px((ROW_BUTTON_SIZE.x - measured.x) / 2.0f);
             node->top = ui::px((ROW_BUTTON_SIZE.y - measured.y) / 2.0f);
         }
         for (auto [item, node, text] : items) {
             // Texts are measured once; their size stays in the item.
-            if (text && item.read().size == glm::vec2(0.0f)) item->size = measure(**fonts, *text);
+            if (text && item.read().size == glm::vec2(0.0f)) item->size = measure_text(**fonts, *text);
             PickerItem placed = item.read();
             if (placed.order == GRID) placed.size = grid.size;
             else if (!text) placed.size = {row_buttons.count() * (ROW_BUTTON_SIZE.x + PICKER_GAP) - PICKER_GAP, ROW_BUTTON_SIZE.y};

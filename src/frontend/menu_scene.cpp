@@ -20,7 +20,7 @@ void setup_menu_scene(ecs::World& world) {
     scene::add_scene_systems(world, scene::Update, group(sys<menu_test_clicks>, sys<place_lobby_character>));
     scene::reset_scene_resource<mode_select::ModeSelect>(world);
     scene::add_scene_systems(world, scene::Update,
-                             group(sys<mode_select::scroll_map_grid>, sys<expire_toasts>, sys<customise_lobby>,
+                             group(sys<mode_select::scroll_map_grid>, sys<expire_toasts>, sys<centre_toast_texts>, sys<customise_lobby>,
                                    sys<lobby_avatar>, sys<lobby_clicks>, sys<currency_labels>, sys<event_button_gradient>,
                                    sys<plain_menu_buttons>, sys<plain_button_colors>, sys<arrange_map_picker>));
 }

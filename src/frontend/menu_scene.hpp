@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -76,7 +77,13 @@ inline constexpr int TOAST_Z = 100000;
 struct Toast {
     float seconds = TOAST_SECONDS;
 };
+// The toast's text, centred in its box once measured.
+struct ToastText {
+    bool measured = false;
+};
 ecs::Entity spawn_toast(ecs::Commands& commands, std::string text);
+void centre_toast_texts(ecs::Query<quill::ui::Node&, const quill::ui::Text&, ToastText&> texts,
+                        ecs::Local<std::shared_ptr<quill::ui::FontLibrary>> fonts);
 void expire_toasts(ecs::Res<quill::app::GameTime> time, ecs::Query<ecs::Entity, Toast&> toasts, ecs::Commands commands);
 
 // One item of TRWK_MENU_CLICK: the node name and, after "#", which of its active buttons.

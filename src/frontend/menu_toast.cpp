@@ -1,5 +1,6 @@
 // The toast: a short message at the bottom centre that disappears by itself.
 #include "frontend/menu_scene.hpp"
+#include "frontend/menu_text.hpp"
 
 namespace menu {
 namespace {
@@ -23,11 +24,24 @@ ecs::Entity spawn_toast(ecs::Commands& commands, std::string text) {
         ui::Node{ui::percent(25), ui::px(-TOAST_BOTTOM - TOAST_HEIGHT), ui::percent(50), ui::px(TOAST_HEIGHT)},
         ui::BackgroundColor{TOAST_BACKGROUND}, ui::PassThrough{});
     commands.set_parent(box, toast);
-    const auto label = commands.spawn(
-        ui::Node{ui::px(TOAST_PADDING), ui::px(TOAST_PADDING), ui::percent(100), ui::px(TOAST_TEXT_SIZE)}, ui::PassThrough{},
-        ui::Text{std::move(text), std::filesystem::path(MENU_FONT), TOAST_TEXT_SIZE, glm::vec4(1.0f)});
-    commands.set_parent(label, box);
+    // The text hangs from the box's middle and moves left by half its width once measured.
+    const auto middle = commands.spawn(ui::Node{ui::percent(50), ui::px(TOAST_PADDING), ui::px(0), ui::px(0)}, ui::PassThrough{});
+    commands.set_parent(middle, box);
+    const auto label = commands.spawn(ui::Node{}, ui::PassThrough{}, ToastText{},
+                                      ui::Text{std::move(text), std::filesystem::path(MENU_FONT), TOAST_TEXT_SIZE, glm::vec4(1.0f)});
+    commands.set_parent(label, middle);
     return toast;
+}
+
+void centre_toast_texts(ecs::Query<ui::Node&, const ui::Text&, ToastText&> texts,
+                        ecs::Local<std::shared_ptr<ui::FontLibrary>> fonts) {
+    for (auto [node, text, toast] : texts) {
+        if (toast.read().measured) continue;
+        if (!*fonts) *fonts = std::make_shared<ui::FontLibrary>();
+        const glm::vec2 size = measure_text(**fonts, text);
+        toast->measured = true;
+        *node = ui::Node{ui::px(-size.x / 2.0f), ui::px(0), ui::px(size.x), ui::px(size.y)};
+    }
 }
 
 void expire_toasts(ecs::Res<quill::app::GameTime> time, ecs::Query<ecs::Entity, Toast&> toasts, ecs::Commands commands) {

@@ -18,7 +18,7 @@ def button(screen, name, parent, pos, caption, size=(180, 48), active=True, clic
 
 
 def lobby_screen(screen):
-    screen.strings["Key_0115"] = "Server is not\navailable"
+    screen.strings["Key_0115"] = "Server is not \navailable"
     screen.images["avatar_slot.png"] = (16, 16, lambda x, y: (40, 40, 60, 255))
     screen.images["gradi.png"] = (16, 4, lambda x, y: (255, 255, 255, 64 * y + 40))
     screen.images["textures/coins.png"] = (8, 8, lambda x, y: (240, 200, 40, 255))

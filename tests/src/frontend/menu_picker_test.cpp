@@ -1,6 +1,11 @@
 // The plain map picker's column and grid.
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "engine/app/app.hpp"
+#include "support/temp_folder.hpp"
+
 #include "frontend/menu_scene.hpp"
 
 namespace menu {
@@ -41,6 +46,62 @@ TEST(MapPicker, ATallColumnScrollsToItsEnd) {
     const float limit = max_picker_scroll(height, 720.0f);
     const auto scrolled = plan_picker_column(items, {1280.0f, 720.0f}, limit).first;
     EXPECT_EQ(scrolled[2].position.y + scrolled[2].size.y, 720.0f);
+}
+
+}  // namespace
+}  // namespace menu
+
+namespace menu {
+namespace {
+
+namespace ecs = quill::ecs;
+namespace ui = quill::ui;
+
+// Thirty maps in a window of 800 x 600: the column is far taller than the window.
+struct PickerApp {
+    support::TempFolder data;
+    quill::app::App app = quill::app::App::headless();
+    PickerApp() {
+        for (int i = 0; i < 30; ++i) {
+            data.write("maps/map_" + std::to_string(100 + i) + "/map.gltf", "{}");
+            data.write("maps/map_" + std::to_string(100 + i) + "/navmesh.json", "{}");
+        }
+        app.add_plugin(quill::window::InputPlugin{});
+        app.insert_resource(quill::window::WindowSize{800, 600});
+        app.insert_resource(launch::LaunchOptions{});
+        app.add_systems(quill::app::Update, ecs::sys<arrange_map_picker>);
+        ecs::Commands commands(app.world(), "test");
+        const quill::assets::AssetServer server(data.path(), 1);
+        open_map_picker(commands, data.path(), server, true, false, false);
+        app.world().apply_commands();
+        app.update(1.0 / 60.0);
+    }
+    void wheel(float lines) {
+        app.world().resource_mut<quill::window::PendingInput>().events = {quill::window::WheelEvent{0.0f, lines}};
+        app.update(1.0 / 60.0);
+    }
+    // The bottom edge of the row holding Back, in window pixels.
+    float back_bottom() {
+        for (auto [item, node] : app.world().query<const PickerItem&, const ui::Node&>())
+            if (item.order == 4) return node.top.value + node.height.value;
+        return -1.0f;
+    }
+    float title_top() {
+        for (auto [item, node] : app.world().query<const PickerItem&, const ui::Node&>())
+            if (item.order == 0) return node.top.value;
+        return -1.0f;
+    }
+};
+
+TEST(MapPicker, ATallPickerScrollsUntilBackIsInTheWindow) {
+    PickerApp picker;
+    EXPECT_EQ(picker.title_top(), 0.0f);
+    EXPECT_GT(picker.back_bottom(), 600.0f);
+    for (int i = 0; i < 100; ++i) picker.wheel(-1.0f);
+    EXPECT_LE(picker.back_bottom(), 600.0f);
+    EXPECT_GT(picker.back_bottom(), 0.0f);
+    for (int i = 0; i < 100; ++i) picker.wheel(1.0f);
+    EXPECT_EQ(picker.title_top(), 0.0f);
 }
 
 }  // namespace

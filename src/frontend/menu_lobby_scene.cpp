@@ -17,6 +17,7 @@
 #include "frontend/menu_scene.hpp"
 #include "shell/scene_state.hpp"
 #include "world/map.hpp"
+#include "world/map_paths.hpp"
 
 template <>
 struct quill::json::Codec<menu::LobbyCam> : quill::json::RecordCodec<menu::LobbyCam> {
@@ -105,14 +106,17 @@ void spawn_lobby_scene(ecs::Commands commands, ecs::Res<paths::DataDir> data_dir
                        ecs::Res<quill::assets::AssetServer> server,
                        ecs::ResMut<quill::assets::Assets<quill::anim::AnimationGraph>> graphs,
                        ecs::Res<settings::Settings> settings, ecs::Res<launch::LaunchOptions> options) {
+    // The lobby's name comes from outside: a name that would leave the data directory gives no folder.
+    const auto found = map::data_path(data_dir->path, {"maps", options->lobby});
+    const std::filesystem::path lobby = found.value_or(std::filesystem::path());
     const std::string folder = fmt::format("maps/{}", options->lobby);
-    const auto text = quill::core::read_file(data_dir->path / folder / "info.json");
+    const auto text = found ? quill::core::read_file(lobby / "info.json") : quill::core::Result<std::string>(std::string());
     const std::string info = text ? *text : std::string();
     if (auto map_info = map::parse_map_info(info)) scene::insert_scene_resource(commands, std::move(*map_info));
     const LobbyView view = lobby_view(first_lobby_camera(info));
     commands.spawn(ecs::Name{"lobby camera"}, view.transform, ecs::Visibility::Inherited, render::Camera{},
                    render::PerspectiveProjection{view.fov_y, 1.0f, CAMERA_NEAR, CAMERA_FAR});
-    if (!export_files::file_exists(data_dir->path / folder / "map.gltf")) return;
+    if (!found || !export_files::file_exists(lobby / "map.gltf")) return;
     commands.spawn(ecs::Name{fmt::format("map {}", options->lobby)}, ecs::Transform{}, ecs::Visibility::Inherited,
                    quill::gltf::SceneRoot{server->load<quill::gltf::Gltf>(folder + "/map.gltf"), 0});
     if (export_files::file_exists(data_dir->path / CHARACTER)) {
@@ -123,7 +127,7 @@ void spawn_lobby_scene(ecs::Commands commands, ecs::Res<paths::DataDir> data_dir
                        quill::gltf::SceneRoot{server->load<quill::gltf::Gltf>(CHARACTER), 0}, ecs::Transform{},
                        ecs::Visibility::Inherited);
     }
-    if (export_files::file_exists(data_dir->path / folder / "sounds/music.wav")) {
+    if (export_files::file_exists(lobby / "sounds/music.wav")) {
         quill::audio::PlaybackSettings playback;
         playback.mode = quill::audio::PlaybackMode::Loop;
         playback.volume = lobby_music_volume(*settings);

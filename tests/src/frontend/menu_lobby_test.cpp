@@ -154,12 +154,14 @@ INSTANTIATE_TEST_SUITE_P(Lobby, MusicVolume,
 
 struct LobbyApp {
     quill::app::App app = quill::app::App::headless();
-    explicit LobbyApp(const settings::Settings& settings) {
+    explicit LobbyApp(const settings::Settings& settings, std::string lobby = "lobby") {
         app.insert_resource(paths::DataDir{support::DEMO_EXPORT});
         app.insert_resource(assets::AssetServer(support::DEMO_EXPORT, 1));
         app.init_resource<assets::Assets<quill::anim::AnimationGraph>>();
         app.insert_resource(settings);
-        app.insert_resource(launch::LaunchOptions{});
+        launch::LaunchOptions options;
+        options.lobby = std::move(lobby);
+        app.insert_resource(options);
         app.add_systems(quill::app::Update, ecs::sys<spawn_lobby_scene>);
         app.update(1.0 / 60.0);
     }
@@ -186,6 +188,19 @@ TEST(Lobby, TheSceneHasItsCameraMapCharacterAndLoopingMusic) {
         EXPECT_EQ(playback.volume, 1.0f);
     }
     EXPECT_EQ(music, 1u);
+}
+
+TEST(Lobby, ALobbyNameOutsideTheExportGivesOnlyTheDefaultCamera) {
+    LobbyApp lobby(settings::Settings{}, "../demo-export/maps/lobby");
+    auto& world = lobby.app.world();
+    std::size_t cameras = 0;
+    for (auto [camera, transform] : world.query<const quill::render::Camera&, const ecs::Transform&>()) {
+        ++cameras;
+        EXPECT_EQ(transform.translation, glm::vec3(0.0f, 2.0f, 6.0f));
+    }
+    EXPECT_EQ(cameras, 1u);
+    EXPECT_EQ(world.query<const LobbyCharacter&>().count(), 0u);
+    EXPECT_EQ(world.query<const LobbyMusic&>().count(), 0u);
 }
 
 TEST(Lobby, TheCharacterStandsAtItsSpotOnceItsPlayerIsThere) {

@@ -23,6 +23,7 @@ from demo_export.effects import write_effects
 from demo_export.gallery import write_gallery
 from demo_export.lobby import write_lobby
 from demo_export.map_tables import write_map_tables
+from demo_export.modes import write_modes
 from demo_export.pickups import write_pickups
 from demo_export.postprocess import write_postprocess
 from demo_export.rays import write_rays
@@ -31,13 +32,16 @@ from demo_export.team import write_team
 from demo_export.ui_crosshairs import write_crosshairs
 from demo_export.ui import write_ui
 from demo_export.ui_hitmarker import write_ui_hitmarker
+from demo_export.ui_lobby import write_ui_lobby
+from demo_export.ui_modes import write_ui_modes
 from demo_export.ui_settings import write_ui_settings
 from demo_export.ui_team import write_team_ui
 from demo_export.weapons import write_weapons
 
 WRITERS = [write_arena, write_lobby, write_map_tables, write_characters, write_sounds, write_ui, write_weapons,
            write_rays, write_ui_settings, write_bots, write_team_ui, write_team, write_postprocess, write_gallery,
-           write_pickups, write_crosshairs, write_ui_hitmarker, write_effects]
+           write_pickups, write_crosshairs, write_ui_hitmarker, write_effects, write_modes, write_ui_lobby,
+           write_ui_modes]
 
 
 def main(argv):

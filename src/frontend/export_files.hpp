@@ -2,11 +2,18 @@
 // Export files whose readers fall back to their defaults silently when a file is missing,
 // unreadable or rejected.
 #include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "engine/json/json.hpp"
 
 namespace export_files {
+
+// Whether the file (or folder) is there; an error reading its metadata counts as absent.
+inline bool file_exists(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::exists(path, error);
+}
 
 template <class T>
 T read_or_default(const std::filesystem::path& path) {

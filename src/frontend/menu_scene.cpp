@@ -1,6 +1,5 @@
 #include "frontend/menu_scene.hpp"
 
-#include "shell/launch_options.hpp"
 #include "shell/scene.hpp"
 #include "shell/scene_state.hpp"
 #include "world/lighting.hpp"
@@ -8,11 +7,26 @@
 
 namespace menu {
 
-void setup_menu_scene(quill::ecs::World& world) {
+using ecs::group;
+using ecs::sys;
+
+void setup_menu_scene(ecs::World& world) {
     world.insert_resource(CLEAR_COLOR);
     world.insert_resource(scene::CurrentMap{world.resource<launch::LaunchOptions>().lobby});
     scene::reset_scene_resource<map::MapInfo>(world);
     lighting::add_lighting_systems(world);
+    scene::add_scene_systems(world, scene::PreStartup, sys<spawn_lobby_scene>);
+    scene::add_scene_systems(world, scene::Startup, sys<load_menu_screens>);
+    scene::add_scene_systems(world, scene::Update, group(sys<menu_test_clicks>, sys<place_lobby_character>));
+    scene::reset_scene_resource<mode_select::ModeSelect>(world);
+    scene::add_scene_systems(world, scene::Update,
+                             group(sys<mode_select::scroll_map_grid>, sys<expire_toasts>, sys<centre_toast_texts>, sys<customise_lobby>,
+                                   sys<lobby_avatar>, sys<lobby_clicks>, sys<currency_labels>, sys<event_button_gradient>,
+                                   sys<plain_menu_buttons>, sys<plain_button_colors>, sys<arrange_map_picker>));
+}
+
+void add_menu_match_systems(ecs::World& world) {
+    scene::add_scene_systems(world, scene::Update, group(sys<back_to_menu_key>, sys<menu_test_clicks>));
 }
 
 }  // namespace menu

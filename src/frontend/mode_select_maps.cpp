@@ -1,4 +1,4 @@
-#include "frontend/mode_select_maps.hpp"
+#include "frontend/mode_select.hpp"
 
 #include <algorithm>
 #include <filesystem>

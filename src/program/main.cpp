@@ -16,7 +16,7 @@
 #include "engine/render/render.hpp"
 #include "engine/ui/ui.hpp"
 #include "engine/window/window.hpp"
-#include "frontend/mode_select_maps.hpp"
+#include "frontend/mode_select.hpp"
 #include "program/module_list.hpp"
 #include "program/scene_hooks.hpp"
 #include "setup/game_update.hpp"

@@ -79,6 +79,9 @@ struct LaunchOptions {
     bool prize = false;                               // TRWK_PRIZE
     bool trace_feel = false;                          // TRWK_TRACE_FEEL
     std::optional<float> fx_hold;                     // TRWK_FX_HOLD
+    bool no_relaunch = false;                         // TRWK_NO_RELAUNCH
+    bool armory = false;                              // TRWK_ARMORY
+    std::optional<std::string> menu_click;            // TRWK_MENU_CLICK
     spdlog::level::level_enum log_level = spdlog::level::info;  // TRWK_LOG
     std::optional<std::string> settings_tab;          // TRWK_SETTINGS_TAB
     std::uint32_t list_scroll = 0;                    // TRWK_LIST_SCROLL

@@ -72,5 +72,30 @@ TEST(MenuScene, ItsMapInfoGoesWithTheLobby) {
     EXPECT_EQ(world.resource<scene::CurrentMap>().name, "lobby_night");
 }
 
+// Lobby, match, lobby: one instance of each lobby system, and the mode select starts afresh.
+TEST(MenuScene, ReturningToTheLobbyStartsItAfresh) {
+    auto app = quill::app::App::headless();
+    World& world = app.world();
+    world.insert_resource(launch::LaunchOptions{});
+    world.insert_resource(scene::SceneHooks{{}, setup_menu_scene, add_menu_match_systems});
+    scene::request_scene(scene::SceneRequest::Menu{});
+    scene::switch_scene(world);
+    world.resource_mut<mode_select::ModeSelect>().open = true;
+    scene::request_scene(scene::SceneRequest::Game{"arena", std::nullopt, false});
+    scene::switch_scene(world);
+    EXPECT_FALSE(world.contains_resource<mode_select::ModeSelect>());
+    EXPECT_EQ(schedule(world, scene::Update)->instances_of(quill::ecs::sys<back_to_menu_key>), 1u);
+    EXPECT_EQ(schedule(world, scene::Update)->instances_of(quill::ecs::sys<menu_test_clicks>), 1u);
+    EXPECT_EQ(schedule(world, scene::Update)->instances_of(quill::ecs::sys<lobby_clicks>), 0u);
+    scene::request_scene(scene::SceneRequest::Menu{});
+    scene::switch_scene(world);
+    EXPECT_FALSE(world.resource<mode_select::ModeSelect>().open);
+    EXPECT_EQ(schedule(world, scene::Update)->instances_of(quill::ecs::sys<lobby_clicks>), 1u);
+    EXPECT_EQ(schedule(world, scene::Update)->instances_of(quill::ecs::sys<menu_test_clicks>), 1u);
+    EXPECT_EQ(schedule(world, scene::Update)->instances_of(quill::ecs::sys<back_to_menu_key>), 0u);
+    EXPECT_EQ(schedule(world, scene::PreStartup)->instances_of(quill::ecs::sys<spawn_lobby_scene>), 1u);
+    EXPECT_EQ(schedule(world, scene::Startup)->instances_of(quill::ecs::sys<load_menu_screens>), 1u);
+}
+
 }  // namespace
 }  // namespace menu

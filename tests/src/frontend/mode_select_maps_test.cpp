@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "frontend/mode_select_maps.hpp"
+#include "frontend/mode_select.hpp"
 
 namespace mode_select {
 namespace {

@@ -22,6 +22,7 @@
 #include "engine/ecs/ecs.hpp"
 #include "engine/ecs/transform.hpp"
 #include "engine/window/window.hpp"
+#include "frontend/menu_scene.hpp"
 #include "match/match_state.hpp"
 #include "ngui/input.hpp"
 #include "ngui/screen.hpp"
@@ -74,9 +75,6 @@ bool* toggle_for_path(settings::Settings& settings, std::string_view path);
 
 // ---- The window ---------------------------------------------------------------------------------
 
-// The marker on the lobby's music player, whose sink follows the music settings.
-struct Music {};
-
 // Root names of the exported settings panel; both spellings occur in exports.
 inline constexpr std::array<std::string_view, 2> SETTINGS_ROOTS{"SettingsPanel", "SettingsWindow"};
 bool is_settings_screen(const ngui::NguiScreen& screen);
@@ -90,7 +88,7 @@ void build_settings_window(ngui::NguiScreen& screen, const settings::Settings& s
 void select_settings_tab(ngui::NguiScreen& screen, std::string_view tab);
 
 // The effective sound-effect volume, and every music player's volume.
-using MusicSinks = ecs::Query<quill::audio::AudioSink&, ecs::With<Music>>;
+using MusicSinks = ecs::Query<quill::audio::AudioSink&, ecs::With<menu::LobbyMusic>>;
 void apply_audio_settings(const settings::Settings& settings, MusicSinks music);
 
 // ---- The key list -------------------------------------------------------------------------------

@@ -197,7 +197,7 @@ void build_settings_window(NguiScreen& screen, const settings::Settings& setting
 
 void apply_audio_settings(const settings::Settings& settings, MusicSinks music) {
     sound::SFX_VOLUME.store(sound::sfx_volume_from(settings));
-    const float volume = settings.music_on ? settings.music : 0.0f;
+    const float volume = menu::lobby_music_volume(settings);
     for (auto [sink] : music)
         if (sink.read().volume != volume) sink->volume = volume;
 }

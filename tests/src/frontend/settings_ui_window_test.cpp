@@ -150,7 +150,7 @@ TEST(SettingsToggles, SoundEffectsOffSilenceTheEffectVolume) {
 
 TEST(SettingsAudio, MusicOffMutesTheMusicAndOnRestoresItsVolume) {
     SettingsApp app;
-    const auto music = app.world().spawn(Music{}, quill::audio::AudioSink{});
+    const auto music = app.world().spawn(menu::LobbyMusic{}, quill::audio::AudioSink{});
     app.click("MusicCont/CheckBox");
     EXPECT_EQ(app.world().component<quill::audio::AudioSink>(music).volume, 0.0f);
     EXPECT_EQ(app.values().music, 0.8f);
@@ -158,12 +158,15 @@ TEST(SettingsAudio, MusicOffMutesTheMusicAndOnRestoresItsVolume) {
     EXPECT_EQ(app.world().component<quill::audio::AudioSink>(music).volume, 0.8f);
 }
 
-TEST(SettingsAudio, AnEffectVolumeAboveOneIsClamped) {
+TEST(SettingsAudio, VolumesAboveOneAreClamped) {
     settings::Settings values;
     values.sfx = 3.0f;
+    values.music = 3.0f;
     SettingsApp app;
-    apply_audio_settings(values, app.world().query<quill::audio::AudioSink&, ecs::With<Music>>());
+    const auto music = app.world().spawn(menu::LobbyMusic{}, quill::audio::AudioSink{});
+    apply_audio_settings(values, app.world().query<quill::audio::AudioSink&, ecs::With<menu::LobbyMusic>>());
     EXPECT_EQ(sound::SFX_VOLUME.load(), 1.0f);
+    EXPECT_EQ(app.world().component<quill::audio::AudioSink>(music).volume, 1.0f);
 }
 
 TEST(SettingsSliders, ADragSetsTheValueAtOnceAndSavesWhenItRests) {

@@ -26,6 +26,7 @@ TEST(TeamFightRun, TheClockRunsOutAndTheRewardIsPaidOnce) {
     RunOptions options{{"arena"},
                        {{"TRWK_DATA", demo_export().string()},
                         {"TRWK_MODE", "teamfight"},
+                        {"TRWK_NOBOTS", "1"},
                         {"TRWK_MATCH_TIME", "6"},
                         {"TRWK_TRACE", "1"},
                         {"TRWK_RES", "320x180"}},
@@ -45,6 +46,29 @@ TEST(TeamFightRun, TheClockRunsOutAndTheRewardIsPaidOnce) {
     const std::string wallet = read_whole(sandbox.config_dir() / "wallet.json");
     EXPECT_NE(wallet.find("\"coins\": 11"), std::string::npos) << wallet;
     EXPECT_NE(read_whole(sandbox.config_dir() / "progress.json").find("\"xp\": 30"), std::string::npos);
+}
+
+// Spawned far off the arena, the player falls to its death; without bots that death is Red's point.
+TEST(TeamFightRun, AFallOffTheMapLosesTheMatch) {
+    PrivateDisplay x_server;
+    ASSERT_FALSE(x_server.name().empty()) << "Xvfb did not start";
+    Sandbox sandbox;
+    RunOptions options{{"arena"},
+                       {{"TRWK_DATA", demo_export().string()},
+                        {"TRWK_MODE", "teamfight"},
+                        {"TRWK_NOBOTS", "1"},
+                        {"TRWK_SPAWN", "0, 5, 400"},
+                        {"TRWK_MATCH_TIME", "20"},
+                        {"TRWK_RES", "320x180"}},
+                       {},
+                       std::chrono::seconds(240)};
+    const auto drive = [](const std::string&, const std::string&, OutputWatch& watch) {
+        watch.wait_for("team fight over: ", 1, std::chrono::seconds(200));
+    };
+    const auto run = run_driven(sandbox, x_server, options, drive);
+    ASSERT_FALSE(run.timed_out) << run.output;
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_EQ(count_of(run.output, "team fight over: Defeat 0 : 1"), 1u) << run.output;
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "ngui/ngui_plugin.hpp"
 #include "ngui/screen.hpp"
 #include "shell/scene.hpp"
+#include "support/bench_window.hpp"
 #include "support/goal_line.hpp"
 #include "support/work_ledger.hpp"
 
@@ -31,7 +32,7 @@ namespace {
 using namespace quill;
 using Clock = std::chrono::steady_clock;
 
-constexpr int WIDTH = 1280, HEIGHT = 720, WARMUP = 120, ROUNDS = 6, FRAMES_PER_ROUND = 40, SETTLE = 5;
+constexpr int WIDTH = bench::WINDOW_WIDTH, HEIGHT = bench::WINDOW_HEIGHT, WARMUP = 120, ROUNDS = 6, FRAMES_PER_ROUND = 40, SETTLE = 5;
 constexpr const char* goal_name = "lobby frame at 1280x720, median";
 
 void build_lobby(ecs::World& world) {
@@ -82,12 +83,7 @@ std::string side_work(const Side& side) {
 int main() {
     const std::filesystem::path data_dir = std::filesystem::path(QUILL_BINARY_DIR) / "demo-export";
     app::App app;
-    window::WindowSettings settings;
-    settings.title = "bench_lobby";
-    settings.width = WIDTH;
-    settings.height = HEIGHT;
-    settings.vsync = false;
-    app.add_plugin(window::WindowPlugin{settings});
+    app.add_plugin(window::WindowPlugin{bench::bench_window("bench_lobby")});
     app.add_plugin(assets::AssetsPlugin{data_dir});
     app.add_plugin(audio::AudioPlugin{});
     app.add_plugin(gltf::gltf_plugin);

@@ -19,6 +19,7 @@
 #include "engine/window/window.hpp"
 #include "player/camera.hpp"
 #include "player/camera_entities.hpp"
+#include "support/bench_window.hpp"
 #include "support/goal_line.hpp"
 #include "support/medians.hpp"
 #include "support/work_ledger.hpp"
@@ -34,7 +35,7 @@ constexpr const char* cpu_goal = "one frame of 600 live particles";
 constexpr const char* draw_goal = "arena frame at 1280x720 with 600 additive particle quads, median";
 constexpr std::uint32_t COUNT = 600;
 constexpr double FRAME = 1.0 / 60.0;
-constexpr int WIDTH = 1280, HEIGHT = 720, WARMUP = 60, ROUNDS = 6, FRAMES_PER_ROUND = 40;
+constexpr int WIDTH = bench::WINDOW_WIDTH, HEIGHT = bench::WINDOW_HEIGHT, WARMUP = 60, ROUNDS = 6, FRAMES_PER_ROUND = 40;
 const glm::vec3 EYE{0.0f, 6.0f, 14.0f}, TARGET{0.0f, 1.0f, 0.0f};
 
 // A cloud of 600 long-lived, slowly spinning, additive sprites about `centre`, all from one burst.
@@ -132,12 +133,7 @@ std::vector<double> time_frames(app::App& app, int frames) {
 bool time_drawing() {
     const std::filesystem::path data_dir = std::filesystem::path(QUILL_BINARY_DIR) / "demo-export";
     app::App app;
-    window::WindowSettings settings;
-    settings.title = "bench_particles";
-    settings.width = WIDTH;
-    settings.height = HEIGHT;
-    settings.vsync = false;
-    app.add_plugin(window::WindowPlugin{settings});
+    app.add_plugin(window::WindowPlugin{bench::bench_window("bench_particles")});
     app.add_plugin(assets::AssetsPlugin{data_dir});
     app.add_plugin(gltf::gltf_plugin);
     app.add_plugin(render::RenderPlugin{});

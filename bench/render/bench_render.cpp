@@ -30,6 +30,7 @@
 #include "lambert_floor.hpp"
 #include "post_frames.hpp"
 #include "shading_floor.hpp"
+#include "support/bench_window.hpp"
 #include "support/goal_line.hpp"
 #include "support/work_ledger.hpp"
 #include "player/camera.hpp"
@@ -42,7 +43,7 @@ namespace {
 using namespace quill;
 using Clock = std::chrono::steady_clock;
 
-constexpr int WIDTH = 1280, HEIGHT = 720, WARMUP = 60, ROUNDS = 5, FRAMES_PER_ROUND = 60;
+constexpr int WIDTH = bench::WINDOW_WIDTH, HEIGHT = bench::WINDOW_HEIGHT, WARMUP = 60, ROUNDS = 5, FRAMES_PER_ROUND = 60;
 constexpr int FRAMES = ROUNDS * FRAMES_PER_ROUND;
 constexpr const char* goal_name = "arena frame at 1280x720, median";
 constexpr const char* shading_goal_name = "arena frame at 1280x720 against the same shading, median";
@@ -168,12 +169,7 @@ int main() {
     // The first frame-end hook: the schedules of the frame are done.
     Clock::time_point schedules_done;
     app.add_frame_end([&schedules_done](ecs::World&) { schedules_done = Clock::now(); });
-    window::WindowSettings settings;
-    settings.title = "bench_render";
-    settings.width = WIDTH;
-    settings.height = HEIGHT;
-    settings.vsync = false;
-    app.add_plugin(window::WindowPlugin{settings});
+    app.add_plugin(window::WindowPlugin{bench::bench_window("bench_render")});
     app.add_plugin(assets::AssetsPlugin{data_dir});
     app.add_plugin(gltf::gltf_plugin);
     app.add_plugin(render::RenderPlugin{});

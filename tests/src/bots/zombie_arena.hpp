@@ -8,25 +8,14 @@
 
 #include "bots/bots.hpp"
 #include "tests/support/arena_collision.hpp"
+#include "tests/support/message_inbox.hpp"
 
 namespace bots_test {
 
 inline constexpr double STEP = 1.0 / 64.0;
 inline const glm::vec3 PLAYER_SPAWN{0.0f, 1.0f, 6.0f};
 
-// Every message of one kind sent since the last take.
-template <class T>
-struct Inbox {
-    quill::ecs::MessageId next = 0;
-    std::vector<T> take(const quill::ecs::World& world) {
-        const auto& messages = world.resource<quill::ecs::Messages<T>>();
-        const auto [older, newer] = messages.since(next);
-        std::vector<T> out(older.begin(), older.end());
-        out.insert(out.end(), newer.begin(), newer.end());
-        next = messages.next_id();
-        return out;
-    }
-};
+using support::Inbox;
 
 inline void add_zombie_messages(quill::app::App& app) {
     app.add_message<bots::BotDamage>();

@@ -1,7 +1,6 @@
 #include "engine/ecs/hierarchy.hpp"
 
 #include <algorithm>
-#include <deque>
 
 namespace quill::ecs {
 namespace {
@@ -24,6 +23,18 @@ void dfs(const World& world, Entity entity, std::vector<Entity>& out) {
         out.push_back(child);
         dfs(world, child, out);
     }
+}
+
+// Breadth first; the output is its own queue. children(e) gives e's children or nullptr.
+template <class ChildrenOf>
+std::vector<Entity> bfs(Entity entity, const ChildrenOf& children) {
+    std::vector<Entity> out;
+    const auto append_children = [&](Entity parent) {
+        if (const std::vector<Entity>* found = children(parent)) out.insert(out.end(), found->begin(), found->end());
+    };
+    append_children(entity);
+    for (std::size_t i = 0; i < out.size(); ++i) append_children(out[i]);
+    return out;
 }
 
 }  // namespace
@@ -69,35 +80,14 @@ std::vector<Entity> root_entities(const World& world) {
 }
 
 std::vector<Entity> descendants_bfs(const World& world, Entity entity) {
-    std::vector<Entity> out;
-    std::deque<Entity> pending{entity};
-    while (!pending.empty()) {
-        const Entity next = pending.front();
-        pending.pop_front();
-        const auto* children = children_of(world, next);
-        if (!children) continue;
-        for (Entity child : *children) {
-            out.push_back(child);
-            pending.push_back(child);
-        }
-    }
-    return out;
+    return bfs(entity, [&world](Entity next) { return children_of(world, next); });
 }
 
 std::vector<Entity> descendants_bfs(const Query<const Children&>& children, Entity entity) {
-    std::vector<Entity> out;
-    std::deque<Entity> pending{entity};
-    while (!pending.empty()) {
-        const Entity next = pending.front();
-        pending.pop_front();
+    return bfs(entity, [&children](Entity next) -> const std::vector<Entity>* {
         const auto found = children.get(next);
-        if (!found) continue;
-        for (Entity child : std::get<0>(*found).entities) {
-            out.push_back(child);
-            pending.push_back(child);
-        }
-    }
-    return out;
+        return found ? &std::get<0>(*found).entities : nullptr;
+    });
 }
 
 std::vector<Entity> descendants_dfs(const World& world, Entity entity) {

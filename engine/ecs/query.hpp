@@ -254,10 +254,11 @@ public:
     std::size_t count() const {
         if constexpr (whole_pool) return driving().size();
         std::size_t n = 0;
-        for (auto it = begin(); it != end(); ++it) ++n;
+        for (auto it = iterator(this, 0); it != end(); ++it) ++n;
         return n;
     }
-    bool empty() const { return begin() == end(); }
+    // Counting and testing hand nothing out, so they note no write.
+    bool empty() const { return iterator(this, 0) == end(); }
 
 private:
     const std::vector<Entity>& driving() const {

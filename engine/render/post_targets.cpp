@@ -12,10 +12,9 @@ void set_post_sampling(GLuint texture) {
 }
 
 ColorTarget& sized_color_target(ColorTarget& target, GLenum format, glm::ivec2 size) {
-    GLint current = 0;
-    if (target.color) glGetTextureLevelParameteriv(target.color.id(), 0, GL_TEXTURE_INTERNAL_FORMAT, &current);
-    if (target.framebuffer && target.size == size && static_cast<GLenum>(current) == format) return target;
+    if (target.framebuffer && target.size == size && target.format == format) return target;
     target.size = size;
+    target.format = format;
     target.color = gl::make_texture_2d(format, size.x, size.y);
     set_post_sampling(target.color.id());
     target.framebuffer = gl::make_framebuffer();

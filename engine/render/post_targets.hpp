@@ -20,6 +20,7 @@ struct ColorTarget {
     gl::Framebuffer framebuffer;
     gl::Texture color;
     glm::ivec2 size{0};
+    GLenum format = 0;  // the colour texture's, kept so a frame never asks the driver
 };
 
 // Linear filtering and clamping to the edge, as every post pass samples.

@@ -79,7 +79,7 @@ OpenedWindow open_window(const WindowSettings& settings) {
     if (!opened->window) return {nullptr, SDL_GetError()};
     opened->context = SDL_GL_CreateContext(opened->window);
     if (!opened->context) return {nullptr, fmt::format("no OpenGL 4.5 core context: {}", SDL_GetError())};
-    apply_present_mode(settings.vsync ? PresentMode::AutoVsync : PresentMode::AutoNoVsync, *opened);
+    apply_present_mode(present_mode_for(settings.vsync), *opened);
     if (settings.level == WindowLevel::AlwaysOnBottom) place_at_bottom(opened->window);
     opened->focused = (SDL_GetWindowFlags(opened->window) & SDL_WINDOW_INPUT_FOCUS) != 0;
     return {opened, {}};
@@ -99,7 +99,7 @@ void WindowPlugin::build(app::App& app) {
         .init_resource<FrameDrawers>()
         .init_resource<WindowSize>()
         .init_resource<CursorOptions>()
-        .insert_resource(settings.vsync ? PresentMode::AutoVsync : PresentMode::AutoNoVsync)
+        .insert_resource(present_mode_for(settings.vsync))
         .init_resource<app::Windows>();
     auto opened = detail::open_window(settings);
     if (!opened.window) {

@@ -226,6 +226,7 @@ struct WindowSettings {
 // How the primary window presents its frames (a resource of WindowPlugin, starting from
 // WindowSettings::vsync); a change is applied at the next frame's end.
 enum class PresentMode : std::uint8_t { AutoVsync, AutoNoVsync };
+inline PresentMode present_mode_for(bool vsync) { return vsync ? PresentMode::AutoVsync : PresentMode::AutoNoVsync; }
 
 // The drawable size of the primary window in pixels, kept current by the event loop.
 struct WindowSize {

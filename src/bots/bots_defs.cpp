@@ -47,18 +47,9 @@ constexpr std::string_view MODEL_FILE = "bot.gltf";
 constexpr float SHORTEST_ATTACK = 0.1f;
 constexpr float DEFAULT_ATTACK_TIME = 1.5f;
 
-template <class T>
-std::optional<T> read_record_file(const std::filesystem::path& path) {
-    const auto text = core::read_file(path);
-    if (!text) return std::nullopt;
-    auto read = json::read_text<T>(*text);
-    if (!read) return std::nullopt;
-    return std::move(*read);
-}
-
 std::optional<BotType> build_type(const std::filesystem::path& types_folder, const std::string& name, const BotDef& def,
                                   const assets::AssetServer& server) {
-    const auto info = read_record_file<BotInfo>(types_folder / name / "info.json");
+    const auto info = json::read_file<BotInfo>(types_folder / name / "info.json");
     if (!info) return std::nullopt;
     BotType type;
     type.name = name;

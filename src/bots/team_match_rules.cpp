@@ -60,7 +60,7 @@ void advance_match_clock(TeamMatchState& state, const player::PlayerState* playe
     if (scores && scores->rows.size() >= 2) {
         state.blue = scores->blue;
         state.red = scores->red;
-        state.rows = scores->rows;
+        if (state.rows != scores->rows) state.rows = scores->rows;  // rows change only on a kill or a death
     }
     state.time_left = std::max(state.time_left - game_delta, 0.0f);
 }

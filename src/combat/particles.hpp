@@ -6,6 +6,7 @@
 // particles.hpp) naming an entity above them.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -158,7 +159,7 @@ struct ParticleEmitter {
 
 // One live particle (a root entity).
 struct Particle {
-    ParticleSettings settings;
+    std::shared_ptr<const ParticleSettings> settings;  // its emitter's, shared by the particles of one emission
     glm::vec4 color{1.0f};  // sRGB start colour
     quill::assets::Handle<quill::assets::Material> material;  // its own, removed when it dies
     std::optional<quill::ecs::Entity> emitter;  // set for particles in the emitter's space

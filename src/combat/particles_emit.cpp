@@ -84,10 +84,11 @@ void emit_particles(ecs::Res<quill::app::GameTime> time, ecs::Res<launch::Launch
                              entity_text(emitter->flash), blend_text(emitter->settings));
         if (!quad->mesh) quad->mesh = meshes->add(assets::rectangle_mesh(1.0f, 1.0f));
         const glm::mat3 turn = world_rotation(global.matrix);
+        const auto settings = std::make_shared<const ParticleSettings>(emitter.read().settings);
         for (std::uint32_t i = 0; i < n && alive < MAX_PARTICLES; ++i, ++alive) {
             const Spawned drawn = spawn_draws(emitter->settings, emitter->rng);
             Particle particle;
-            particle.settings = emitter->settings;
+            particle.settings = settings;
             particle.color = drawn.color;
             particle.material = materials->add(particle_material(emitter.read()));
             particle.flash = emitter->flash;
@@ -99,7 +100,7 @@ void emit_particles(ecs::Res<quill::app::GameTime> time, ecs::Res<launch::Launch
             particle.frame_offset = drawn.frame_offset;
             particle.drift_world = drawn.drift_world;
             const glm::vec3 at_world(global.matrix * glm::vec4(drawn.offset, 1.0f));
-            if (particle.settings.world) {
+            if (particle.settings->world) {
                 particle.position = at_world;
                 particle.velocity = turn * drawn.velocity;
             } else {

@@ -57,7 +57,7 @@ bool advance(Particle& particle, ecs::Transform& transform, const View& view, co
         k = particle.age / particle.life;
     }
     if (k >= 1.0f || (particle.emitter && !emitter)) return false;
-    const ParticleSettings& settings = particle.settings;
+    const ParticleSettings& settings = *particle.settings;
 
     const glm::vec3 gravity = glm::vec3(0.0f, -GRAVITY * settings.gravity, 0.0f) * dt;
     glm::vec3 p = particle.position;

@@ -163,6 +163,7 @@ void lobby_clicks(ecs::MessageReader<ngui::NguiClick> clicks, ecs::Option<ecs::R
                   ecs::Res<paths::DataDir> data_dir, ecs::Res<quill::assets::AssetServer> server,
                   ecs::Res<launch::LaunchOptions> options, ecs::Query<ecs::With<MapPicker>> pickers,
                   ecs::MessageWriter<quill::app::AppExit> exits, ecs::Commands commands) {
+    if (clicks.empty()) return;  // the map list walks the maps folder: only when a click needs it
     const std::vector<std::string> maps = mode_select::list_maps(data_dir->path.string());
     const MenuScreens no_screens;
     ClickContext context{screens ? *screens : no_screens, *mode_select, layouts, data_dir->path, *server, *options,

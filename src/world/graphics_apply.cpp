@@ -69,7 +69,7 @@ void queue_camera_effects(ecs::Commands& commands, ecs::Entity camera, const Cam
 
 void write_present_mode(PrimaryWindow& window, bool vsync) {
     if (!window) return;
-    const auto wanted = vsync ? quill::window::PresentMode::AutoVsync : quill::window::PresentMode::AutoNoVsync;
+    const auto wanted = quill::window::present_mode_for(vsync);
     if (window.get().read() == wanted) return;
     *window = wanted;
 }

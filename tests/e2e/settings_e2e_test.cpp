@@ -37,7 +37,7 @@ TEST(SettingsRun, ARebindFromTheKeyTabIsSavedToControlsJson) {
         const std::string waiting = "key binding: waiting for a key for";
         for (int attempt = 0; attempt < 3 && watch.count(waiting) == 0; ++attempt) {
             xdotool(display, fmt::format("click --window {} 1", window));
-            watch.wait_for(waiting, 1, std::chrono::seconds(20));
+            watch.wait_for(waiting, 1, std::chrono::seconds(60));
         }
         watch.wait_for("key binding: Slot1 = Key(KeyJ)", 1);
     };

@@ -216,7 +216,7 @@ TEST(Particles, FollowTheirEmitterUnlessInWorldSpace) {
     app.step();
     std::vector<float> xs;
     for (auto [particle, transform] : app.world().query<const Particle&, const ecs::Transform&>()) {
-        EXPECT_EQ(particle.emitter.has_value(), particle.settings.world == false);
+        EXPECT_EQ(particle.emitter.has_value(), particle.settings->world == false);
         if (particle.emitter) {
             EXPECT_EQ(*particle.emitter, local);
         }

@@ -1,5 +1,5 @@
 // A lobby frame while the music slider of the demo settings screen is dragged (a slider message
-// every frame: the value, its label, the audio, the layout and the settings.json saves), beside
+// every frame: the value, its label, the layout and the settings.json saves), beside
 // the same frame without the drag; and one atomic save of settings.json beside a plain write of
 // the same bytes. Goal: the drag adds less than 1 ms to a frame. A save costs more than that
 // (it syncs the file and the folder), which is why a drag's saves are coalesced; the drag frame
@@ -27,6 +27,7 @@
 #include "ngui/ngui_plugin.hpp"
 #include "ngui/node_methods.hpp"
 #include "shell/scene.hpp"
+#include "shell/settings_save.hpp"
 #include "shell/user_files.hpp"
 #include "support/goal_line.hpp"
 #include "support/medians.hpp"
@@ -79,8 +80,10 @@ struct SettingsWorld {
         app.insert_resource(launch::LaunchOptions{});
         app.insert_resource(paths::DataDir{DEMO_EXPORT});
         app.add_plugin(quill::assets::AssetsPlugin{DEMO_EXPORT, 1});
+        settings::insert_settings_save(app);
         settings_ui::add_settings_ui_systems(app.world());
         app.add_systems(quill::app::Update, ecs::chain(ecs::sys<ngui::ngui_layout>, ecs::sys<scene::run_scene_update>));
+        settings::add_settings_save(app);
         ngui::NguiScreen loaded = settings_screen();
         settings_ui::build_settings_window(loaded, {}, {}, {});
         slider = ngui::find_by_path(loaded, "MusicCont/Slider").value_or(0);

@@ -93,6 +93,14 @@ float lobby_music_volume(const settings::Settings& settings) {
     return quill::audio::clamp_volume(settings.music);
 }
 
+void follow_music_setting(ecs::Res<settings::Settings> settings,
+                          ecs::Query<quill::audio::AudioSink&, ecs::With<LobbyMusic>> music) {
+    if (!settings.is_changed()) return;
+    const float volume = lobby_music_volume(*settings);
+    for (auto [sink] : music)
+        if (sink.read().volume != volume) sink->volume = volume;
+}
+
 quill::ecs::Transform transform_from_matrix(const glm::mat4& matrix) {
     glm::vec3 scale{1.0f}, translation{0.0f}, skew{0.0f};
     glm::vec4 perspective{0.0f};

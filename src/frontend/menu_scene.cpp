@@ -8,6 +8,7 @@
 namespace menu {
 
 using ecs::group;
+using ecs::configure;
 using ecs::sys;
 
 void setup_menu_scene(ecs::World& world) {
@@ -23,6 +24,10 @@ void setup_menu_scene(ecs::World& world) {
                              group(sys<mode_select::scroll_map_grid>, sys<expire_toasts>, sys<centre_toast_texts>, sys<customise_lobby>,
                                    sys<lobby_avatar>, sys<lobby_clicks>, sys<currency_labels>, sys<event_button_gradient>,
                                    sys<plain_menu_buttons>, sys<plain_button_colors>, sys<arrange_map_picker>));
+}
+
+void add_menu_systems(quill::app::App& app) {
+    app.add_systems(quill::app::Update, configure(sys<follow_music_setting>).after(sys<scene::run_scene_update>));
 }
 
 void add_menu_match_systems(ecs::World& world) {

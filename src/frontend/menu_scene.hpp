@@ -222,10 +222,13 @@ struct LobbyCharacter {
     quill::anim::AnimationNodeIndex node = 0;
     bool placed = false;
 };
-// The lobby music, whose volume the settings window changes.
+// The lobby music, whose volume follows the music settings.
 struct LobbyMusic {};
 // Music volume 0..1, 0 while music is off.
 float lobby_music_volume(const settings::Settings& settings);
+// Gives every lobby music player the music volume of Settings when they changed.
+void follow_music_setting(ecs::Res<settings::Settings> settings,
+                          ecs::Query<quill::audio::AudioSink&, ecs::With<LobbyMusic>> music);
 
 // The camera, the lobby map, the default character and the looping music.
 void spawn_lobby_scene(ecs::Commands commands, ecs::Res<paths::DataDir> data_dir,
@@ -273,8 +276,12 @@ void event_button_gradient(ecs::ResMut<quill::assets::Assets<quill::assets::Imag
 void setup_menu_scene(ecs::World& world);
 // In a match: F10 and the scripted clicks.
 void add_menu_match_systems(ecs::World& world);
+// The music volume following Settings, after the scene's Update of every scene.
+void add_menu_systems(quill::app::App& app);
 
-inline constexpr modules::Module module{
-    .name = "menu", .menu_scene = setup_menu_scene, .game_scene = add_menu_match_systems};
+inline constexpr modules::Module module{.name = "menu",
+                                        .add_systems = add_menu_systems,
+                                        .menu_scene = setup_menu_scene,
+                                        .game_scene = add_menu_match_systems};
 
 }  // namespace menu

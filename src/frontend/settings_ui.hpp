@@ -2,7 +2,8 @@
 // The settings window: every loaded layout screen whose root is the exported settings panel (the
 // lobby's "settings" screen, the match's "pause" screen) with its tabs, toggles, sliders, choosers
 // and the key list with rebinding. It keeps no state of its own beyond the rebinding in progress:
-// every change goes into Settings or Controls and is saved at once.
+// every change goes into Controls, saved at once, or into Settings, which is all the window edits
+// of them: the save (shell/settings_save.hpp) and each reader of a value follow the resource.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -18,12 +19,9 @@
 
 #include "engine/app/app.hpp"
 #include "engine/assets/server.hpp"
-#include "engine/audio/audio.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "engine/ecs/transform.hpp"
 #include "engine/window/window.hpp"
-#include "frontend/menu_scene.hpp"
-#include "match/match_state.hpp"
 #include "ngui/input.hpp"
 #include "ngui/screen.hpp"
 #include "player/controls.hpp"
@@ -31,6 +29,7 @@
 #include "shell/module.hpp"
 #include "shell/paths.hpp"
 #include "shell/settings.hpp"
+#include "shell/settings_save.hpp"
 #include "shell/ui_click.hpp"
 
 namespace settings_ui {
@@ -86,10 +85,6 @@ void build_settings_window(ngui::NguiScreen& screen, const settings::Settings& s
                            const controls::Controls& controls, const launch::LaunchOptions& options);
 // Shows the tab's panel and its button's selection mark, hides the others'.
 void select_settings_tab(ngui::NguiScreen& screen, std::string_view tab);
-
-// The effective sound-effect volume, and every music player's volume.
-using MusicSinks = ecs::Query<quill::audio::AudioSink&, ecs::With<menu::LobbyMusic>>;
-void apply_audio_settings(const settings::Settings& settings, MusicSinks music);
 
 // ---- The key list -------------------------------------------------------------------------------
 
@@ -160,18 +155,11 @@ using ShownScreens = ecs::Query<ecs::Entity, ngui::NguiScreen&, const ecs::Inher
 
 void settings_tabs(ecs::MessageReader<ngui::NguiClick> clicks, ScreenEdit screens);
 void settings_toggles(ecs::MessageReader<ngui::NguiClick> clicks, ecs::ResMut<settings::Settings> settings,
-                      ScreenEdit screens, MusicSinks music);
-
-// Slider saves are coalesced: a drag saves once it rests for a frame, and at least every
-// SLIDER_SAVE_FRAMES frames while it goes on, so the last value is always written.
-inline constexpr std::uint32_t SLIDER_SAVE_FRAMES = 30;
-struct SliderSave {
-    bool due = false;
-    std::uint32_t since = 0;  // frames of the drag since the last save
-};
-void settings_sliders(ecs::MessageReader<ngui::NguiSlider> sliders, ecs::ResMut<settings::Settings> settings,
-                      ScreenEdit screens, ecs::Query<camera::PlayerCamera&> cameras, MusicSinks music,
-                      ecs::Local<SliderSave> save);
+                      ScreenEdit screens);
+// Also notes the frame as one in which a slider moved, so the save waits for the drag to rest.
+void settings_sliders(ecs::MessageReader<ngui::NguiSlider> sliders, ecs::Res<quill::app::FrameCount> frame,
+                      ecs::ResMut<settings::Settings> settings, ecs::ResMut<settings::SettingsSave> save,
+                      ScreenEdit screens);
 void settings_cycles(ecs::MessageReader<ngui::NguiClick> clicks, ecs::ResMut<settings::Settings> settings,
                      ScreenEdit screens);
 

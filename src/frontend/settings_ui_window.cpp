@@ -3,8 +3,6 @@
 
 #include "frontend/settings_ui.hpp"
 #include "ngui/node_methods.hpp"
-#include "player/camera.hpp"
-#include "shell/sound_volume.hpp"
 
 namespace settings_ui {
 namespace {
@@ -195,13 +193,6 @@ void build_settings_window(NguiScreen& screen, const settings::Settings& setting
     prepare_camera_slider(screen, SliderValue::Fov, (settings.fov - 60.0f) / 30.0f);
 }
 
-void apply_audio_settings(const settings::Settings& settings, MusicSinks music) {
-    sound::SFX_VOLUME.store(sound::sfx_volume_from(settings));
-    const float volume = menu::lobby_music_volume(settings);
-    for (auto [sink] : music)
-        if (sink.read().volume != volume) sink->volume = volume;
-}
-
 void settings_tabs(ecs::MessageReader<ngui::NguiClick> clicks, ScreenEdit screens) {
     for (const ngui::NguiClick& click : clicks.read()) {
         if (!is_tab_name(click.name)) continue;
@@ -214,7 +205,7 @@ void settings_tabs(ecs::MessageReader<ngui::NguiClick> clicks, ScreenEdit screen
 }
 
 void settings_toggles(ecs::MessageReader<ngui::NguiClick> clicks, ecs::ResMut<settings::Settings> settings,
-                      ScreenEdit screens, MusicSinks music) {
+                      ScreenEdit screens) {
     for (const ngui::NguiClick& click : clicks.read()) {
         if (click.name != "CheckBox") continue;
         auto item = screens.get(click.screen);
@@ -224,16 +215,13 @@ void settings_toggles(ecs::MessageReader<ngui::NguiClick> clicks, ecs::ResMut<se
         bool* flag = toggle_for_path(*settings, ngui::node_path(screen.read(), click.node));
         if (!flag) continue;
         *flag = !*flag;
-        settings::save_settings(*settings);
-        apply_audio_settings(*settings, music);
         if (const auto check = ngui::find_descendant(screen.read(), click.node, "check")) show_node(*screen, *check, *flag);
     }
 }
 
-void settings_sliders(ecs::MessageReader<ngui::NguiSlider> sliders, ecs::ResMut<settings::Settings> settings,
-                      ScreenEdit screens, ecs::Query<camera::PlayerCamera&> cameras, MusicSinks music,
-                      ecs::Local<SliderSave> save) {
-    bool taken = false;
+void settings_sliders(ecs::MessageReader<ngui::NguiSlider> sliders, ecs::Res<quill::app::FrameCount> frame,
+                      ecs::ResMut<settings::Settings> settings, ecs::ResMut<settings::SettingsSave> save,
+                      ScreenEdit screens) {
     for (const ngui::NguiSlider& message : sliders.read()) {
         auto item = screens.get(message.screen);
         if (!item) continue;
@@ -243,20 +231,8 @@ void settings_sliders(ecs::MessageReader<ngui::NguiSlider> sliders, ecs::ResMut<
         if (!slider) continue;
         apply_slider(*settings, *slider, message.value);
         show_slider_value(*screen, *slider, message.value);
-        taken = true;
+        save->slider_moved_in = frame->value;
     }
-    if (taken) {
-        apply_audio_settings(settings.read(), music);
-        const float look = camera::look_sensitivity(settings.read().sensitivity);
-        for (auto [camera] : cameras)
-            if (camera.read().sensitivity != look) camera->sensitivity = look;
-        save->due = true;
-    }
-    if (!save->due) return;
-    ++save->since;
-    if (taken && save->since < SLIDER_SAVE_FRAMES) return;
-    settings::save_settings(settings.read());
-    *save = SliderSave{};
 }
 
 void settings_cycles(ecs::MessageReader<ngui::NguiClick> clicks, ecs::ResMut<settings::Settings> settings,
@@ -271,13 +247,11 @@ void settings_cycles(ecs::MessageReader<ngui::NguiClick> clicks, ecs::ResMut<set
         const std::string path = ngui::node_path(screen.read(), click.node);
         if (path.find("ToggleGroup_FPS") != std::string::npos) {
             settings->fps_limit = step_fps_limit(settings.read().fps_limit, step);
-            settings::save_settings(settings.read());
             if (const auto group = ngui::find_node(screen.read(), "ToggleGroup_FPS"))
                 if (const auto label = ngui::find_descendant(screen.read(), *group, "MusicName_Label"))
                     ngui::set_text(*screen, *label, fps_label(settings.read().fps_limit));
         } else if (path.find("ToggleGroup_AntiAlising") != std::string::npos) {
             settings->anti_aliasing = step_anti_aliasing(settings.read().anti_aliasing, step);
-            settings::save_settings(settings.read());
             if (const auto group = ngui::find_node(screen.read(), "ToggleGroup_AntiAlising"))
                 if (const auto label = ngui::find_descendant(screen.read(), *group, "MusicName_Label"))
                     ngui::set_text_str(*screen, *label, anti_aliasing_label(settings.read().anti_aliasing));

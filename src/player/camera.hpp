@@ -64,6 +64,9 @@ void camera_follow(quill::ecs::Query<quill::ecs::Transform&, quill::ecs::With<Pl
 void initial_view_from_env(quill::ecs::Res<launch::LaunchOptions> options,
                            quill::ecs::Query<quill::ecs::Transform&, quill::ecs::With<PlayerCamera>> cameras);
 
+// Gives every player camera the look sensitivity of Settings when they changed.
+void follow_look_setting(quill::ecs::Res<settings::Settings> settings, quill::ecs::Query<PlayerCamera&> cameras);
+
 // Run conditions of the camera chain.
 bool camera_mode_is_walk(quill::ecs::Option<quill::ecs::Res<CameraMode>> mode);
 bool camera_mode_is_fly(quill::ecs::Option<quill::ecs::Res<CameraMode>> mode);

@@ -37,6 +37,13 @@ void mouse_look(ecs::Option<ecs::Res<window::CursorOptions>> cursor, ecs::Option
     for (auto [p] : players) p->yaw = yaw;
 }
 
+void follow_look_setting(ecs::Res<settings::Settings> settings, ecs::Query<PlayerCamera&> cameras) {
+    if (!settings.is_changed()) return;
+    const float sensitivity = look_sensitivity(settings->sensitivity);
+    for (auto [camera] : cameras)
+        if (camera.read().sensitivity != sensitivity) camera->sensitivity = sensitivity;
+}
+
 void fly_camera(controls::ActionInput input, ecs::Res<app::GameTime> time, ecs::Query<ecs::Transform&, const PlayerCamera&> cameras) {
     for (auto [transform, camera] : cameras) {
         const glm::quat rotation = transform.read().rotation;

@@ -36,6 +36,10 @@ void build_player(ecs::World& world) {
     scene::insert_scene_resource(world, PlayerState{});
 }
 
+void add_player_systems(app::App& app) {
+    app.add_systems(app::Update, ecs::configure(ecs::sys<camera::follow_look_setting>).after(ecs::sys<scene::run_scene_update>));
+}
+
 void build_player_scene(ecs::World& world) {
     add_player_motion(world);
     build_player(world);

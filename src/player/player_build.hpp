@@ -17,6 +17,10 @@ void build_player(quill::ecs::World& world);
 // cannot call into the player's), then build_player.
 void build_player_scene(quill::ecs::World& world);
 
-inline constexpr modules::Module module{.name = "player", .game_scene = build_player_scene};
+// The camera's sensitivity follows Settings, after the scene's Update of every scene (the settings
+// window is in the lobby and in a match).
+void add_player_systems(quill::app::App& app);
+
+inline constexpr modules::Module module{.name = "player", .add_systems = add_player_systems, .game_scene = build_player_scene};
 
 }  // namespace player

@@ -16,6 +16,7 @@
 #include "player/controls.hpp"
 #include "player/player_build.hpp"
 #include "setup/setup_scene.hpp"
+#include "shell/settings_save.hpp"
 #include "shell/sound.hpp"
 #include "shell/wallet.hpp"
 #include "world/graphics.hpp"
@@ -29,6 +30,7 @@ namespace {
 constexpr modules::Module GAME_MODULES[] = {
     controls::module,
     wallet::module,
+    settings::module,
     map::module,
     player::module,
     weapons::module,

@@ -86,7 +86,9 @@ void add_sound_messages(app::App& app) { scene::add_scene_messages<ngui::NguiCli
 
 void add_sound_systems(app::App& app) {
     app.add_systems(app::Startup, ecs::sys<load_sounds>);
-    app.add_systems(app::Update, ecs::configure(ecs::sys<ui_sounds>).after(ecs::sys<scene::run_scene_update>));
+    // A click that turns the effects off or on is heard at the new volume.
+    app.add_systems(app::Update,
+                    ecs::chain(ecs::sys<follow_sfx_setting>, ecs::sys<ui_sounds>).after(ecs::sys<scene::run_scene_update>));
 }
 
 }  // namespace sound

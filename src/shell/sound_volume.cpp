@@ -9,4 +9,8 @@ float sfx_volume_from(const settings::Settings& settings) {
     return settings.sfx < 1.0f ? settings.sfx : 1.0f;
 }
 
+void follow_sfx_setting(quill::ecs::Res<settings::Settings> settings) {
+    if (settings.is_changed()) SFX_VOLUME.store(sfx_volume_from(*settings));
+}
+
 }  // namespace sound

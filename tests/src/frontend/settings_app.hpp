@@ -1,6 +1,7 @@
 #pragma once
 // A headless app with the settings window's systems over the demo export's settings screen, the
-// per-user files in a folder of the test's own, and input the test sets frame by frame.
+// save of settings.json and the readers that follow Settings, the per-user files in a folder of
+// the test's own, and input the test sets frame by frame.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,11 +10,15 @@
 #include "engine/app/app.hpp"
 #include "engine/assets/assets.hpp"
 #include "engine/ecs/hierarchy.hpp"
+#include "frontend/menu_scene.hpp"
 #include "frontend/settings_ui.hpp"
 #include "ngui/ngui.hpp"
 #include "ngui/ngui_plugin.hpp"
 #include "ngui/node_methods.hpp"
+#include "player/camera.hpp"
 #include "shell/scene.hpp"
+#include "shell/settings_save.hpp"
+#include "shell/sound_volume.hpp"
 #include "support/demo_text.hpp"
 #include "support/user_folder.hpp"
 
@@ -47,8 +52,13 @@ struct SettingsApp {
         app.insert_resource(window::KeyboardInput{});
         app.insert_resource(window::MouseButtonInput{});
         app.insert_resource(window::MouseWheel{});
+        settings::insert_settings_save(app);
         add_settings_ui_systems(world());
         app.add_systems(quill::app::Update, ecs::sys<scene::run_scene_update>);
+        settings::add_settings_save(app);
+        app.add_systems(quill::app::Update, ecs::group(ecs::sys<sound::follow_sfx_setting>, ecs::sys<menu::follow_music_setting>,
+                                                       ecs::sys<camera::follow_look_setting>)
+                                                .after(ecs::sys<scene::run_scene_update>));
         ngui::NguiScreen screen = demo_settings_screen();
         build_settings_window(screen, values, controls::Controls{}, options);
         screen_entity = world().spawn(ecs::Name{"ngui settings"}, ecs::Visibility::Inherited, std::move(screen));
@@ -80,9 +90,12 @@ struct SettingsApp {
     std::string text(std::size_t node) { return ngui::label_text(screen(), node); }
 
     // A click on the node as the layout runtime sends it, handled in the next frame.
-    void click(std::size_t node) {
+    void send_click(std::size_t node) {
         world().resource_mut<ecs::Messages<ngui::NguiClick>>().write(
             ngui::NguiClick{screen().nodes[node].name, screen_entity, node});
+    }
+    void click(std::size_t node) {
+        send_click(node);
         frame();
     }
     void click(std::string_view path_tail) { click(node(path_tail)); }

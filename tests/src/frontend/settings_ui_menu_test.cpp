@@ -16,6 +16,7 @@ struct MenuApp {
     explicit MenuApp(launch::LaunchOptions options, bool with_settings_screen) {
         ngui::add_ngui_messages(app);
         app.insert_resource(settings::Settings{});
+        settings::insert_settings_save(app);
         app.insert_resource(controls::Controls{});
         app.insert_resource(options);
         app.insert_resource(paths::DataDir{support::DEMO_EXPORT});

@@ -162,9 +162,9 @@ TEST(SettingsAudio, VolumesAboveOneAreClamped) {
     settings::Settings values;
     values.sfx = 3.0f;
     values.music = 3.0f;
-    SettingsApp app;
+    SettingsApp app({}, values);
     const auto music = app.world().spawn(menu::LobbyMusic{}, quill::audio::AudioSink{});
-    apply_audio_settings(values, app.world().query<quill::audio::AudioSink&, ecs::With<menu::LobbyMusic>>());
+    app.frame();
     EXPECT_EQ(sound::SFX_VOLUME.load(), 1.0f);
     EXPECT_EQ(app.world().component<quill::audio::AudioSink>(music).volume, 1.0f);
 }
@@ -191,7 +191,7 @@ TEST(SettingsSliders, ADragSetsTheValueAtOnceAndSavesWhenItRests) {
 TEST(SettingsSliders, ALongDragStillSavesEveryThirtyFrames) {
     SettingsApp app;
     const auto music = app.node("MusicCont/Slider");
-    for (std::uint32_t i = 0; i < SLIDER_SAVE_FRAMES; ++i) {
+    for (std::uint32_t i = 0; i < settings::SLIDER_SAVE_FRAMES; ++i) {
         EXPECT_FALSE(app.user.read("settings.json")) << i;
         app.slide(music, 0.01f * static_cast<float>(i));
         app.frame();

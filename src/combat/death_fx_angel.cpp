@@ -8,6 +8,7 @@
 #include "combat/death_fx.hpp"
 #include "engine/core/glm_format.hpp"
 #include "engine/core/log.hpp"
+#include "match/frame_phases.hpp"
 #include "shell/scene.hpp"
 
 namespace death_fx {
@@ -91,7 +92,8 @@ void angel_lifetime(ecs::Res<quill::app::GameTime> time, ecs::Query<ecs::Entity,
 void add_angel_systems(ecs::World& world) {
     scene::add_scene_systems(world, scene::Startup, ecs::sys<load_angel>);
     scene::add_scene_systems(world, scene::Update,
-                             ecs::chain(ecs::sys<spawn_angels>, ecs::sys<start_angel_animation>, ecs::sys<angel_lifetime>));
+                             phases::present(
+                                 ecs::chain(ecs::sys<spawn_angels>, ecs::sys<start_angel_animation>, ecs::sys<angel_lifetime>)));
 }
 
 }  // namespace death_fx

@@ -3,6 +3,7 @@
 #include "combat/explosives.hpp"
 #include "engine/ecs/transform.hpp"
 #include "engine/physics/physics.hpp"
+#include "match/frame_phases.hpp"
 #include "shell/scene.hpp"
 
 namespace explosives {
@@ -25,7 +26,8 @@ void explosive_colliders(ecs::Query<ecs::Entity, const gltf::GltfExtras&, ecs::A
 
 void add_explosive_systems(ecs::World& world) {
     scene::add_scene_systems(world, scene::Update,
-                             ecs::group(ecs::sys<explosive_colliders>, ecs::sys<explosion_damage>, ecs::sys<respawn_explosives>));
+                             phases::resolve(
+                                 ecs::group(ecs::sys<explosive_colliders>, ecs::sys<explosion_damage>, ecs::sys<respawn_explosives>)));
 }
 
 }  // namespace explosives

@@ -1,5 +1,6 @@
 // The feel's part of every match.
 #include "combat/feel.hpp"
+#include "match/frame_phases.hpp"
 #include "player/camera.hpp"
 #include "shell/scene.hpp"
 
@@ -12,10 +13,11 @@ void add_feel_systems(ecs::World& world) {
     scene::reset_scene_resource<Kick>(world);
     scene::add_scene_systems(world, scene::Startup, ecs::sys<spawn_hit_marker>);
     scene::add_scene_systems(world, scene::Update,
-                             ecs::group(ecs::chain(ecs::sys<apply_shot_kick>, ecs::sys<explosion_trauma>, ecs::sys<camera_shake>)
-                                            .after(camera::CameraSet{}),
-                                        ecs::sys<hurt_aberration_pulse>, ecs::sys<hit_marks>, ecs::sys<spawn_sparks>,
-                                        ecs::sys<hit_flash>));
+                             phases::present(
+                                 ecs::group(ecs::chain(ecs::sys<apply_shot_kick>, ecs::sys<explosion_trauma>, ecs::sys<camera_shake>)
+                                                .after(camera::CameraSet{}),
+                                            ecs::sys<hurt_aberration_pulse>, ecs::sys<hit_marks>, ecs::sys<spawn_sparks>,
+                                            ecs::sys<hit_flash>)));
 }
 
 }  // namespace feel

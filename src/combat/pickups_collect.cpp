@@ -3,6 +3,7 @@
 
 #include "combat/pickups.hpp"
 #include "engine/core/log.hpp"
+#include "match/frame_phases.hpp"
 #include "shell/scene.hpp"
 
 namespace pickups {
@@ -55,9 +56,10 @@ void respawn_pickups(ecs::Res<quill::app::GameTime> time, ecs::Query<ecs::Entity
 
 void add_pickup_systems(ecs::World& world) {
     scene::add_scene_systems(world, scene::Startup, ecs::sys<spawn_pickups>);
+    // The prize follows the wave the frame cleared.
     scene::add_scene_systems(world, scene::Update,
-                             ecs::group(ecs::sys<spin_pickups>, ecs::sys<collect_pickups>, ecs::sys<respawn_pickups>,
-                                        ecs::sys<wave_prize>));
+                             ecs::group(phases::act(ecs::group(ecs::sys<collect_pickups>, ecs::sys<respawn_pickups>)),
+                                        phases::present(ecs::group(ecs::sys<spin_pickups>, ecs::sys<wave_prize>))));
 }
 
 }  // namespace pickups

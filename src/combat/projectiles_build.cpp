@@ -1,15 +1,19 @@
 // The projectiles' part of every match, with the pickups.
 #include "combat/pickups.hpp"
 #include "combat/projectiles.hpp"
+#include "combat/weapons.hpp"
+#include "match/frame_phases.hpp"
 #include "shell/scene.hpp"
 
 namespace projectiles {
 
 void build_projectiles(quill::ecs::World& world) {
-    // Chained: a projectile moves in the frame it is spawned, and its explosion gets its sphere there.
+    // Chained: a projectile moves in the frame it is spawned, and its explosion gets its sphere there;
+    // the player's shots fly in the frame they are fired.
     scene::add_scene_systems(world, scene::Update,
-                             quill::ecs::chain(quill::ecs::sys<spawn_projectiles>, quill::ecs::sys<projectile_impact>,
-                                               quill::ecs::sys<animate_explosions>));
+                             phases::act(quill::ecs::chain(quill::ecs::sys<spawn_projectiles>, quill::ecs::sys<projectile_impact>,
+                                                           quill::ecs::sys<animate_explosions>)
+                                             .after(weapons::WeaponFire{})));
     pickups::add_pickup_systems(world);
 }
 

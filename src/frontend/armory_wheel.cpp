@@ -5,6 +5,7 @@
 
 #include "engine/core/numbers.hpp"
 #include "frontend/armory.hpp"
+#include "match/frame_phases.hpp"
 #include "shell/scene.hpp"
 
 namespace armory {
@@ -41,7 +42,7 @@ void scroll_armory_list(ecs::Res<quill::window::MouseWheel> wheel,
 
 void add_armory_systems(ecs::World& world) {
     // The preview camera's switch joins here with the armory's screen.
-    scene::add_scene_systems(world, scene::Update, ecs::sys<scroll_armory_list>);
+    scene::add_scene_systems(world, scene::Update, phases::act(ecs::sys<scroll_armory_list>));
 }
 
 }  // namespace armory

@@ -1,5 +1,6 @@
 // The settings window in the scenes: its systems, and in the lobby its building and how it opens.
 #include "frontend/settings_ui.hpp"
+#include "match/frame_phases.hpp"
 #include "shell/scene.hpp"
 #include "shell/scene_state.hpp"
 
@@ -53,16 +54,16 @@ void settings_window_navigation(ecs::MessageReader<ngui::NguiClick> clicks, ecs:
 void add_settings_ui_systems(ecs::World& world) {
     scene::reset_scene_resource<Rebinding>(world);
     scene::add_scene_systems(world, scene::Update,
-                             ecs::group(ecs::sys<settings_tabs>, ecs::sys<rebind_key>, ecs::sys<scroll_key_list>,
-                                        ecs::sys<key_list_rows>, ecs::sys<key_binding_buttons>,
-                                        ecs::sys<settings_toggles>, ecs::sys<settings_sliders>,
-                                        ecs::sys<settings_cycles>));
+                             phases::act(ecs::group(ecs::sys<settings_tabs>, ecs::sys<rebind_key>, ecs::sys<scroll_key_list>,
+                                                    ecs::sys<key_list_rows>, ecs::sys<key_binding_buttons>,
+                                                    ecs::sys<settings_toggles>, ecs::sys<settings_sliders>,
+                                                    ecs::sys<settings_cycles>)));
 }
 
 void add_menu_settings_ui(ecs::World& world) {
     add_settings_ui_systems(world);
     scene::add_scene_systems(world, scene::Update,
-                             ecs::group(ecs::sys<build_new_settings_screens>, ecs::sys<settings_window_navigation>));
+                             phases::act(ecs::group(ecs::sys<build_new_settings_screens>, ecs::sys<settings_window_navigation>)));
 }
 
 }  // namespace settings_ui

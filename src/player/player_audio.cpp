@@ -2,6 +2,7 @@
 #include "player/player_audio.hpp"
 
 #include "engine/core/text.hpp"
+#include "match/frame_phases.hpp"
 #include "player/player.hpp"
 #include "shell/scene.hpp"
 
@@ -43,7 +44,7 @@ void player_sounds(ecs::Option<ecs::Res<sound::SoundLibrary>> library, ecs::Res<
 
 void add_player_audio(ecs::World& world) {
     scene::add_scene_systems(world, scene::PostStartup, ecs::sys<camera::add_spatial_listener>);
-    scene::add_scene_systems(world, scene::Update, ecs::sys<player_sounds>);
+    scene::add_scene_systems(world, scene::Update, phases::present(ecs::sys<player_sounds>));
 }
 
 }  // namespace player

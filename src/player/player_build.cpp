@@ -1,5 +1,6 @@
 // Registration of the player and camera systems in the game scene.
 #include "hud/cursor.hpp"
+#include "match/frame_phases.hpp"
 #include "player/camera.hpp"
 #include "player/camera_entities.hpp"
 #include "player/movement.hpp"
@@ -19,8 +20,9 @@ void add_player_motion(ecs::World& world) {
                              ecs::group(ecs::sys<player_spawn>, ecs::configure(ecs::sys<camera::initial_view_from_env>)
                                                           .after(ecs::sys<player_spawn>)
                                                           .after(ecs::sys<camera::fixed_camera_from_env>)));
-    scene::add_scene_systems(world, scene::FixedUpdate, ecs::chain(ecs::sys<jump_input>, ecs::sys<player_move>));
-    scene::add_scene_systems(world, scene::Update, ecs::group(ecs::sys<kill_plane>, ecs::sys<trace_player>));
+    scene::add_scene_systems(world, scene::FixedUpdate, phases::input(ecs::chain(ecs::sys<jump_input>, ecs::sys<player_move>)));
+    scene::add_scene_systems(world, scene::Update,
+                             ecs::group(phases::act(ecs::sys<kill_plane>), phases::present(ecs::sys<trace_player>)));
 }
 
 void build_player(ecs::World& world) {
@@ -28,10 +30,12 @@ void build_player(ecs::World& world) {
     scene::insert_scene_resource(world, fixed_view ? camera::CameraMode::Fly : camera::CameraMode::Walk);
     camera::add_world_camera(world);
     scene::add_scene_systems(world, scene::Update,
-                             ecs::chain(ecs::sys<cursor::lock_cursor_on_click>, ecs::sys<camera::toggle_free_camera>, ecs::sys<camera::mouse_look>,
-                                        ecs::configure(ecs::sys<camera::fly_camera>).run_if(ecs::sys<camera::camera_mode_is_fly>),
-                                        ecs::configure(ecs::sys<camera::camera_follow>).run_if(ecs::sys<camera::camera_mode_is_walk>))
-                                 .in_set(camera::CameraSet{}));
+                             phases::input(
+                                 ecs::chain(ecs::sys<cursor::lock_cursor_on_click>, ecs::sys<camera::toggle_free_camera>,
+                                            ecs::sys<camera::mouse_look>,
+                                            ecs::configure(ecs::sys<camera::fly_camera>).run_if(ecs::sys<camera::camera_mode_is_fly>),
+                                            ecs::configure(ecs::sys<camera::camera_follow>).run_if(ecs::sys<camera::camera_mode_is_walk>))
+                                     .in_set(camera::CameraSet{})));
     add_player_audio(world);
     scene::insert_scene_resource(world, PlayerState{});
 }

@@ -4,7 +4,7 @@
 // the scenes and the builds within each scene.
 #include <span>
 
-#include "shell/module.hpp"
+#include "shell/assembly.hpp"
 
 namespace program {
 
@@ -13,8 +13,7 @@ std::span<const modules::Module> game_modules();
 // Calls the part (a pointer to a Module member) of every module that has it, in list order.
 template <class Part, class Target>
 void call_each(Part modules::Module::*part, Target& target) {
-    for (const modules::Module& entry : game_modules())
-        if (const auto call = entry.*part) call(target);
+    modules::call_each(game_modules(), part, target);
 }
 
 }  // namespace program

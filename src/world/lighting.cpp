@@ -4,6 +4,7 @@
 #include "engine/core/glm_format.hpp"
 #include "engine/core/log.hpp"
 #include "engine/ecs/transform.hpp"
+#include "match/frame_phases.hpp"
 #include "shell/scene_state.hpp"
 #include "world/lighting_units.hpp"
 
@@ -188,7 +189,8 @@ void setup_map_fog(ecs::Res<map::MapInfo> info, ecs::Query<ecs::Entity, ecs::Wit
 }
 
 void add_sky_systems(ecs::World& world) {
-    scene::add_scene_systems(world, scene::Update, ecs::group(ecs::sys<setup_skybox>, ecs::sys<hide_skybox_meshes>));
+    scene::add_scene_systems(world, scene::Update,
+                             phases::input(ecs::group(ecs::sys<setup_skybox>, ecs::sys<hide_skybox_meshes>)));
 }
 
 void add_lighting_systems(ecs::World& world) {
@@ -197,8 +199,9 @@ void add_lighting_systems(ecs::World& world) {
                              ecs::group(ecs::sys<setup_map_lights>, ecs::sys<setup_map_fog>).after(CameraSpawn{}));
     add_sky_systems(world);
     scene::add_scene_systems(world, scene::Update,
-                             ecs::chain(ecs::sys<apply_lightmaps>, ecs::sys<lighting_asset_events>, ecs::sys<apply_blend_extras>,
-                                        ecs::sys<setup_sky_material>, ecs::sys<scroll_material_uvs>, ecs::sys<fix_transparent_alpha>));
+                             phases::input(ecs::chain(ecs::sys<apply_lightmaps>, ecs::sys<lighting_asset_events>,
+                                                      ecs::sys<apply_blend_extras>, ecs::sys<setup_sky_material>,
+                                                      ecs::sys<scroll_material_uvs>, ecs::sys<fix_transparent_alpha>)));
 }
 
 }  // namespace lighting

@@ -1,5 +1,6 @@
 // The map part of the game scene's build.
 #include "engine/window/window.hpp"
+#include "match/frame_phases.hpp"
 #include "shell/scene_state.hpp"
 #include "world/lighting.hpp"
 #include "world/map.hpp"
@@ -17,8 +18,8 @@ void add_map_systems(quill::ecs::World& world) {
     scene::add_scene_systems(world, scene::Startup, group(sys<spawn_map_scene>, sys<spawn_map_colliders>));
     scene::reset_scene_resource<CollisionReady>(world);
     scene::add_scene_systems(world, scene::Update,
-                             group(sys<set_new_mesh_visibility>, sys<remove_campaign_teleporter>,
-                                   chain(sys<build_mesh_colliders>, sys<count_collision_ready>)));
+                             phases::input(group(sys<set_new_mesh_visibility>, sys<remove_campaign_teleporter>,
+                                                 chain(sys<build_mesh_colliders>, sys<count_collision_ready>))));
     scene::add_scene_systems(world, scene::PreStartup, sys<load_navmesh>);
     lighting::add_lighting_systems(world);
 }

@@ -2,7 +2,7 @@
 """Runs every benchmark program of the build and prints its figures.
 
 Each program under BUILD/bench/ named bench_* is run in turn. Each prints, beside its own
-table, one "goal ..." line per goal: our figure, the one floor measured against it in the same
+table, one "goal ..." line per goal (a drawing bench also the rasteriser threads it pinned): our figure, the one floor measured against it in the same
 run, the ratio and the goal. A program fails (non-zero exit) when the two sides of a goal did
 not do the same work; the summary at the end repeats every goal line and names each failure.
 """
@@ -17,7 +17,7 @@ def run(program: pathlib.Path) -> tuple[int, list[str]]:
     with subprocess.Popen([str(program)], stdout=subprocess.PIPE, text=True, errors="replace") as process:
         for line in process.stdout:
             print(line, end="", flush=True)
-            if line.startswith("goal ") or "FAILED" in line:
+            if line.startswith(("goal ", "LP_NUM_THREADS")) or "FAILED" in line:
                 kept.append(line.rstrip("\n"))
     return process.returncode, kept
 

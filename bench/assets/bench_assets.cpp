@@ -1,8 +1,11 @@
-// Load time of a generated map (about 50 MB of glTF buffers and 100 PNG textures of 1024 x 1024):
-// read, parse, decode and instance in a fresh app, beside the floor of just reading the same
-// files in the same run, the two taking turns. Goal: within 3x of the read floor, the PNGs decoded
-// across the workers. Both sides must have taken in the same files.
+// Load time of a generated map (glTF buffers and 100 PNG textures of 1024 x 1024; the line gives
+// the sizes of the files and of the decoded texels): read, parse, decode and instance in a fresh
+// app, beside the floor of reading the same files and decoding the same PNGs with bare libpng over
+// as many threads as the asset server has workers, the two taking turns. Goal: within 1.2x of the
+// floor. Both sides must have taken in the same files and decoded the same texels.
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -15,6 +18,7 @@
 #include <benchmark/benchmark.h>
 #include <png.h>
 
+#include "engine/assets/worker_pool.hpp"
 #include "engine/core/files.hpp"
 #include "engine/gltf/gltf.hpp"
 #include "engine/json/json.hpp"
@@ -61,6 +65,8 @@ void write_texture(const std::filesystem::path& path, int index) {
     image.format = PNG_FORMAT_RGBA;
     png_image_write_to_file(&image, path.c_str(), 0, texels.data(), 0, nullptr);
 }
+
+constexpr const char* goal_name = "load of a map with 100 1024x1024 PNGs";
 
 void append(std::string& bin, const void* data, std::size_t size) { bin.append(static_cast<const char*>(data), size); }
 
@@ -129,27 +135,102 @@ void write_map() {
     std::ofstream(folder / "done") << "1";
 }
 
-constexpr const char* goal_name = "load of a 50 MB map with 100 1024x1024 PNGs";
+// FNV-1a over the decoded texels.
+std::uint64_t fingerprint(std::span<const std::uint8_t> bytes) {
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (const std::uint8_t byte : bytes) hash = (hash ^ byte) * 0x100000001b3ull;
+    return hash;
+}
 
-// "file <path under the data folder>: <bytes>" per file, sorted, for the same-work check.
-std::string file_lines(std::vector<std::pair<std::string, std::uintmax_t>> files) {
-    std::sort(files.begin(), files.end());
+// What a side took in of one file: its bytes and, for an image, its decoded texels.
+struct TakenFile {
+    std::string path;  // under the data folder
+    std::uintmax_t bytes = 0;
+    std::uint32_t width = 0, height = 0;
+    std::span<const std::uint8_t> texels;
+};
+
+// One line per file, sorted, for the same-work check.
+std::string file_lines(std::vector<TakenFile> files) {
+    std::sort(files.begin(), files.end(), [](const TakenFile& a, const TakenFile& b) { return a.path < b.path; });
     std::string text = std::to_string(files.size()) + " files\n";
-    for (const auto& [path, bytes] : files) text += "file " + path + ": " + std::to_string(bytes) + " bytes\n";
+    for (const TakenFile& file : files) {
+        text += "file " + file.path + ": " + std::to_string(file.bytes) + " bytes";
+        if (!file.texels.empty()) {
+            char decoded[96];
+            std::snprintf(decoded, sizeof decoded, ", %ux%u decoded to %zu bytes, fingerprint %016llx", file.width, file.height,
+                          file.texels.size(), static_cast<unsigned long long>(fingerprint(file.texels)));
+            text += decoded;
+        }
+        text += "\n";
+    }
     return text;
 }
 
-// The floor: every file of the map read into memory, nothing else.
-double read_all_seconds() {
-    const auto start = std::chrono::steady_clock::now();
-    std::vector<std::pair<std::string, std::uintmax_t>> read;
-    for (const auto& entry : std::filesystem::directory_iterator(data_dir / "maps/bench")) {
-        if (entry.path().filename() == "done") continue;
-        const auto bytes = quill::core::read_file(entry.path()).value_or({});
-        read.emplace_back(std::filesystem::relative(entry.path(), data_dir).generic_string(), bytes.size());
+bool is_png(const std::filesystem::path& path) { return path.extension() == ".png"; }
+
+std::vector<std::filesystem::path> map_files() {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(data_dir / "maps/bench"))
+        if (entry.path().filename() != "done") files.push_back(entry.path());
+    return files;
+}
+
+// The map's sizes as the goal line names them, in MB: the files, and the PNGs' decoded texels.
+struct MapSizes {
+    double files = 0, decoded = 0;
+};
+MapSizes map_sizes() {
+    MapSizes sizes;
+    for (const auto& path : map_files()) {
+        sizes.files += static_cast<double>(std::filesystem::file_size(path)) / 1e6;
+        if (is_png(path)) sizes.decoded += double(texture_size) * texture_size * 4 / 1e6;
     }
+    return sizes;
+}
+
+// The floor's one file: read whole, and a PNG decoded into RGBA8 by libpng's simplified API.
+struct FloorFile {
+    std::uintmax_t bytes = 0;
+    std::uint32_t width = 0, height = 0;
+    std::vector<std::uint8_t> texels;
+};
+
+FloorFile read_and_decode(const std::filesystem::path& path) {
+    FloorFile file;
+    const auto bytes = quill::core::read_file(path).value_or({});
+    file.bytes = bytes.size();
+    if (!is_png(path)) return file;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return file;
+    image.format = PNG_FORMAT_RGBA;
+    file.texels.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, file.texels.data(), 0, nullptr)) file.texels.clear();
+    file.width = image.width;
+    file.height = image.height;
+    return file;
+}
+
+// The floor: every file of the map read and every PNG decoded, the files shared out over as
+// many threads as the asset server's workers.
+double read_and_decode_seconds() {
+    const std::vector<std::filesystem::path> paths = map_files();
+    std::vector<FloorFile> taken(paths.size());
+    const auto start = std::chrono::steady_clock::now();
+    std::atomic<std::size_t> next_file{0};
+    std::vector<std::thread> threads;
+    for (unsigned t = 0; t < assets::default_worker_count(); ++t)
+        threads.emplace_back([&] {
+            for (std::size_t i; (i = next_file.fetch_add(1)) < paths.size();) taken[i] = read_and_decode(paths[i]);
+        });
+    for (std::thread& thread : threads) thread.join();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    bench::work_ledger().record(goal_name, "floor", file_lines(std::move(read)));
+    std::vector<TakenFile> files;
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        files.push_back({std::filesystem::relative(paths[i], data_dir).generic_string(), taken[i].bytes, taken[i].width,
+                         taken[i].height, taken[i].texels});
+    bench::work_ledger().record(goal_name, "floor", file_lines(std::move(files)));
     return seconds;
 }
 
@@ -162,17 +243,17 @@ std::string loaded_files(const quill::ecs::World& world, const assets::Handle<gl
         const auto bytes = std::filesystem::file_size(data_dir / path, error);
         return error ? 0 : bytes;
     };
-    std::vector<std::pair<std::string, std::uintmax_t>> files{{map_path, size_of(map_path)}};
+    std::vector<TakenFile> files{{map_path, size_of(map_path)}};
     const std::string folder = std::filesystem::path(map_path).parent_path().generic_string() + "/";
     if (const auto json = quill::json::parse_file(data_dir / map_path); json && json->find("buffers"))
         for (const auto& buffer : json->find("buffers")->items)
-            if (const auto* uri = buffer.find("uri")) files.emplace_back(folder + uri->text, size_of(folder + uri->text));
+            if (const auto* uri = buffer.find("uri")) files.push_back({folder + uri->text, size_of(folder + uri->text)});
     const auto& images = world.resource<assets::Assets<assets::Image>>();
     if (const gltf::Gltf* loaded = world.resource<assets::Assets<gltf::Gltf>>().get(map))
         for (const auto& handle : loaded->images) {
             const assets::Image* image = images.get(handle);
             const auto path = server.path_of(handle.id().value);
-            if (image && !image->data.empty() && path) files.emplace_back(*path, size_of(*path));
+            if (image && !image->data.empty() && path) files.push_back({*path, size_of(*path), image->width, image->height, image->data});
         }
     return file_lines(std::move(files));
 }
@@ -200,9 +281,9 @@ double load_map_seconds() {
     return seconds;
 }
 
-void read_floor(benchmark::State& state) {
+void read_and_decode_floor(benchmark::State& state) {
     write_map();
-    for (auto _ : state) state.SetIterationTime(read_all_seconds());
+    for (auto _ : state) state.SetIterationTime(read_and_decode_seconds());
 }
 
 void load_map(benchmark::State& state) {
@@ -212,18 +293,24 @@ void load_map(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(read_floor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(read_and_decode_floor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(load_map)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
+    write_map();
     bench::MedianReporter reporter;
     bench::run_interleaved(argc, argv, reporter);
-    const bool figures = bench::print_goal_line({.name = goal_name,
+    const MapSizes sizes = map_sizes();
+    char name[160];
+    std::snprintf(name, sizeof name, "%s (%.0f MB of files, the PNGs decoding to %.0f MB)", goal_name, sizes.files, sizes.decoded);
+    const std::string floor_name = "reading the files and decoding the PNGs with bare libpng on " +
+                                   std::to_string(assets::default_worker_count()) + " threads, as many as the workers";
+    const bool figures = bench::print_goal_line({.name = name,
                                                  .unit = "ms",
                                                  .ours = reporter.time("load_map", benchmark::kMillisecond),
-                                                 .floor_name = "reading the map's files",
-                                                 .floor = reporter.time("read_floor", benchmark::kMillisecond),
+                                                 .floor_name = floor_name,
+                                                 .floor = reporter.time("read_and_decode_floor", benchmark::kMillisecond),
                                                  .target = bench::Target::RatioAtMost,
-                                                 .limit = 3.0});
+                                                 .limit = 1.2});
     return bench::finish(reporter, figures);
 }

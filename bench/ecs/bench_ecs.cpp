@@ -64,7 +64,7 @@ void BM_PlainVector(benchmark::State& state) {
     for (const auto& body : bodies) positions.push_back(body.position);
     bench::work_ledger().record(goal_name, "floor", moved_once_per_iteration(positions, state.iterations()));
 }
-BENCHMARK(BM_PlainVector)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PlainVector)->MinTime(0.1)->Repetitions(31)->ReportAggregatesOnly(true);
 
 void BM_Query(benchmark::State& state) {
     World world;
@@ -78,7 +78,7 @@ void BM_Query(benchmark::State& state) {
     for (auto [position] : world.query<const Position&>()) positions.push_back(position);
     bench::work_ledger().record(goal_name, "ours", moved_once_per_iteration(positions, state.iterations()));
 }
-BENCHMARK(BM_Query)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Query)->MinTime(0.1)->Repetitions(31)->ReportAggregatesOnly(true);
 
 void BM_SpawnDespawn(benchmark::State& state) {
     World world;

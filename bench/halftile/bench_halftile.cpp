@@ -1,6 +1,8 @@
 // Times the whole halftile process on a 4096 x 4096 texture of random valid blocks,
-// beside the I/O floor: reading the same input and writing an output of the same size, the
-// runs taking turns. Both move the same bytes, and the tool's texels must be the decoder's.
+// beside the I/O floor: reading the same input and writing an output of the same size the way
+// the tool writes it (one band of four texel rows at a time from one buffer that stays in the
+// cache), the runs taking turns. Both move the same bytes in the same writes, and the tool's
+// texels must be the decoder's.
 
 #include "halftile/bc6h.hpp"
 
@@ -31,6 +33,8 @@ using Clock = std::chrono::steady_clock;
 constexpr std::size_t side = 4096;
 constexpr std::size_t block_count = (side / 4) * (side / 4);
 constexpr std::size_t output_bytes = side * side * 3 * sizeof(float);
+constexpr std::size_t band_floats = side * 3 * 4;  // four texel rows, as the tool decodes them
+constexpr std::size_t band_count = side / 4;
 
 // The mode codes of the 14 valid modes; the rest of each block is random.
 constexpr std::array<std::uint8_t, 14> mode_codes = {0x00, 0x01, 0x02, 0x06, 0x0A, 0x0E, 0x12,
@@ -118,17 +122,29 @@ std::string texel_line(std::span<const std::uint8_t> bytes) {
 
 double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-// The floor: read the same input and write an output of the same size.
+// The tool's writes: one fwrite of a band per block row, then a checked close.
+bool write_bands(const fs::path& path, const std::vector<float>& band, std::size_t& writes) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    bool written = true;
+    writes = 0;
+    for (std::size_t row = 0; row < band_count && written; ++row, ++writes)
+        written = std::fwrite(band.data(), sizeof(float), band.size(), file) == band.size();
+    return std::fclose(file) == 0 && written;
+}
+
+// The floor: read the same input and write an output of the same size in the tool's bands.
 void io_floor(benchmark::State& state) {
     Workspace& w = workspace();
     std::vector<std::uint8_t> read_back;
-    const std::vector<std::uint8_t> output_buffer(output_bytes, 0x3C);
+    const std::vector<float> band(band_floats, 1.5f);
+    std::size_t writes = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
-        if (!read_file(w.input, read_back) || !write_file(w.output, output_buffer.data(), output_buffer.size()))
-            state.SkipWithError("the floor's read or write failed");
+        if (!read_file(w.input, read_back) || !write_bands(w.output, band, writes)) state.SkipWithError("the floor's read or write failed");
         state.SetIterationTime(seconds_since(start));
     }
+    if (writes != band_count) state.SkipWithError("the floor wrote fewer bands than the tool's block rows");
     for (const VariantRun& v : variants) bench::work_ledger().record(v.goal, "floor", io_lines(read_back.size(), fs::file_size(w.output)));
 }
 BENCHMARK(io_floor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7)->ReportAggregatesOnly(true);
@@ -185,7 +201,7 @@ int main(int argc, char** argv) {
         figures &= bench::print_goal_line({.name = variants[v].goal,
                                            .unit = "ms",
                                            .ours = reporter.time("halftile_process" + arg, benchmark::kMillisecond),
-                                           .floor_name = "reading the input and writing as many bytes",
+                                           .floor_name = "reading the input and writing as many bytes in the tool's bands",
                                            .floor = floor_ms,
                                            .target = bench::Target::RatioAtMost,
                                            .limit = 2.0});

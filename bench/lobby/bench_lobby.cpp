@@ -1,31 +1,29 @@
-// One lobby frame at 1280 x 720 (its layout screens over the 3D scene, the music playing) beside
-// the same frame with the screens hidden, the floor. The two take turns in rounds; each frame
-// waits for the GPU, so a frame's time is its whole cost. Both sides draw the same 3D triangles.
-// Goal: the screens add at most 30 %.
+// One lobby frame at 1280 x 720 as a player sees it (its layout screens over the 3D scene, the
+// music playing, the post effects the graphics profile gives the lobby's camera) beside the same
+// frame with the screens hidden, and beside the same frame with the effects off. The three take
+// turns in rounds; each frame waits for the GPU, so a frame's time is its whole cost. Every side
+// draws the same 3D triangles in the same scene draws.
+// Goals: the screens add at most 30 %; the default effects at most 60 %.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <epoxy/gl.h>
 
-#include "engine/anim/anim.hpp"
 #include "engine/app/app.hpp"
-#include "engine/assets/assets.hpp"
-#include "engine/audio/audio.hpp"
-#include "engine/gltf/gltf.hpp"
 #include "engine/render/render.hpp"
-#include "engine/ui/ui.hpp"
 #include "engine/window/window.hpp"
 #include "frontend/menu_scene.hpp"
-#include "ngui/ngui_plugin.hpp"
 #include "ngui/screen.hpp"
-#include "shell/scene.hpp"
 #include "support/bench_window.hpp"
 #include "support/goal_line.hpp"
+#include "support/rasteriser.hpp"
 #include "support/work_ledger.hpp"
+#include "tests/support/drawn_lobby.hpp"
 
 namespace {
 
@@ -34,11 +32,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int WIDTH = bench::WINDOW_WIDTH, HEIGHT = bench::WINDOW_HEIGHT, WARMUP = 120, ROUNDS = 6, FRAMES_PER_ROUND = 40, SETTLE = 5;
 constexpr const char* goal_name = "lobby frame at 1280x720, median";
-
-void build_lobby(ecs::World& world) {
-    ngui::add_ngui_systems(world);
-    menu::setup_menu_scene(world);
-}
+constexpr const char* effects_goal = "lobby frame at 1280x720 with its default effects, median";
 
 void show_screens(ecs::World& world, bool shown) {
     std::vector<ecs::Entity> screens;
@@ -49,9 +43,67 @@ void show_screens(ecs::World& world, bool shown) {
         world.insert(entity, shown && entity == menu_screens.lobby ? ecs::Visibility::Inherited : ecs::Visibility::Hidden);
 }
 
+// The post effects a camera carries, taken off and put back as they were.
+struct CameraEffects {
+    quill::ecs::Entity camera;
+    std::optional<render::Hdr> hdr;
+    std::optional<render::Msaa> msaa;
+    std::optional<render::AmbientOcclusion> ambient_occlusion;
+    std::optional<render::MotionBlur> motion_blur;
+    std::optional<render::TemporalAntiAliasing> taa;
+    std::optional<render::Bloom> bloom;
+    std::optional<render::ChromaticAberration> aberration;
+    std::optional<render::ColorGrading> grading;
+    std::optional<render::LensDistortion> lens;
+    std::optional<render::Fxaa> fxaa;
+    std::optional<render::Smaa> smaa;
+
+    template <typename T>
+    static void take(ecs::World& world, ecs::Entity camera, std::optional<T>& kept) {
+        if (const T* effect = world.get<T>(camera)) kept = *effect;
+        world.remove<T>(camera);
+    }
+    template <typename T>
+    static void put(ecs::World& world, ecs::Entity camera, const std::optional<T>& kept) {
+        if (kept) world.insert(camera, *kept);
+    }
+    template <typename F>
+    void each(F&& f) {
+        f(hdr), f(msaa), f(ambient_occlusion), f(motion_blur), f(taa), f(bloom), f(aberration), f(grading), f(lens), f(fxaa), f(smaa);
+    }
+};
+
+std::vector<CameraEffects> take_effects(ecs::World& world) {
+    std::vector<CameraEffects> taken;
+    std::vector<ecs::Entity> cameras;
+    for (auto [entity, camera] : world.query<ecs::Entity, const render::Camera&, ecs::Without<render::NoPostEffects>>()) cameras.push_back(entity);
+    for (const ecs::Entity camera : cameras) {
+        CameraEffects& effects = taken.emplace_back(CameraEffects{camera});
+        effects.each([&](auto& kept) { CameraEffects::take(world, camera, kept); });
+    }
+    return taken;
+}
+
+void put_effects(ecs::World& world, std::vector<CameraEffects>& taken) {
+    for (CameraEffects& effects : taken) effects.each([&](auto& kept) { CameraEffects::put(world, effects.camera, kept); });
+}
+
+std::string effect_names(std::vector<CameraEffects>& taken) {
+    std::string names;
+    for (CameraEffects& e : taken) {
+        const auto add = [&names](bool on, const char* name) { names += on ? std::string(names.empty() ? "" : ", ") + name : ""; };
+        add(e.hdr.has_value(), "HDR"), add(e.bloom.has_value(), "bloom"), add(e.aberration.has_value(), "chromatic aberration");
+        add(e.grading.has_value(), "colour grading"), add(e.lens.has_value(), "lens distortion"), add(e.fxaa.has_value(), "FXAA");
+        add(e.smaa.has_value(), "SMAA"), add(e.taa.has_value(), "TAA"), add(e.ambient_occlusion.has_value(), "ambient occlusion");
+        add(e.motion_blur.has_value(), "motion blur"), add(e.msaa && e.msaa->samples > 1, "MSAA");
+    }
+    return names.empty() ? "none" : names;
+}
+
 struct Side {
     std::vector<double> seconds;
     std::vector<std::uint64_t> triangles;
+    std::vector<std::uint32_t> draws;
 };
 
 void time_frames(app::App& app, int frames, Side& side) {
@@ -61,6 +113,7 @@ void time_frames(app::App& app, int frames, Side& side) {
         app.update(1.0 / 60.0);
         side.seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
         side.triangles.push_back(app.world().resource<render::FrameStats>().triangles);
+        side.draws.push_back(app.world().resource<render::FrameStats>().draw_calls);
     }
 }
 
@@ -69,34 +122,32 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-std::string side_work(const Side& side) {
-    auto triangles = side.triangles;
-    std::sort(triangles.begin(), triangles.end());
-    triangles.erase(std::unique(triangles.begin(), triangles.end()), triangles.end());
-    std::string text = std::to_string(side.seconds.size()) + " frames\n3D triangles per frame:";
-    for (const auto count : triangles) text += " " + std::to_string(count);
+template <typename T>
+std::string distinct(std::vector<T> values) {
+    std::sort(values.begin(), values.end());
+    values.erase(std::unique(values.begin(), values.end()), values.end());
+    std::string text;
+    for (const auto value : values) text += " " + std::to_string(value);
     return text;
 }
+
+std::string side_work(const Side& side) {
+    return std::to_string(side.seconds.size()) + " frames\n3D triangles per frame:" + distinct(side.triangles);
+}
+
+// The effects' sides draw the same screens too, so their scene draws must match as well.
+std::string shown_work(const Side& side) { return side_work(side) + "\ndraws per frame:" + distinct(side.draws); }
 
 }  // namespace
 
 int main() {
-    const std::filesystem::path data_dir = std::filesystem::path(QUILL_BINARY_DIR) / "demo-export";
+    bench::pin_rasteriser_threads();
     app::App app;
-    app.add_plugin(window::WindowPlugin{bench::bench_window("bench_lobby")});
-    app.add_plugin(assets::AssetsPlugin{data_dir});
-    app.add_plugin(audio::AudioPlugin{});
-    app.add_plugin(gltf::gltf_plugin);
-    app.add_plugin(render::RenderPlugin{});
-    app.add_plugin(ui::UiPlugin{});
+    settings::Settings settings;
+    settings.vsync = false;  // the player's defaults otherwise
+    drawn::add_lobby(app, bench::bench_window("bench_lobby"), drawn::demo_export(), settings);
     window::add_frame_drawer(app, [](ecs::World&) { glFinish(); });
-    app.insert_resource(launch::LaunchOptions{}).insert_resource(paths::DataDir{data_dir});
-    app.insert_resource(settings::Settings{}).insert_resource(wallet::Wallet{1234, 56});
-    app.insert_resource(scene::CurrentMap{"lobby"}).insert_resource(scene::SceneHooks{{}, build_lobby, {}});
-    ngui::add_ngui_messages(app);
-    app.add_plugin(scene::ScenesPlugin{});
-    app.add_plugin(anim::anim_plugin);
-    scene::request_scene(scene::SceneRequest::Menu{});
+    const std::filesystem::path data_dir = drawn::demo_export();
 
     ecs::World& world = app.world();
     for (int frame = 0; frame < WARMUP; ++frame) app.update(1.0 / 60.0);
@@ -104,17 +155,25 @@ int main() {
         std::fprintf(stderr, "the lobby screen did not load from %s\n", data_dir.c_str());
         return 1;
     }
-    Side screens, floor;
+    Side screens, floor, effects_off;
+    std::vector<CameraEffects> effects;
     for (int round = 0; round < ROUNDS; ++round) {
         show_screens(world, true);
         time_frames(app, FRAMES_PER_ROUND, screens);
         show_screens(world, false);
         time_frames(app, FRAMES_PER_ROUND, floor);
+        show_screens(world, true);
+        effects = take_effects(world);
+        time_frames(app, FRAMES_PER_ROUND, effects_off);
+        put_effects(world, effects);
     }
     bench::work_ledger().record(goal_name, "ours", side_work(screens));
     bench::work_ledger().record(goal_name, "floor", side_work(floor));
+    bench::work_ledger().record(effects_goal, "ours", shown_work(screens));
+    bench::work_ledger().record(effects_goal, "floor", shown_work(effects_off));
     std::printf("lobby %dx%d, %d frames a side in %d alternating rounds after %d warm-up, window present included\n", WIDTH,
                 HEIGHT, ROUNDS * FRAMES_PER_ROUND, ROUNDS, WARMUP);
+    std::printf("the lobby camera's effects: %s\n", effect_names(effects).c_str());
     const bool figures = bench::print_goal_line({.name = goal_name,
                                                  .unit = "ms",
                                                  .ours = median(screens.seconds) * 1e3,
@@ -122,5 +181,12 @@ int main() {
                                                  .floor = median(floor.seconds) * 1e3,
                                                  .target = bench::Target::RatioAtMost,
                                                  .limit = 1.30});
-    return figures && bench::work_ledger().all_same() ? 0 : 1;
+    const bool effect_figures = bench::print_goal_line({.name = effects_goal,
+                                                        .unit = "ms",
+                                                        .ours = median(screens.seconds) * 1e3,
+                                                        .floor_name = "the same frame with the effects off",
+                                                        .floor = median(effects_off.seconds) * 1e3,
+                                                        .target = bench::Target::RatioAtMost,
+                                                        .limit = 1.60});
+    return figures && effect_figures && bench::work_ledger().all_same() ? 0 : 1;
 }

@@ -1,7 +1,7 @@
 // The layout pass over a generated screen of 2,000 nodes, and an idle frame with that screen,
 // each against a plain walk over the same nodes that only reads their records.
 // Goals: a full layout (every node placed, every widget entity's parts compared and kept) costs
-// at most ten walks; an idle frame (the headless app's whole update, the UI's own layout included)
+// at most ten walks and under 80 ns a node; an idle frame (the headless app's whole update, the UI's own layout included)
 // at most two. Each side writes down how many nodes and widgets it saw.
 #include <benchmark/benchmark.h>
 
@@ -166,5 +166,14 @@ int main(int argc, char** argv) {
     };
     const bool layout = goal(layout_goal, "BM_FullLayout", 10.0);
     const bool idle = goal(idle_goal, "BM_IdleFrame", 2.0);
-    return bench::finish(reporter, layout && idle);
+    // The same full layout by the node, beside the walk's share of a node for scale.
+    const double nodes = static_cast<double>(NODE_COUNT);
+    const bool per_node = bench::print_goal_line({.name = std::string(layout_goal) + ", per node",
+                                                  .unit = "ns",
+                                                  .ours = reporter.time("BM_FullLayout", benchmark::kNanosecond) / nodes,
+                                                  .floor_name = "the walk reading the node records",
+                                                  .floor = walk * 1e3 / nodes,
+                                                  .target = bench::Target::OursBelow,
+                                                  .limit = 80.0});
+    return bench::finish(reporter, layout && idle && per_node);
 }

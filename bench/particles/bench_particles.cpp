@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,9 @@
 #include "support/bench_window.hpp"
 #include "support/goal_line.hpp"
 #include "support/medians.hpp"
+#include "support/rasteriser.hpp"
 #include "support/work_ledger.hpp"
+#include "tests/support/drawn_arena.hpp"
 #include "world/lighting.hpp"
 #include "world/map.hpp"
 
@@ -36,7 +39,7 @@ constexpr const char* draw_goal = "arena frame at 1280x720 with 600 additive par
 constexpr std::uint32_t COUNT = 600;
 constexpr double FRAME = 1.0 / 60.0;
 constexpr int WIDTH = bench::WINDOW_WIDTH, HEIGHT = bench::WINDOW_HEIGHT, WARMUP = 60, ROUNDS = 6, FRAMES_PER_ROUND = 40;
-const glm::vec3 EYE{0.0f, 6.0f, 14.0f}, TARGET{0.0f, 1.0f, 0.0f};
+const glm::vec3 EYE = drawn::ARENA_EYE, TARGET = drawn::ARENA_TARGET;
 
 // A cloud of 600 long-lived, slowly spinning, additive sprites about `centre`, all from one burst.
 particles::ParticleEmitter cloud_emitter(assets::Handle<assets::Image> texture) {
@@ -119,19 +122,42 @@ void set_particles_shown(ecs::World& world, bool shown) {
         ecs::set_if_neq(visibility, shown ? ecs::Visibility::Inherited : ecs::Visibility::Hidden);
 }
 
-std::vector<double> time_frames(app::App& app, int frames) {
+std::size_t shown_particles(ecs::World& world) {
+    std::size_t shown = 0;
+    for (auto [visibility] : world.query<const ecs::Visibility&, ecs::With<particles::Particle>>()) shown += visibility != ecs::Visibility::Hidden;
+    return shown;
+}
+
+// What a side's frames drew of the map: every frame's draws and triangles less the particle
+// quads it showed (one draw and two triangles each), so both sides must come out the same.
+struct MapDrawn {
+    std::set<std::uint64_t> draws, triangles;
+    std::string text(std::size_t frames, std::size_t live) const {
+        std::string out = std::to_string(frames) + " frames at 1280x720, " + std::to_string(live) + " particles simulated\nmap draws per frame:";
+        for (const auto count : draws) out += " " + std::to_string(count);
+        out += "\nmap triangles per frame:";
+        for (const auto count : triangles) out += " " + std::to_string(count);
+        return out;
+    }
+};
+
+std::vector<double> time_frames(app::App& app, int frames, MapDrawn& drawn) {
     std::vector<double> out;
+    const std::uint64_t quads = shown_particles(app.world());
     for (int i = 0; i < frames; ++i) {
         const auto start = Clock::now();
         app.update(FRAME);
         out.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        const auto& stats = app.world().resource<render::FrameStats>();
+        drawn.draws.insert(stats.draw_calls - quads);
+        drawn.triangles.insert(stats.triangles - 2 * quads);
     }
     return out;
 }
 
 // The drawing goal; false when the arena or the particles did not come up.
 bool time_drawing() {
-    const std::filesystem::path data_dir = std::filesystem::path(QUILL_BINARY_DIR) / "demo-export";
+    const std::filesystem::path data_dir = drawn::demo_export();
     app::App app;
     app.add_plugin(window::WindowPlugin{bench::bench_window("bench_particles")});
     app.add_plugin(assets::AssetsPlugin{data_dir});
@@ -140,26 +166,10 @@ bool time_drawing() {
     // Each frame waits for the GPU, so frame times are the whole cost of the frame.
     window::add_frame_drawer(app, [](ecs::World&) { glFinish(); });
     ecs::World& world = app.world();
-    world.insert_resource(launch::LaunchOptions{});
     app.add_message<particles::Burst>();
     add_particle_chain(app);
-    world.insert_resource(paths::DataDir{data_dir});
-    world.insert_resource(scene::CurrentMap{"arena"});
-    world.insert_resource(map::read_map_info(data_dir, "arena").value_or(map::MapInfo{}));
-    // The map's sky, lightmaps, fog and lights, as a match draws it.
-    app.add_systems(app::Update, ecs::group(ecs::sys<lighting::setup_skybox>, ecs::sys<lighting::hide_skybox_meshes>));
-    app.add_systems(app::Update, ecs::chain(ecs::sys<lighting::apply_lightmaps>, ecs::sys<lighting::lighting_asset_events>,
-                                            ecs::sys<lighting::apply_blend_extras>, ecs::sys<lighting::setup_sky_material>,
-                                            ecs::sys<lighting::fix_transparent_alpha>));
-    const auto& server = world.resource<assets::AssetServer>();
-    const ecs::Entity map_root =
-        world.spawn(gltf::SceneRoot{server.load<gltf::Gltf>("maps/arena/map.gltf"), 0}, ecs::Transform{}, ecs::Visibility::Inherited);
-    world.spawn(render::Camera{}, camera::world_projection(80.0f), camera::look_from(EYE, TARGET), ecs::Visibility::Inherited,
-                camera::PlayerCamera{});
-    world.spawn(cloud_emitter(server.load<assets::Image>("maps/arena/smoke.png")), ecs::Transform{TARGET});
-    ecs::Schedule lighting_setup("lighting");
-    lighting_setup.add(ecs::group(ecs::sys<lighting::setup_map_lights>, ecs::sys<lighting::setup_map_fog>));
-    lighting_setup.run(world);
+    const ecs::Entity map_root = drawn::add_arena(app, data_dir).map_root;
+    world.spawn(cloud_emitter(world.resource<assets::AssetServer>().load<assets::Image>("maps/arena/smoke.png")), ecs::Transform{TARGET});
     for (int frame = 0; frame < 600 && !world.has<gltf::SceneSpawned>(map_root); ++frame) app.update(FRAME);
     for (int frame = 0; frame < WARMUP; ++frame) app.update(FRAME);
     const std::size_t live = world.query<const particles::Particle&>().count();
@@ -169,21 +179,22 @@ bool time_drawing() {
     }
     std::vector<double> shown, hidden;
     std::uint64_t shown_draws = 0, hidden_draws = 0;
+    MapDrawn ours, floor;
     for (int round = 0; round < ROUNDS; ++round) {
         set_particles_shown(world, true);
         app.update(FRAME);
-        const auto with = time_frames(app, FRAMES_PER_ROUND);
+        const auto with = time_frames(app, FRAMES_PER_ROUND, ours);
         shown.insert(shown.end(), with.begin(), with.end());
         shown_draws = world.resource<render::FrameStats>().draw_calls;
         set_particles_shown(world, false);
         app.update(FRAME);
-        const auto without = time_frames(app, FRAMES_PER_ROUND);
+        const auto without = time_frames(app, FRAMES_PER_ROUND, floor);
         hidden.insert(hidden.end(), without.begin(), without.end());
         hidden_draws = world.resource<render::FrameStats>().draw_calls;
     }
-    const std::string frames = std::to_string(shown.size()) + " frames at 1280x720, the same 600 particles simulated\n";
-    bench::work_ledger().record(draw_goal, "ours", frames);
-    bench::work_ledger().record(draw_goal, "floor", frames);
+    const std::size_t simulated = world.query<const particles::Particle&>().count();
+    bench::work_ledger().record(draw_goal, "ours", ours.text(shown.size(), simulated));
+    bench::work_ledger().record(draw_goal, "floor", floor.text(hidden.size(), simulated));
     std::printf("draw calls with the quads %llu, without %llu\n", static_cast<unsigned long long>(shown_draws),
                 static_cast<unsigned long long>(hidden_draws));
     return bench::print_goal_line({.name = draw_goal,
@@ -198,6 +209,7 @@ bool time_drawing() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    bench::pin_rasteriser_threads();
     bench::MedianReporter reporter;
     bench::run_interleaved(argc, argv, reporter);
     const auto us = [&](const std::string& run) { return reporter.time(run, benchmark::kMicrosecond); };

@@ -32,7 +32,9 @@
 #include "shading_floor.hpp"
 #include "support/bench_window.hpp"
 #include "support/goal_line.hpp"
+#include "support/rasteriser.hpp"
 #include "support/work_ledger.hpp"
+#include "tests/support/drawn_arena.hpp"
 #include "player/camera.hpp"
 #include "player/camera_entities.hpp"
 #include "world/lighting.hpp"
@@ -47,7 +49,7 @@ constexpr int WIDTH = bench::WINDOW_WIDTH, HEIGHT = bench::WINDOW_HEIGHT, WARMUP
 constexpr int FRAMES = ROUNDS * FRAMES_PER_ROUND;
 constexpr const char* goal_name = "arena frame at 1280x720, median";
 constexpr const char* shading_goal_name = "arena frame at 1280x720 against the same shading, median";
-const glm::vec3 EYE{0.0f, 6.0f, 14.0f}, TARGET{0.0f, 1.0f, 0.0f};
+const glm::vec3 EYE = drawn::ARENA_EYE, TARGET = drawn::ARENA_TARGET;
 
 struct Figures {
     double mean = 0, median = 0, p95 = 0;
@@ -92,6 +94,7 @@ bench::WorldTriangles world_triangles(ecs::World& world) {
 struct GameTimes {
     std::vector<double> frames, ours, submit;
     std::set<std::uint64_t> triangles;  // every count a timed frame drew
+    std::set<std::uint32_t> draws;
     std::uint32_t programs_built = 0;
 };
 
@@ -106,6 +109,7 @@ void time_game_frames(app::App& app, const Clock::time_point& schedules_done, in
         out.ours.push_back(std::chrono::duration<double>(schedules_done - start).count() + stats.extract_seconds);
         out.submit.push_back(stats.submit_seconds);
         out.triangles.insert(stats.triangles);
+        out.draws.insert(stats.draw_calls);
         out.programs_built += stats.programs_built;
     }
 }
@@ -164,7 +168,8 @@ void print_shading_parts(const render::FrameData& frame, const bench::CpuMeshes&
 }  // namespace
 
 int main() {
-    const std::filesystem::path data_dir = std::filesystem::path(QUILL_BINARY_DIR) / "demo-export";
+    bench::pin_rasteriser_threads();
+    const std::filesystem::path data_dir = drawn::demo_export();
     app::App app;
     // The first frame-end hook: the schedules of the frame are done.
     Clock::time_point schedules_done;
@@ -177,22 +182,7 @@ int main() {
     window::add_frame_drawer(app, [](ecs::World&) { glFinish(); });
 
     ecs::World& world = app.world();
-    world.insert_resource(launch::LaunchOptions{});
-    world.insert_resource(paths::DataDir{data_dir});
-    world.insert_resource(scene::CurrentMap{"arena"});
-    world.insert_resource(map::read_map_info(data_dir, "arena").value_or(map::MapInfo{}));
-    const auto map_file = world.resource<assets::AssetServer>().load<gltf::Gltf>("maps/arena/map.gltf");
-    const ecs::Entity map_root = world.spawn(gltf::SceneRoot{map_file, 0}, ecs::Transform{}, ecs::Visibility::Inherited);
-    const ecs::Entity camera = world.spawn(render::Camera{}, camera::world_projection(80.0f), camera::look_from(EYE, TARGET), ecs::Visibility::Inherited,
-                camera::PlayerCamera{});
-    // The map's sky, lightmaps and material fixes, as a match scene has them.
-    app.add_systems(app::Update, ecs::group(ecs::sys<lighting::setup_skybox>, ecs::sys<lighting::hide_skybox_meshes>));
-    app.add_systems(app::Update, ecs::chain(ecs::sys<lighting::apply_lightmaps>, ecs::sys<lighting::lighting_asset_events>,
-                                            ecs::sys<lighting::apply_blend_extras>, ecs::sys<lighting::setup_sky_material>,
-                                            ecs::sys<lighting::fix_transparent_alpha>));
-    ecs::Schedule lighting_setup("lighting");
-    lighting_setup.add(ecs::group(ecs::sys<lighting::setup_map_lights>, ecs::sys<lighting::setup_map_fog>));
-    lighting_setup.run(world);
+    const auto [map_root, camera] = drawn::add_arena(app, data_dir);
 
     std::uint32_t programs_at_load = 0;
     auto load_frame = [&] {
@@ -245,11 +235,9 @@ int main() {
     const double rss = peak_rss_mb();
 
     // Both sides: the same window, clear, glFinish and present, the same frame counts.
-    const char* threads = std::getenv("LP_NUM_THREADS");
     std::printf("arena %dx%d, %d frames a side in %d alternating rounds after %d warm-up, fixed camera, window present included\n",
                 WIDTH, HEIGHT, FRAMES, ROUNDS, WARMUP);
-    std::printf("LP_NUM_THREADS %s, window stores %s (the floor stores the same way)\n", threads ? threads : "unset",
-                bench::window_stores_srgb() ? "sRGB" : "linear");
+    std::printf("window stores %s (the floor stores the same way)\n", bench::window_stores_srgb() ? "sRGB" : "linear");
     const bool shading_figures = bench::print_goal_line({.name = shading_goal_name,
                                                          .unit = "ms",
                                                          .ours = game.median * 1e3,
@@ -282,7 +270,9 @@ int main() {
     const bench::PostFigures post = bench::measure_post(app, camera, WIDTH, HEIGHT, ROUNDS, FRAMES_PER_ROUND / 2, [&](int frames) {
         GameTimes times;
         time_game_frames(app, schedules_done, frames, times);
-        return summarise(times.frames).median;
+        std::string work = frame_work(times.frames.size(), times.triangles) + "\nscene draws per frame:";
+        for (const std::uint32_t count : times.draws) work += " " + std::to_string(count);
+        return bench::FrameRun{summarise(times.frames).median, work};
     });
     const bool post_figures = bench::print_post_figures(post, stats.passes);
     return bench::work_ledger().all_same() && figures && shading_figures && post_figures && game_times.programs_built == 0 ? 0 : 1;

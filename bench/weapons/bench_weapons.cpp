@@ -5,6 +5,7 @@
 // Goals: the shot within 1.5x of its rays; the markers add at most 15 %.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@ constexpr std::uint32_t PELLETS = 8;
 constexpr int MARKERS = 640;
 constexpr float SHOT_TIME = 12.5f;  // the clock every shot reads, so every shot's pellets agree
 constexpr int CLEANUP_EVERY = 256;  // shots between two untimed removals of their markers
+constexpr float MARKER_SECONDS = 1.0e4f;  // outlasts every timed frame; 1/64 s steps stay exact in a float
 const glm::vec3 EYE{0.0f, 1.7f, 6.0f};
 const glm::quat LOOK_DOWN = glm::angleAxis(glm::radians(-40.0f), glm::vec3(1, 0, 0));
 
@@ -108,7 +110,7 @@ void BM_EightPelletShot(benchmark::State& state) {
     remove_markers(world);
     bench::work_ledger().record(shot_goal, "ours", points_text(points));
 }
-BENCHMARK(BM_EightPelletShot)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EightPelletShot)->Unit(benchmark::kMicrosecond)->MinTime(0.1)->Repetitions(31)->ReportAggregatesOnly(true);
 
 // The floor: the same eight rays, their directions made beforehand.
 void BM_EightRayCasts(benchmark::State& state) {
@@ -128,7 +130,27 @@ void BM_EightRayCasts(benchmark::State& state) {
     }
     bench::work_ledger().record(shot_goal, "floor", points_text(points));
 }
-BENCHMARK(BM_EightRayCasts)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EightRayCasts)->Unit(benchmark::kMicrosecond)->MinTime(0.1)->Repetitions(31)->ReportAggregatesOnly(true);
+
+// What the frames did: the colliders synced and the other entities placed are the same on both
+// sides; every marker spawned must still live, sit where its transform puts it and have counted
+// its time down once per frame (none on the floor, so there it holds for all of none).
+std::string frame_work(ecs::World& world, int markers, std::size_t frames) {
+    std::size_t others = 0, live = 0, placed = 0, counted = 0;
+    const float expected = MARKER_SECONDS - static_cast<float>(frames) / 64.0f;
+    for (auto [transform, global, impact] : world.query<const ecs::Transform&, const ecs::GlobalTransform&, const Impact*>()) {
+        if (!impact) {
+            ++others;
+            continue;
+        }
+        ++live;
+        placed += glm::vec3(global.matrix[3]) == transform.translation;
+        counted += std::abs(impact->seconds_left - expected) < 0.5f;
+    }
+    const auto all = [markers](std::size_t count) { return count == static_cast<std::size_t>(markers) ? "all" : "NOT all"; };
+    return std::to_string(world.resource<physics::PhysicsWorld>().collider_count()) + " colliders\n" + std::to_string(others) +
+           " other entities placed\n" + all(live) + " markers live, " + all(placed) + " placed, " + all(counted) + " counting down\n";
+}
 
 // One frame of the arena app with the weapons' per-frame systems; markers that never run out.
 void BM_ArenaFrame(benchmark::State& state) {
@@ -150,13 +172,13 @@ void BM_ArenaFrame(benchmark::State& state) {
     const auto material = materials.add(assets::Material{});
     for (int i = 0; i < markers; ++i)
         world.spawn(assets::Mesh3d{mesh}, assets::MeshMaterial3d{material},
-                    ecs::Transform{glm::vec3(float(i % 32) * 0.3f - 4.8f, 0.01f, float(i / 32) * 0.3f - 3.0f)}, Impact{1.0e9f});
+                    ecs::Transform{glm::vec3(float(i % 32) * 0.3f - 4.8f, 0.01f, float(i / 32) * 0.3f - 3.0f)}, Impact{MARKER_SECONDS});
     for (auto _ : state) app.update(1.0 / 64.0);
+    const std::string work = frame_work(world, markers, static_cast<std::size_t>(state.iterations()));
     remove_markers(world);
     options.autofire = true;
     world.insert_resource(options);
-    bench::work_ledger().record(frame_goal, markers ? "ours" : "floor",
-                                std::to_string(world.resource<physics::PhysicsWorld>().collider_count()) + " colliders\n");
+    bench::work_ledger().record(frame_goal, markers ? "ours" : "floor", work);
 }
 BENCHMARK(BM_ArenaFrame)->Arg(MARKERS)->Arg(0)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 

@@ -19,26 +19,7 @@ bool neutral(const ColorGradingSection& s) {
     return s.saturation == 1.0f && s.contrast == 1.0f && s.gamma == 1.0f && s.gain == 1.0f && s.lift == 0.0f;
 }
 
-// How much of the grading a frame needs (the GRADING define): the levels the values leave at
-// their neutral defaults are left out, since llvmpipe pays for every step of every pixel.
-int grading_level(const ColorGrading& g) {
-    const bool sections = !(neutral(g.shadows) && neutral(g.midtones) && neutral(g.highlights));
-    if (sections) return g.shadows.gamma != 1.0f || g.midtones.gamma != 1.0f || g.highlights.gamma != 1.0f ? 3 : 2;
-    const bool balance = g.exposure != 0.0f || g.temperature != 0.0f || g.tint != 0.0f || g.hue != 0.0f || g.post_saturation != 1.0f;
-    return balance ? 1 : 0;
-}
-
 constexpr int GRADING_LEVELS = 4;
-
-std::string encode_defines(const ViewPost& post, int grading) {
-    std::string defines;
-    if (post.bloom) defines += "BLOOM ";
-    if (post.aberration) defines += "ABERRATION ";
-    if (post.lens) defines += "LENS ";
-    if (grading > 0) defines += "GRADING=" + std::to_string(grading) + " ";
-    if (!defines.empty()) defines.pop_back();
-    return defines;
-}
 
 // The encode program of the frame's grading level. A camera with grading gets every level's
 // program at once, so that changing its values later builds nothing.
@@ -64,29 +45,6 @@ glm::vec4 section_uniform(const ColorGradingSection& s) {
     return {s.saturation, s.contrast, 1.0f / std::max(s.gamma, 1e-3f), s.gain};
 }
 
-void set_encode_uniforms(GLuint id, const ViewData& first, const ViewPost& post) {
-    glProgramUniform1i(id, 0, static_cast<int>(first.tonemapping));
-    if (post.bloom) {
-        const float intensity = std::max(post.bloom->intensity, 0.0f);
-        const float scene = post.bloom->composite == BloomComposite::EnergyConserving ? 1.0f - std::min(intensity, 1.0f) : 1.0f;
-        glProgramUniform2f(id, 1, scene, intensity);
-    }
-    if (post.aberration) glProgramUniform1f(id, 2, post.aberration->intensity);
-    if (post.lens) {
-        const LensDistortion& lens = *post.lens;
-        glProgramUniform4f(id, 3, lens.intensity, std::max(lens.scale, 1e-3f), lens.edge_curvature, 0.0f);
-        glProgramUniform4f(id, 4, lens.multiplier.x, lens.multiplier.y, lens.center.x, lens.center.y);
-    }
-    if (!post.grading) return;
-    const ColorGrading& g = *post.grading;
-    const glm::mat3 balance = std::exp2(g.exposure) * balance_matrix(g);
-    glProgramUniformMatrix3fv(id, 6, 1, GL_FALSE, glm::value_ptr(balance));
-    const glm::vec4 sections[3] = {section_uniform(g.shadows), section_uniform(g.midtones), section_uniform(g.highlights)};
-    glProgramUniform4fv(id, 7, 3, glm::value_ptr(sections[0]));
-    glProgramUniform3f(id, 10, g.shadows.lift, g.midtones.lift, g.highlights.lift);
-    glProgramUniform2f(id, 11, g.midtones_range.x, g.midtones_range.y);
-    glProgramUniform1f(id, 12, g.post_saturation);
-}
 
 // The framebuffer a pass that ends in the output or in one of its post targets writes.
 GLuint written_framebuffer(Renderer& renderer, const PassContext& c, const Pass& pass, GLenum format) {
@@ -116,6 +74,49 @@ SmaaSetting smaa_setting(SmaaPreset preset) {
 
 }  // namespace
 
+// The levels the values leave at their neutral defaults are left out, since llvmpipe pays for
+// every step of every pixel.
+int grading_level(const ColorGrading& g) {
+    const bool sections = !(neutral(g.shadows) && neutral(g.midtones) && neutral(g.highlights));
+    if (sections) return g.shadows.gamma != 1.0f || g.midtones.gamma != 1.0f || g.highlights.gamma != 1.0f ? 3 : 2;
+    const bool balance = g.exposure != 0.0f || g.temperature != 0.0f || g.tint != 0.0f || g.hue != 0.0f || g.post_saturation != 1.0f;
+    return balance ? 1 : 0;
+}
+
+std::string encode_defines(const ViewPost& post, int grading) {
+    std::string defines;
+    if (post.bloom) defines += "BLOOM ";
+    if (post.aberration) defines += "ABERRATION ";
+    if (post.lens) defines += "LENS ";
+    if (grading > 0) defines += "GRADING=" + std::to_string(grading) + " ";
+    if (!defines.empty()) defines.pop_back();
+    return defines;
+}
+
+void set_encode_uniforms(GLuint id, const ViewData& first, const ViewPost& post) {
+    glProgramUniform1i(id, 0, static_cast<int>(first.tonemapping));
+    if (post.bloom) {
+        const float intensity = std::max(post.bloom->intensity, 0.0f);
+        const float scene = post.bloom->composite == BloomComposite::EnergyConserving ? 1.0f - std::min(intensity, 1.0f) : 1.0f;
+        glProgramUniform2f(id, 1, scene, intensity);
+    }
+    if (post.aberration) glProgramUniform1f(id, 2, post.aberration->intensity);
+    if (post.lens) {
+        const LensDistortion& lens = *post.lens;
+        glProgramUniform4f(id, 3, lens.intensity, std::max(lens.scale, 1e-3f), lens.edge_curvature, 0.0f);
+        glProgramUniform4f(id, 4, lens.multiplier.x, lens.multiplier.y, lens.center.x, lens.center.y);
+    }
+    if (!post.grading) return;
+    const ColorGrading& g = *post.grading;
+    const glm::mat3 balance = std::exp2(g.exposure) * balance_matrix(g);
+    glProgramUniformMatrix3fv(id, 6, 1, GL_FALSE, glm::value_ptr(balance));
+    const glm::vec4 sections[3] = {section_uniform(g.shadows), section_uniform(g.midtones), section_uniform(g.highlights)};
+    glProgramUniform4fv(id, 7, 3, glm::value_ptr(sections[0]));
+    glProgramUniform3f(id, 10, g.shadows.lift, g.midtones.lift, g.highlights.lift);
+    glProgramUniform2f(id, 11, g.midtones_range.x, g.midtones_range.y);
+    glProgramUniform1f(id, 12, g.post_saturation);
+}
+
 void run_encode(Renderer& renderer, const PassContext& c, const Pass& pass, const HdrTarget& source) {
     const FrameOutput& output = c.plan.outputs[pass.output];
     const ViewPost& post = c.views[output.views.back()].post;
@@ -128,6 +129,7 @@ void run_encode(Renderer& renderer, const PassContext& c, const Pass& pass, cons
     if (post.bloom) glBindTextureUnit(1, output_targets(renderer, output).bloom.levels[0].color.id());
     draw_fullscreen(renderer);
 }
+
 
 // The anti-aliasing passes after the encode: each reads the output's post targets.
 void run_anti_aliasing(Renderer& renderer, const PassContext& c, const Pass& pass) {

@@ -14,21 +14,24 @@ glm::vec4 linear(glm::vec4 srgb) {
     return {assets::srgb_to_linear(srgb.r), assets::srgb_to_linear(srgb.g), assets::srgb_to_linear(srgb.b), srgb.a};
 }
 
-// A node's box on screen: corners are given in pixels inside the unrotated box.
+// A node's box on screen: corners are given in pixels inside the unrotated box. The turn's
+// cosine and sine are taken once per node, not once per corner.
 struct Placement {
     glm::vec2 position{0.0f};
     glm::vec2 size{0.0f};
-    float radians = 0;
+    float cos_turn = 1, sin_turn = 0;
     bool flip_x = false;
     bool flip_y = false;
+
+    Placement(glm::vec2 at, glm::vec2 box, float radians)
+        : position(at), size(box), cos_turn(std::cos(radians)), sin_turn(std::sin(radians)) {}
 
     glm::vec2 on_screen(glm::vec2 local) const {
         if (flip_x) local.x = size.x - local.x;
         if (flip_y) local.y = size.y - local.y;
         const glm::vec2 centre = size * 0.5f;
         const glm::vec2 d = local - centre;
-        const float c = std::cos(radians), s = std::sin(radians);
-        return position + centre + glm::vec2(c * d.x - s * d.y, s * d.x + c * d.y);
+        return position + centre + glm::vec2(cos_turn * d.x - sin_turn * d.y, sin_turn * d.x + cos_turn * d.y);
     }
 };
 
@@ -51,12 +54,13 @@ void push_quad(UiFrame& frame, const Placement& at, glm::vec2 lo, glm::vec2 hi, 
     if (hi.x <= lo.x || hi.y <= lo.y) return;
     const glm::vec2 corners[4] = {lo, {hi.x, lo.y}, hi, {lo.x, hi.y}};
     const glm::vec2 uvs[4] = {uv_lo, {uv_hi.x, uv_lo.y}, uv_hi, {uv_lo.x, uv_hi.y}};
+    glm::vec2 placed[4];
+    for (int corner = 0; corner < 4; ++corner) placed[corner] = at.on_screen(corners[corner]);
     for (int corner : {0, 1, 2, 0, 2, 3}) {
-        UiVertex vertex = style;
-        vertex.position = at.on_screen(corners[corner]);
+        UiVertex& vertex = frame.vertices.emplace_back(style);
+        vertex.position = placed[corner];
         vertex.local = corners[corner];
         vertex.uv = uvs[corner];
-        frame.vertices.push_back(vertex);
     }
     add_to_batches(frame, material, texture, 6);
 }
@@ -207,6 +211,8 @@ bool refresh_ui_frame(UiFrame& frame, DrawnChanges& changes, const ecs::World& w
 
 UiFrame build_ui_frame(const ecs::World& world, const StackOrder& order, const render::GpuAssets& gpu, FontLibrary& fonts) {
     UiFrame frame;
+    // One quad a node is the common case (glyphs, plain images); text and slices grow it further.
+    frame.vertices.reserve(order.nodes.size() * 6);
     for (ecs::Entity entity : order.nodes) {
         const auto* computed = world.get<ComputedNode>(entity);
         if (!computed || !computed->visible) continue;

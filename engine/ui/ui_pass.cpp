@@ -37,7 +37,7 @@ const render::gl::Program* program_of(UiRenderer& renderer, const UiFrame& frame
     const std::string& code = frame.material_sources[material - 1];
     auto found = renderer.materials.find(code);
     if (found == renderer.materials.end()) {
-        auto built = render::gl::make_program(shaders::ui_vertex(), shaders::material_fragment(code));
+        auto built = render::gl::make_program(shaders::material_vertex(), shaders::material_fragment(code));
         if (!built) log::warn("ui material not built: {}", built.error());
         found = renderer.materials.emplace(code, built ? std::optional(std::move(built).value()) : std::nullopt).first;
     }

@@ -18,7 +18,9 @@ std::string fragment_stage() {
 
 }  // namespace
 
-std::string_view ui_vertex() { return files::ui_vert; }
+std::string ui_vertex() { return "#version 450 core\n" + std::string(files::ui_vert); }
+
+std::string material_vertex() { return "#version 450 core\n#define MATERIAL\n" + std::string(files::ui_vert); }
 
 std::string ui_fragment() { return fragment_stage() + std::string(files::ui_frag); }
 

@@ -18,8 +18,10 @@ inline constexpr unsigned GRADIENT = 4;
 inline constexpr unsigned COLOR = 5;
 inline constexpr unsigned TILE_RECT = 6;
 
-std::string_view ui_vertex();
+std::string ui_vertex();
 std::string ui_fragment();
+// The vertex stage of the UiMaterial programs: the UI's, handing on the material's parameters.
+std::string material_vertex();
 // A UiMaterial's fragment stage around its `ui_material` code.
 std::string material_fragment(std::string_view code);
 

@@ -1,5 +1,3 @@
-struct MaterialParams { vec4 values[4]; };
-layout(std430, binding = 1) readonly buffer Materials { MaterialParams materials[]; };
+flat in vec4 v_material[4];
 layout(binding = 0) uniform sampler2D material_image;
-vec4 material_param(int i) { return materials[v_gradient].values[i]; }
-#line 1
+vec4 material_param(int i) { return v_material[i]; }

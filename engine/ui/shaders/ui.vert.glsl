@@ -1,4 +1,3 @@
-#version 450 core
 layout(location = 0) in vec2 position;
 layout(location = 1) in vec2 local;
 layout(location = 2) in vec2 uv;
@@ -13,6 +12,12 @@ out vec4 v_color;
 flat out int v_fill;
 flat out int v_gradient;
 flat out vec4 v_tile_rect;
+#ifdef MATERIAL
+// A material's parameters, the same for the whole quad: read once a vertex, not once a fragment.
+struct MaterialParams { vec4 values[4]; };
+layout(std430, binding = 1) readonly buffer Materials { MaterialParams materials[]; };
+flat out vec4 v_material[4];
+#endif
 void main() {
     vec2 ndc = position / viewport * 2.0 - 1.0;
     gl_Position = vec4(ndc.x, -ndc.y, 0.0, 1.0);
@@ -22,4 +27,7 @@ void main() {
     v_fill = int(fill + 0.5);
     v_gradient = int(gradient + 0.5);
     v_tile_rect = tile_rect;
+#ifdef MATERIAL
+    for (int i = 0; i < 4; ++i) v_material[i] = materials[v_gradient].values[i];
+#endif
 }

@@ -130,6 +130,36 @@ void run_encode(Renderer& renderer, const PassContext& c, const Pass& pass, cons
     draw_fullscreen(renderer);
 }
 
+namespace {
+
+// The stencil of the output's edge pixels, attached to the edge and weight targets.
+void attach_edge_stencil(OutputPostTargets& targets, GLuint framebuffer, glm::ivec2 size) {
+    if (!targets.edge_stencil || targets.edge_stencil_size != size) {
+        targets.edge_stencil = gl::make_texture_2d(GL_DEPTH24_STENCIL8, size.x, size.y);
+        targets.edge_stencil_size = size;
+    }
+    glNamedFramebufferTexture(framebuffer, GL_DEPTH_STENCIL_ATTACHMENT, targets.edge_stencil.id(), 0);
+}
+
+// The edge pass starts from no edges anywhere and marks the pixels it finds one at; the weight
+// pass starts from no weights and runs only on the marked pixels (the others would give none),
+// which spares most of the frame its run-length searches.
+void start_edge_stencil(PassKind kind) {
+    const GLfloat none[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    glClearBufferfv(GL_COLOR, 0, none);
+    glEnable(GL_STENCIL_TEST);
+    glStencilMask(0xFF);
+    if (kind == PassKind::SmaaEdges) {
+        glClearBufferfi(GL_DEPTH_STENCIL, 0, 1.0f, 0);
+        glStencilFunc(GL_ALWAYS, 1, 0xFF);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+        return;
+    }
+    glStencilFunc(GL_EQUAL, 1, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+}
+
+}  // namespace
 
 // The anti-aliasing passes after the encode: each reads the output's post targets.
 void run_anti_aliasing(Renderer& renderer, const PassContext& c, const Pass& pass) {
@@ -158,10 +188,16 @@ void run_anti_aliasing(Renderer& renderer, const PassContext& c, const Pass& pas
     if (id == 0) return;
     const GLuint framebuffer = written_framebuffer(renderer, c, pass, pass.kind == PassKind::Fxaa || pass.kind == PassKind::SmaaBlend ? GL_RGBA8 : GL_RG8);
     start_fullscreen(framebuffer, output.size);
+    const bool stenciled = pass.kind == PassKind::SmaaEdges || pass.kind == PassKind::SmaaWeights;
+    if (stenciled) {
+        attach_edge_stencil(targets, framebuffer, output.size);
+        start_edge_stencil(pass.kind);
+    }
     glUseProgram(id);
     glBindTextureUnit(0, pass.kind == PassKind::SmaaWeights ? targets.edges.color.id() : targets.encoded.color.id());
     glBindTextureUnit(1, targets.weights.color.id());
     draw_fullscreen(renderer);
+    if (stenciled) glDisable(GL_STENCIL_TEST);
 }
 
 

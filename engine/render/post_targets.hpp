@@ -52,6 +52,9 @@ struct OutputPostTargets {
     PrepassTarget prepass;
     BloomChain bloom;
     ColorTarget encoded, edges, weights;
+    // The pixels with an edge, marked by the edge pass for the weight pass (depth unused).
+    gl::Texture edge_stencil;
+    glm::ivec2 edge_stencil_size{0};
 };
 
 struct CameraHistory {

@@ -1,6 +1,7 @@
 // Morphological anti-aliasing, first step: luma edges toward the left (r) and the bottom (g)
 // neighbour, where the step passes the threshold and is not much weaker than the strongest
-// step around the pixel.
+// step around the pixel. A pixel without an edge is discarded: its target was cleared to none,
+// and the stencil marks only the pixels with an edge, where the weights are worth working out.
 layout(binding = 0) uniform sampler2D t_source;
 layout(location = 0) uniform float u_threshold;
 out vec4 out_color;
@@ -17,5 +18,6 @@ void main() {
     float top = abs(m - luma(ivec2(p.x, min(p.y + 1, last.y))));
     float strongest = max(max(left, bottom), max(right, top));
     vec2 edges = step(vec2(u_threshold), vec2(left, bottom)) * step(vec2(0.5 * strongest), vec2(left, bottom));
+    if (edges == vec2(0.0)) discard;
     out_color = vec4(edges, 0.0, 1.0);
 }

@@ -69,8 +69,11 @@ float smith_visibility(float n_dot_v, float n_dot_l, float a) {
     return 0.5 / max(gv + gl, 1e-5);
 }
 
+// The fifth power as products: llvmpipe's pow is an exp2 of a log2 per pixel and light.
 vec3 fresnel(vec3 f0, float v_dot_h) {
-    return f0 + (1.0 - f0) * pow(1.0 - v_dot_h, 5.0);
+    float m = 1.0 - v_dot_h;
+    float m2 = m * m;
+    return f0 + (1.0 - f0) * (m2 * m2 * m);
 }
 
 struct Surface {

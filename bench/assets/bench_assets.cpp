@@ -147,7 +147,7 @@ struct TakenFile {
     std::string path;  // under the data folder
     std::uintmax_t bytes = 0;
     std::uint32_t width = 0, height = 0;
-    std::span<const std::uint8_t> texels;
+    std::span<const std::uint8_t> texels{};
 };
 
 // One line per file, sorted, for the same-work check.

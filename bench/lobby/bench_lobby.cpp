@@ -45,18 +45,18 @@ void show_screens(ecs::World& world, bool shown) {
 
 // The post effects a camera carries, taken off and put back as they were.
 struct CameraEffects {
-    quill::ecs::Entity camera;
-    std::optional<render::Hdr> hdr;
-    std::optional<render::Msaa> msaa;
-    std::optional<render::AmbientOcclusion> ambient_occlusion;
-    std::optional<render::MotionBlur> motion_blur;
-    std::optional<render::TemporalAntiAliasing> taa;
-    std::optional<render::Bloom> bloom;
-    std::optional<render::ChromaticAberration> aberration;
-    std::optional<render::ColorGrading> grading;
-    std::optional<render::LensDistortion> lens;
-    std::optional<render::Fxaa> fxaa;
-    std::optional<render::Smaa> smaa;
+    quill::ecs::Entity camera{};
+    std::optional<render::Hdr> hdr{};
+    std::optional<render::Msaa> msaa{};
+    std::optional<render::AmbientOcclusion> ambient_occlusion{};
+    std::optional<render::MotionBlur> motion_blur{};
+    std::optional<render::TemporalAntiAliasing> taa{};
+    std::optional<render::Bloom> bloom{};
+    std::optional<render::ChromaticAberration> aberration{};
+    std::optional<render::ColorGrading> grading{};
+    std::optional<render::LensDistortion> lens{};
+    std::optional<render::Fxaa> fxaa{};
+    std::optional<render::Smaa> smaa{};
 
     template <typename T>
     static void take(ecs::World& world, ecs::Entity camera, std::optional<T>& kept) {

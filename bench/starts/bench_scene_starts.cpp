@@ -231,6 +231,7 @@ int main() {
     if (cold.lobby && warm.lobby)
         std::printf("  F10 to a steady lobby %.0f ms (%.1f steady frames); the warm cache saves %.0f ms of it\n", cold.lobby->ms,
                     cold.lobby->ms / cold.lobby->steady_ms, cold.lobby->ms - warm.lobby->ms);
+    if (!cold.match || !cold.lobby) std::printf("  NO FIGURES: the cold run did not reach both starts\n");
     std::printf("warm start:\n");
     const bool match = print_start("match request to the first frame the player controls, warm shader cache", warm.match, 8.0, warm.output);
     const bool lobby = print_start("F10 to a steady lobby, warm shader cache", warm.lobby, 5.0, warm.output);

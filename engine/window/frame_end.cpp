@@ -52,6 +52,7 @@ void take_screenshots(Screenshots& screenshots, const WindowSize& size) {
 
 void finish_frame(ecs::World& world, SdlWindow& window) {
     if (const auto* cursor = world.get_resource<CursorOptions>()) apply_cursor(*cursor, window);
+    if (const auto* icon = world.get_resource<CursorIcon>()) apply_cursor_icon(*icon, window);
     if (const auto* present = world.get_resource<PresentMode>()) apply_present_mode(*present, window);
     const WindowSize size = drawable_size(window.window);
     world.resource_mut<WindowSize>() = size;

@@ -56,6 +56,7 @@ private:
 }  // namespace
 
 SdlWindow::~SdlWindow() {
+    if (icon_cursor) SDL_FreeCursor(icon_cursor);
     if (context) SDL_GL_DeleteContext(context);
     if (window) SDL_DestroyWindow(window);
     // The window module is the only user of SDL.

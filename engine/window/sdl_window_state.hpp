@@ -15,6 +15,8 @@ struct SdlWindow {
     SDL_GLContext context = nullptr;
     bool focused = true;
     CursorOptions cursor;  // as last applied; SDL starts with a free, visible cursor
+    std::optional<CursorIcon> icon;  // as last handed over
+    SDL_Cursor* icon_cursor = nullptr;  // SDL's cursor made from it, owned here
     std::optional<PresentMode> present_mode;  // as last applied; none before the first
 
     SdlWindow() = default;
@@ -40,6 +42,9 @@ void place_at_bottom(SDL_Window* window);
 
 // Hands the wanted cursor options to SDL when they differ from the applied ones.
 void apply_cursor(const CursorOptions& wanted, SdlWindow& window);
+
+// Makes the icon SDL's cursor when it differs from the one last handed over.
+void apply_cursor_icon(const CursorIcon& wanted, SdlWindow& window);
 
 // Sets the swap interval on the window's context (current on this thread) when the wanted mode
 // differs from the applied one; a driver that refuses it is noted at debug level.

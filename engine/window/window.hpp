@@ -248,6 +248,20 @@ struct CursorOptions {
 };
 inline bool cursor_grabbed(const CursorOptions& cursor) { return cursor.grab_mode != CursorGrabMode::None; }
 
+// A picture for the primary window's cursor (a resource; without one the system's own cursor
+// shows): 8-bit RGBA texels, rows top to bottom, and the hotspot in texels from the top-left. The
+// frame end hands a changed icon to the window; one whose texels do not fill width x height, or
+// whose hotspot lies outside it, leaves the cursor as it was.
+struct CursorIcon {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<std::uint8_t> rgba;
+    std::uint32_t hotspot_x = 0;
+    std::uint32_t hotspot_y = 0;
+    bool operator==(const CursorIcon&) const = default;
+};
+bool cursor_icon_usable(const CursorIcon& icon);
+
 // Called each frame after the clear and before screenshots and present, in the order added;
 // the renderer draws here, into the frame the screenshots capture.
 using FrameDrawer = std::function<void(ecs::World&)>;

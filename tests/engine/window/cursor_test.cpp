@@ -2,7 +2,9 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "engine/window/window.hpp"
 #include "support/system_allocations.hpp"
@@ -74,6 +76,39 @@ TEST_F(RealWindow, TheFacadesShowAndReleaseWriteTheOptionsThatSystemsRead) {
     EXPECT_EQ(cursor(), CursorOptions{});
     app.update(1.0 / 60.0);
     EXPECT_EQ(sdl_cursor(), (SdlCursor{false, false, true}));
+}
+
+TEST_F(RealWindow, ACursorIconBecomesSdlsCursorAndABrokenOneChangesNothing) {
+    SDL_Cursor* const system_cursor = SDL_GetCursor();
+    CursorIcon icon{4, 4, std::vector<std::uint8_t>(4 * 4 * 4, 255), 2, 2};
+    app.world().insert_resource(icon);
+    app.update(1.0 / 60.0);
+    SDL_Cursor* const made = SDL_GetCursor();
+    EXPECT_NE(made, system_cursor);
+    // Texels short of the size: the icon before stays.
+    icon.rgba.pop_back();
+    app.world().insert_resource(icon);
+    app.update(1.0 / 60.0);
+    EXPECT_EQ(SDL_GetCursor(), made);
+}
+
+TEST(CursorIcon, IsUsableOnlyWhenItsTexelsFillItAndItsHotspotLiesInside) {
+    struct Case {
+        CursorIcon icon;
+        bool usable;
+    };
+    const std::vector<std::uint8_t> sixteen(2 * 2 * 4, 0);
+    const Case cases[] = {
+        {{2, 2, sixteen, 1, 1}, true},
+        {{2, 2, sixteen, 2, 0}, false},
+        {{2, 2, std::vector<std::uint8_t>(15, 0), 0, 0}, false},
+        {{0, 0, {}, 0, 0}, false},
+        {{4, 1, sixteen, 3, 0}, true},
+        // A size whose texel count would wrap a 64-bit product.
+        {{0xFFFFFFFFu, 0xFFFFFFFFu, sixteen, 0, 0}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cursor_icon_usable(c.icon), c.usable) << c.icon.width << "x" << c.icon.height;
 }
 
 }  // namespace

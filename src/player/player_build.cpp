@@ -1,6 +1,6 @@
 // Registration of the player and camera systems in the game scene.
-#include "hud/cursor.hpp"
 #include "match/frame_phases.hpp"
+#include "player/cursor_lock.hpp"
 #include "player/camera.hpp"
 #include "player/camera_entities.hpp"
 #include "player/movement.hpp"

@@ -1,4 +1,4 @@
-#include "hud/cursor.hpp"
+#include "player/cursor_lock.hpp"
 
 #include <optional>
 #include <string_view>

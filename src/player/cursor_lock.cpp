@@ -1,5 +1,5 @@
 // Locking the cursor when the player clicks into a running match.
-#include "hud/cursor.hpp"
+#include "player/cursor_lock.hpp"
 
 namespace cursor {
 

@@ -90,8 +90,10 @@ DOTS = {
     "4": "#.#|#.#|###|..#|..#", "5": "###|#..|##.|..#|##.", "6": ".##|#..|###|#.#|###", "7": "###|..#|.#.|.#.|.#.",
     "8": "###|#.#|###|#.#|###", "9": "###|#.#|###|..#|##.",
     ".": "...|...|...|...|.#.", "!": ".#.|.#.|.#.|...|.#.", ":": "...|.#.|...|.#.|...", "-": "...|...|###|...|...",
-    "%": "#.#|..#|.#.|#..|#.#", " ": "...|...|...|...|...",
+    "%": "#.#|..#|.#.|#..|#.#", " ": "...|...|...|...|...", "/": "..#|..#|.#.|#..|#..", "+": "...|.#.|###|.#.|...",
 }
+# Glyphs added after the first set take the cells after it, so the others keep their places.
+LATE_GLYPHS = ["/", "+"]
 DOT = 2  # font page pixels per dot
 CELL_W, CELL_H = 8, 12  # page pixels per glyph cell
 FONT_PAGE = (128, 64)
@@ -101,7 +103,8 @@ FONT_SIZE = 12
 def font_cells():
     """Each character's cell (column, row) in the page, in a fixed order."""
     per_row = FONT_PAGE[0] // CELL_W
-    return {ch: (i % per_row, i // per_row) for i, ch in enumerate(sorted(DOTS))}
+    order = sorted(ch for ch in DOTS if ch not in LATE_GLYPHS) + LATE_GLYPHS
+    return {ch: (i % per_row, i // per_row) for i, ch in enumerate(order)}
 
 
 def font_page_pixel(x, y):

@@ -1,7 +1,7 @@
 """The lobby's settings window (ui/settings/, root "SettingsPanel") with the nodes the game looks up by name:
 tab buttons and panels, the audio and camera options, the graphics toggles and choosers, the key list with its
-rebinding windows; its strings join ui/strings_en-gb.json, and ui/keys/ holds key-cap pictures for some keys (the
-others show their text label).
+rebinding windows; its strings join ui/strings_en-gb.json, and ui/keys/ holds key-cap pictures for every key bound by
+default and a few more (the others show their text label).
 """
 
 import json
@@ -10,8 +10,9 @@ from .formats import write_json, write_png
 from .ui import (ATLAS_SIZE, ATLAS_SPRITES, FONT_PAGE, SLICED, Screen, atlas_pixel, bitmap_font, box, font_page_pixel,
                  label, sprite, widget)
 
-# Key-cap pictures: name -> (width, height). Slots 1-6 have none, so their rows show text.
-KEY_CAPS = {"W": (32, 32), "A": (32, 32), "S": (32, 32), "D": (32, 32), "R": (32, 32), "V": (32, 32),
+# Key-cap pictures: name -> (width, height).
+KEY_CAPS = {"Alpha1": (32, 32), "Alpha2": (32, 32), "Alpha3": (32, 32), "Alpha4": (32, 32), "Alpha5": (32, 32),
+            "Alpha6": (32, 32), "W": (32, 32), "A": (32, 32), "S": (32, 32), "D": (32, 32), "R": (32, 32), "V": (32, 32),
             "Space": (96, 32), "MouseLeft": (32, 40), "MouseRight": (32, 40), "MouseMove": (32, 40),
             "MouseWheel": (32, 40), "Escape": (48, 32)}
 

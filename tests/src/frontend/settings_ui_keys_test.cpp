@@ -84,7 +84,7 @@ TEST(KeyList, TheWheelDoesNothingOnAnotherTab) {
 
 TEST(KeyCaps, ThePictureSizeComesFromThePngHeader) {
     EXPECT_EQ(key_cap_size(support::DEMO_EXPORT / "ui/keys/kb_Space.png"), glm::vec2(96.0f, 32.0f));
-    EXPECT_EQ(key_cap_size(support::DEMO_EXPORT / "ui/keys/kb_Alpha1.png"), std::nullopt);
+    EXPECT_EQ(key_cap_size(support::DEMO_EXPORT / "ui/keys/kb_Tilde.png"), std::nullopt);
     support::TempFolder folder;
     EXPECT_EQ(key_cap_size(folder.write("kb_X.png", "not a picture, but long enough")), std::nullopt);
     EXPECT_EQ(key_cap_size(folder.write("kb_Y.png", "\x89PNG")), std::nullopt);
@@ -93,6 +93,9 @@ TEST(KeyCaps, ThePictureSizeComesFromThePngHeader) {
 
 TEST(KeyCaps, RowsWithAPictureShowItAtItsSizeAndTheOthersTheirText) {
     SettingsApp app(key_tab());
+    // Slot 1 on a key the export has no picture for, so row 0 shows its text.
+    app.world().resource_mut<controls::Controls>().bindings[controls::index_of(controls::InputAction::Slot1)] =
+        controls::key(controls::KeyCode::Backquote);
     app.frame();
     const auto jump_icon = in_row(app, JUMP_ROW, "ButtonIcon");
     EXPECT_EQ(app.screen().size_overrides.at(jump_icon), glm::vec2(96.0f, 32.0f));

@@ -19,6 +19,7 @@ bool met(const GoalLine& goal, double ratio) {
         case Target::RatioAtMost: return ratio <= goal.limit;
         case Target::RatioAtLeast: return ratio >= goal.limit;
         case Target::OursBelow: return goal.ours < goal.limit;
+        case Target::AddsAtMost: return goal.ours - goal.floor <= goal.limit;
     }
     return false;
 }
@@ -29,6 +30,9 @@ std::string goal_text(const GoalLine& goal) {
         case Target::RatioAtMost: std::snprintf(text, sizeof text, "ratio <= %.2fx", goal.limit); break;
         case Target::RatioAtLeast: std::snprintf(text, sizeof text, "ratio >= %.2fx", goal.limit); break;
         case Target::OursBelow: std::snprintf(text, sizeof text, "ours < %s %s", figure(goal.limit).c_str(), goal.unit.c_str()); break;
+        case Target::AddsAtMost:
+            std::snprintf(text, sizeof text, "ours - floor <= %s %s", figure(goal.limit).c_str(), goal.unit.c_str());
+            break;
     }
     return text;
 }

@@ -10,6 +10,7 @@ enum class Target {
     RatioAtMost,   // ours / floor <= limit (times)
     RatioAtLeast,  // ours / floor >= limit (rates)
     OursBelow,     // ours < limit, in the line's unit; the ratio is shown for scale
+    AddsAtMost,    // ours - floor <= limit, in the line's unit: what a part adds to a whole
 };
 
 struct GoalLine {

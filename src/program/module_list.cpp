@@ -12,6 +12,12 @@
 #include "frontend/armory.hpp"
 #include "frontend/menu_scene.hpp"
 #include "frontend/settings_ui.hpp"
+#include "hud/cursor_icon.hpp"
+#include "hud/hud.hpp"
+#include "hud/ingame_ui.hpp"
+#include "hud/pause_screen.hpp"
+#include "hud/plain_hud.hpp"
+#include "hud/results.hpp"
 #include "ngui/ngui_plugin.hpp"
 #include "player/controls.hpp"
 #include "player/player_build.hpp"
@@ -42,6 +48,12 @@ constexpr modules::Module GAME_MODULES[] = {
     projectiles::module,
     team_match::module,
     feel::module,
+    ingame_ui::module,
+    hud::module,
+    plain_hud::module,
+    cursor::module,
+    results::module,
+    pause_screen::module,
     sound::module,
     ngui::module,
     graphics::module,

@@ -118,6 +118,18 @@ constexpr LaunchOption TABLE[] = {
     {"TRWK_REBIND_KEY", &Options::rebind_key, "unset",
      "A binding name (KeyJ, MouseLeft, ...) that ends a key rebinding 60 frames after it started.",
      "Not a binding name: the rebinding waits for a real key."},
+    {"TRWK_HUD_TEXT", &Options::hud_text, "unset",
+     "The Arena labels' texts: score, wave and zombies split at each vertical bar; missing pieces keep the game's own.", "Not valid text: unset."},
+    {"TRWK_NOHUD", &Options::no_hud, "unset", "Set: no HUD, overlays or first-person weapon, for clean screenshots.",
+     "Not valid text: unset."},
+    {"TRWK_PLAIN_CURSOR", &Options::plain_cursor, "unset", "Set: the system's own cursor instead of the exported one.",
+     "Not valid text: unset."},
+    {"TRWK_FPS", &Options::fps, "unset", "Set: log the frame rate every two seconds.", "Not valid text: unset."},
+    {"TRWK_PAUSE", &Options::pause, "unset",
+     "Pause the match after 2 s of game time: settings opens the settings window, any other text the pause panel.",
+     "Not valid text: unset."},
+    {"TRWK_DIE", &Options::die, "unset", "The player dies once after this many seconds of game time.",
+     "Not a finite number: unset."},
 };
 
 std::optional<std::string_view> valid_text(const std::optional<std::string>& bytes) {

@@ -86,6 +86,12 @@ struct LaunchOptions {
     std::optional<std::string> settings_tab;          // TRWK_SETTINGS_TAB
     std::uint32_t list_scroll = 0;                    // TRWK_LIST_SCROLL
     std::optional<std::string> rebind_key;            // TRWK_REBIND_KEY
+    std::optional<std::string> hud_text;              // TRWK_HUD_TEXT
+    bool no_hud = false;                              // TRWK_NOHUD
+    bool plain_cursor = false;                        // TRWK_PLAIN_CURSOR
+    bool fps = false;                                 // TRWK_FPS
+    std::optional<std::string> pause;                 // TRWK_PAUSE
+    std::optional<float> die;                         // TRWK_DIE
 
     bool operator==(const LaunchOptions&) const = default;
 };

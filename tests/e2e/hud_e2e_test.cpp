@@ -51,6 +51,8 @@ void click_hit_area(const std::string& display, const std::string& window, const
 
 // Dies, waits for the results and clicks the lobby button until the lobby comes.
 void die_and_leave(const std::string& display, const std::string& window, OutputWatch& watch) {
+    // The pointer over the window gives it the focus, so the game runs at its full rate.
+    xdotool(display, fmt::format("mousemove --window {} 10 10", window));
     if (!watch.wait_for("match over: ", 1, std::chrono::seconds(120))) return;
     const std::string quit = "BottomLeftCorner/QuitButton [";
     // The results' layout after the match-over line logs the button's place.
@@ -92,19 +94,26 @@ TEST(ArenaEndRun, APauseHoldsTheDeathOffUntilTheMatchResumes) {
     ASSERT_FALSE(x_server.name().empty()) << "Xvfb did not start";
     Sandbox sandbox;
     bool died_while_paused = true;
+    std::size_t traces_while_paused = 0;
     const auto drive = [&](const std::string& display, const std::string& window, OutputWatch& watch) {
-        // The pause comes at 2 s of game time, the death is due at 2.5 s: three frame-rate lines
-        // (6 s of real time) of a paused game must pass without it.
-        const std::string fps = "fps ";
-        if (!watch.wait_for(fps, 3, std::chrono::seconds(120))) return;
-        died_while_paused = watch.count("player died") > 0;
         xdotool(display, fmt::format("mousemove --window {} 10 10", window));
+        // Trace lines come every half second of game time: the fourth is at 2 s, where the pause
+        // comes; the death is due at 2.5 s. Three frame-rate lines (6 s of real time) of the paused
+        // game must pass without it, and without game time.
+        const std::string trace = "player pos=";
+        if (!watch.wait_for(trace, 4, std::chrono::seconds(120))) return;
+        const std::size_t traces = watch.count(trace);
+        const std::string fps = "fps ";
+        if (!watch.wait_for(fps, watch.count(fps) + 3, std::chrono::seconds(120))) return;
+        died_while_paused = watch.count("player died") > 0;
+        traces_while_paused = watch.count(trace) - traces;
         xdotool(display, "key Escape");
         watch.wait_for("match over: ", 1, std::chrono::seconds(60));
     };
-    const auto run = run_driven(sandbox, x_server, arena_death({{"TRWK_PAUSE", "1"}, {"TRWK_FPS", "1"}}), drive);
+    const auto run = run_driven(sandbox, x_server, arena_death({{"TRWK_PAUSE", "1"}, {"TRWK_FPS", "1"}, {"TRWK_TRACE", "1"}}), drive);
     ASSERT_FALSE(run.timed_out) << run.output;
     EXPECT_FALSE(died_while_paused) << run.output;
+    EXPECT_LE(traces_while_paused, 1u) << run.output;  // the trace of the frame that paused at most
     EXPECT_EQ(count_of(run.output, "player died: loading screen"), 1u) << run.output;
     EXPECT_EQ(count_of(run.output, "match over: "), 1u) << run.output;
 }

@@ -7,8 +7,8 @@ default and a few more (the others show their text label).
 import json
 
 from .formats import write_json, write_png
-from .ui import (ATLAS_SIZE, ATLAS_SPRITES, FONT_PAGE, SLICED, Screen, atlas_pixel, bitmap_font, box, font_page_pixel,
-                 label, sprite, widget)
+from .ui import (ATLAS_SIZE, ATLAS_SPRITES, DOTS, FONT_PAGE, SLICED, Screen, atlas_pixel, bitmap_font, box,
+                 font_page_pixel, label, sprite, widget)
 
 # Key-cap pictures: name -> (width, height).
 KEY_CAPS = {"Alpha1": (32, 32), "Alpha2": (32, 32), "Alpha3": (32, 32), "Alpha4": (32, 32), "Alpha5": (32, 32),
@@ -23,10 +23,26 @@ TAB_TITLES = {"TabSetting": "Game", "TabMultimedia": "Media", "TabGraphics": "Vi
               "TabControls": "Pad"}
 
 
-def key_cap_pixel(width, height):
+# What each cap shows, in the dot font's glyphs.
+KEY_CAP_TEXT = {"Alpha1": "1", "Alpha2": "2", "Alpha3": "3", "Alpha4": "4", "Alpha5": "5", "Alpha6": "6", "Space": "SPACE",
+                "MouseLeft": "L", "MouseRight": "R", "MouseMove": "M", "MouseWheel": "W", "Escape": "ESC"}
+CAP_DOT = 2  # texels per dot of the cap's text
+
+
+def key_cap_pixel(width, height, text):
+    """A light cap with a dark rim and its text in dark dots, centred."""
+    text_w = len(text) * 4 * CAP_DOT - CAP_DOT
+    left, top = (width - text_w) // 2, (height - 5 * CAP_DOT) // 2
+
     def pixel(x, y):
-        edge = min(x, y, width - 1 - x, height - 1 - y) < 2
-        return (40, 40, 48, 255) if edge else (225, 225, 232, 255)
+        if min(x, y, width - 1 - x, height - 1 - y) < 2:
+            return (40, 40, 48, 255)
+        column, row = (x - left) // CAP_DOT, (y - top) // CAP_DOT
+        glyph, dx = divmod(column, 4)
+        if x >= left and y >= top and glyph < len(text) and dx < 3 and row < 5:
+            if DOTS[text[glyph]].split("|")[row][dx] == "#":
+                return (30, 30, 40, 255)
+        return (225, 225, 232, 255)
 
     return pixel
 
@@ -183,4 +199,5 @@ def write_ui_settings(root):
     strings.update(screen.strings)
     write_json(strings_file, strings)
     for name, (width, height) in KEY_CAPS.items():
-        write_png(ui_root / "keys" / ("kb_%s.png" % name), width, height, key_cap_pixel(width, height))
+        write_png(ui_root / "keys" / ("kb_%s.png" % name), width, height,
+                  key_cap_pixel(width, height, KEY_CAP_TEXT.get(name, name)))

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
+#include "match/frame_phases.hpp"
 #include "ngui/ngui.hpp"
 #include "shell/scene.hpp"
 #include "shell/scene_state.hpp"
@@ -98,7 +99,7 @@ void log_fps(ecs::Res<quill::app::RealTime> time, ecs::Res<launch::LaunchOptions
 
 void add_cursor_systems(ecs::World& world) {
     scene::add_scene_systems(world, scene::Startup, ecs::sys<load_cursor_images>);
-    scene::add_scene_systems(world, scene::Update, ecs::group(ecs::sys<software_cursor>, ecs::sys<log_fps>));
+    scene::add_scene_systems(world, scene::Update, phases::present(ecs::group(ecs::sys<software_cursor>, ecs::sys<log_fps>)));
 }
 
 }  // namespace cursor

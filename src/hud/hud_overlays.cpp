@@ -6,6 +6,7 @@
 #include <glm/geometric.hpp>
 
 #include "hud/hud.hpp"
+#include "match/frame_phases.hpp"
 #include "shell/scene.hpp"
 #include "shell/scene_state.hpp"
 
@@ -157,8 +158,8 @@ void update_heal_tint(ecs::Res<quill::app::GameTime> time, ecs::Option<ecs::Res<
 void add_overlay_systems(ecs::World& world) {
     scene::add_scene_systems(world, scene::Startup, ecs::sys<spawn_hud_overlays>);
     scene::add_scene_systems(world, scene::Update,
-                             ecs::group(ecs::chain(ecs::sys<update_damage_vignette>, ecs::sys<update_hit_arrows>),
-                                        ecs::sys<update_heal_tint>));
+                             phases::present(ecs::group(ecs::chain(ecs::sys<update_damage_vignette>, ecs::sys<update_hit_arrows>),
+                                                        ecs::sys<update_heal_tint>)));
 }
 
 }  // namespace hud

@@ -2,6 +2,7 @@
 #include <spdlog/spdlog.h>
 
 #include "hud/ingame_ui.hpp"
+#include "match/frame_phases.hpp"
 #include "shell/scene.hpp"
 #include "shell/scene_state.hpp"
 
@@ -28,11 +29,12 @@ void build_ingame_hud(ecs::World& world) {
     world.insert_resource(HudHidden{});
     scene::add_scene_systems(world, scene::Startup, ecs::sys<spawn_ingame_hud>);
     scene::add_scene_systems(world, scene::Update,
-                             ecs::chain(ecs::sys<resolve_hud_nodes>, ecs::sys<anchor_hud_to_window>, ecs::sys<update_ingame_hud>,
-                                        ecs::sys<update_arena_labels>, ecs::sys<update_wave_messages>,
-                                        ecs::sys<animate_loading_spinner>, ecs::sys<update_key_tips>,
-                                        ecs::sys<update_protection_bar>, ecs::sys<update_hud_wallet>));
-    scene::add_scene_systems(world, scene::Update, ecs::sys<hide_hud_from_env>);
+                             phases::present(ecs::chain(
+                                 ecs::sys<resolve_hud_nodes>, ecs::sys<anchor_hud_to_window>, ecs::sys<update_ingame_hud>,
+                                 ecs::sys<update_arena_labels>, ecs::sys<update_wave_messages>,
+                                 ecs::sys<animate_loading_spinner>, ecs::sys<update_key_tips>,
+                                 ecs::sys<update_protection_bar>, ecs::sys<update_hud_wallet>)));
+    scene::add_scene_systems(world, scene::Update, phases::present(ecs::sys<hide_hud_from_env>));
 }
 
 }  // namespace ingame_ui

@@ -5,6 +5,7 @@
 
 #include "frontend/menu_scene.hpp"
 #include "frontend/screen_edits.hpp"
+#include "match/frame_phases.hpp"
 #include "ngui/node_methods.hpp"
 #include "shell/scene.hpp"
 #include "shell/scene_state.hpp"
@@ -132,7 +133,7 @@ void toggle_pause(ecs::Res<quill::window::KeyboardInput> keys, ecs::MessageReade
 void add_pause_systems(ecs::World& world) {
     world.insert_resource(Paused{});
     scene::add_scene_systems(world, scene::Startup, ecs::sys<spawn_pause_screen>);
-    scene::add_scene_systems(world, scene::Update, ecs::chain(ecs::sys<prepare_pause_panel>, ecs::sys<toggle_pause>));
+    scene::add_scene_systems(world, scene::Update, phases::act(ecs::chain(ecs::sys<prepare_pause_panel>, ecs::sys<toggle_pause>)));
 }
 
 }  // namespace pause_screen

@@ -10,6 +10,7 @@
 
 #include "frontend/menu_scene.hpp"
 #include "frontend/menu_text.hpp"
+#include "match/frame_phases.hpp"
 #include "player/player_audio.hpp"
 #include "shell/digits.hpp"
 #include "shell/scene.hpp"
@@ -215,7 +216,8 @@ void arrange_plain_hud(HudBoxes boxes, ecs::Local<std::string> arranged, ecs::Lo
 
 void add_plain_hud_systems(ecs::World& world) {
     scene::add_scene_systems(world, scene::Startup, ecs::sys<spawn_plain_hud>);
-    scene::add_scene_systems(world, scene::Update, ecs::chain(ecs::sys<update_plain_hud>, ecs::sys<arrange_plain_hud>));
+    scene::add_scene_systems(world, scene::Update,
+                             phases::present(ecs::chain(ecs::sys<update_plain_hud>, ecs::sys<arrange_plain_hud>)));
 }
 
 }  // namespace plain_hud

@@ -12,6 +12,7 @@
 #include "frontend/screen_edits.hpp"
 #include "hud/hud.hpp"
 #include "hud/ingame_ui.hpp"
+#include "match/frame_phases.hpp"
 #include "ngui/node_methods.hpp"
 #include "player/player_audio.hpp"
 #include "shell/digits.hpp"
@@ -178,11 +179,13 @@ void add_results_systems(ecs::World& world) {
     world.insert_resource(MatchOver{});
     world.insert_resource(Loading{});
     scene::add_scene_systems(world, scene::Startup, ecs::sys<spawn_results_screen>);
-    // After the hit that killed: its arrow is spawned by then, so the death hides it with the rest.
+    // What the frame shows, after the hit arrows: the fatal hit's arrow is spawned by then, so the
+    // death hides it with the other overlays.
     scene::add_scene_systems(world, scene::Update,
-                             ecs::chain(ecs::sys<die_from_env>, ecs::sys<hide_results_shop_buttons>, ecs::sys<player_died>,
-                                        ecs::sys<match_over>, ecs::sys<results_buttons>, ecs::sys<show_results_wallet>)
-                                 .after(ecs::sys<hud::update_damage_vignette>));
+                             phases::present(ecs::chain(ecs::sys<die_from_env>, ecs::sys<hide_results_shop_buttons>,
+                                                        ecs::sys<player_died>, ecs::sys<match_over>, ecs::sys<results_buttons>,
+                                                        ecs::sys<show_results_wallet>)
+                                                 .after(ecs::sys<hud::update_hit_arrows>)));
 }
 
 }  // namespace results

@@ -59,7 +59,8 @@ int grey_pixels(const Png& png, int x0, int y0, int x1, int y1) {
 }
 
 // The first-person rifle sits at the lower right of the picture, drawn over the floor by the
-// view-model camera; the mirrored box on the left shows only floor.
+// view-model camera; the mirrored box on the left shows only floor. Both boxes end above the HUD's
+// weapon bar along the bottom edge.
 TEST(WeaponsRun, TheArenaShotShowsTheRifleInHand) {
     if (!has_display()) GTEST_SKIP() << "no X display";
     Sandbox sandbox;
@@ -70,8 +71,8 @@ TEST(WeaponsRun, TheArenaShotShowsTheRifleInHand) {
     const auto png = read_png(shot);
     ASSERT_TRUE(png) << run.output;
     ASSERT_EQ(png->width, 320);
-    EXPECT_GE(grey_pixels(*png, 200, 145, 240, 175), 200) << run.output;
-    EXPECT_EQ(grey_pixels(*png, 80, 145, 120, 175), 0) << run.output;
+    EXPECT_GE(grey_pixels(*png, 200, 120, 240, 145), 200) << run.output;
+    EXPECT_EQ(grey_pixels(*png, 80, 120, 120, 145), 0) << run.output;
 }
 
 // The clip lists of the lines "view model animations ready: [...]", in output order.

@@ -97,11 +97,12 @@ TEST(ArenaEndRun, APauseHoldsTheDeathOffUntilTheMatchResumes) {
     std::size_t traces_while_paused = 0;
     const auto drive = [&](const std::string& display, const std::string& window, OutputWatch& watch) {
         xdotool(display, fmt::format("mousemove --window {} 10 10", window));
-        // Trace lines come every half second of game time: the fourth is at 2 s, where the pause
-        // comes; the death is due at 2.5 s. Three frame-rate lines (6 s of real time) of the paused
-        // game must pass without it, and without game time.
+        // Trace lines come every half second of game time: the third is at 1.5 s, before the pause
+        // at 2 s (the fourth may share the pausing frame, so it is not waited for); the death is
+        // due at 2.5 s. Three frame-rate lines (6 s of real time) of the paused game must pass
+        // without it, and without game time.
         const std::string trace = "player pos=";
-        if (!watch.wait_for(trace, 4, std::chrono::seconds(120))) return;
+        if (!watch.wait_for(trace, 3, std::chrono::seconds(120))) return;
         const std::size_t traces = watch.count(trace);
         const std::string fps = "fps ";
         if (!watch.wait_for(fps, watch.count(fps) + 3, std::chrono::seconds(120))) return;
@@ -113,7 +114,7 @@ TEST(ArenaEndRun, APauseHoldsTheDeathOffUntilTheMatchResumes) {
     const auto run = run_driven(sandbox, x_server, arena_death({{"TRWK_PAUSE", "1"}, {"TRWK_FPS", "1"}, {"TRWK_TRACE", "1"}}), drive);
     ASSERT_FALSE(run.timed_out) << run.output;
     EXPECT_FALSE(died_while_paused) << run.output;
-    EXPECT_LE(traces_while_paused, 1u) << run.output;  // the trace of the frame that paused at most
+    EXPECT_LE(traces_while_paused, 1u) << run.output;  // the trace at 2 s, of the frame that paused, at most
     EXPECT_EQ(count_of(run.output, "player died: loading screen"), 1u) << run.output;
     EXPECT_EQ(count_of(run.output, "match over: "), 1u) << run.output;
 }

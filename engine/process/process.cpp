@@ -63,7 +63,7 @@ core::Result<Finished> run_to_end(const Command& command, Deadline deadline, std
         text.append(bytes.substr(0, max_bytes - std::min(max_bytes, text.size())));
     };
     if (drain(*child, keep, deadline)) finished.exit = wait_for_exit(*child, deadline);
-    if (!finished.exit) end_group(child->id());
+    if (!finished.exit) end_tree(child->id());
     collect(*child);
     return finished;
 }

@@ -1,8 +1,12 @@
 #pragma once
 // Child processes: started from an argument list (no shell) with an explicit working folder and
-// environment, no input, standard output and error piped; each child leads a process group of
-// its own, so the whole tree it starts can be ended at once. The platform calls live in
-// process_posix.cpp (a Windows build would put its own beside it behind the same functions).
+// environment, no input, standard output and error piped. Nothing a child starts outlives it or
+// the game: each child runs under a keeper of its own (this program, started again in keeper
+// mode) that follows every process of the child's tree, ones in a session of their own included,
+// and ends them all when the child ends, when asked to, or when the game is gone however it ended
+// (SIGKILL and crashes included). The platform calls live in process_posix.cpp and, where only
+// Linux has them, process_linux.cpp (a Windows build would put a job object behind the same
+// functions).
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -36,18 +40,19 @@ struct Exit {
 enum class Stream : std::uint8_t { Out, Err };
 
 // A started child. It owns the process: a child still running or not yet collected when this is
-// dropped has its whole group ended and is collected, so no child outlives its owner unnoticed.
+// dropped has its whole tree ended and is collected, so no child outlives its owner unnoticed.
 class Child {
 public:
     Child() = default;
-    Child(int id, int out, int err) : id_(id), out_(out), err_(err) {}
+    Child(int id, int out, int err, int life) : id_(id), out_(out), err_(err), life_(life) {}
     ~Child();
     Child(Child&& other) noexcept;
     Child& operator=(Child&& other) noexcept;
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
 
-    // The process id, also the id of its process group; 0 once collected.
+    // The id of the child's keeper, which also leads the child's process group and ends as the
+    // child ended; 0 once collected.
     int id() const { return id_; }
     // The read ends of the pipes; -1 once read to the end.
     int out() const { return out_; }
@@ -55,12 +60,13 @@ public:
 
     // Used by the platform functions only.
     void close_pipe(Stream stream);
-    void collected() { id_ = 0; }
+    void collected();
 
 private:
     int id_ = 0;
     int out_ = -1;
     int err_ = -1;
+    int life_ = -1;  // while open, the keeper knows its game is there
 };
 
 // Starts the command; the error is the system's reason ("No such file or directory").
@@ -105,7 +111,7 @@ std::optional<Exit> wait_for_exit(const Child& child, Deadline deadline = {});
 void collect(Child& child);
 
 // A run read to its end: both outputs whole (each bounded by max_bytes, the rest read and
-// dropped) and how it ended; no exit when the deadline passed, in which case the whole group was
+// dropped) and how it ended; no exit when the deadline passed, in which case the whole tree was
 // ended and collected.
 struct Finished {
     std::optional<Exit> exit{};
@@ -114,9 +120,10 @@ struct Finished {
 };
 core::Result<Finished> run_to_end(const Command& command, Deadline deadline = {}, std::size_t max_bytes = LINE_LIMIT);
 
-// Ends every process of the group led by id at once, by force. Only ever pass the id of a child
-// not collected yet (its group cannot belong to anyone else then).
-void end_group(int id);
+// Asks the keeper of the child with this id to end, by force, every process of the child's tree;
+// returns at once (the child's exit follows). Only ever pass the id of a child not collected yet
+// (it cannot belong to anyone else then).
+void end_tree(int id);
 
 // The first entry of a PATH value holding an executable file of that name; relative entries
 // (the empty one included) are skipped, so the working folder can never supply the program.

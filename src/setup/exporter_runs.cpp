@@ -44,7 +44,7 @@ public:
     TrackedChild(const ImportJob& job, process::Child child, Slot slot) : job_(job), child_(std::move(child)), slot_(slot) {
         const std::lock_guard lock(job_.shared->mutex);
         if (job_.shared->record.stopped)
-            process::end_group(child_.id());
+            process::end_tree(child_.id());
         else
             slot_(job_.shared->record, id(), id());
     }

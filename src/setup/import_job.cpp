@@ -26,8 +26,8 @@ void stop_import_on_exit(ImportShared& shared) {
     const std::lock_guard lock(shared.mutex);
     auto& record = shared.record;
     record.stopped = true;
-    if (const auto id = std::exchange(record.child_pid, std::nullopt)) quill::process::end_group(static_cast<int>(*id));
-    for (const auto id : std::exchange(record.search_pids, {})) quill::process::end_group(static_cast<int>(id));
+    if (const auto id = std::exchange(record.child_pid, std::nullopt)) quill::process::end_tree(static_cast<int>(*id));
+    for (const auto id : std::exchange(record.search_pids, {})) quill::process::end_tree(static_cast<int>(id));
 }
 
 StopImportOnExit::~StopImportOnExit() {

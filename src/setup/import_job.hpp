@@ -52,8 +52,7 @@ struct ImportRecord {
     std::vector<std::string> notes{};     // remarks of the running import, in arrival order
     std::vector<std::string> failures{};  // labels of the steps that reported a failure
     // The running import's child and the running searches' children: set from their start until
-    // just before they are collected, so their process groups are still theirs whenever an id is
-    // read here.
+    // just before they are collected, so their ids are still theirs whenever one is read here.
     std::optional<std::uint32_t> child_pid{};
     std::vector<std::uint32_t> search_pids{};
     // Set by stop_import_on_exit: a child that a worker starts later is ended at once.
@@ -75,7 +74,7 @@ ImportStatus import_status_snapshot(const ImportJob& job);
 // Status, notes and failures as one consistent copy.
 ImportRecord import_snapshot(const ImportJob& job);
 
-// Ends, by force, the process groups of every exporter child the record names, taking the ids
+// Ends, by force, the process trees of every exporter child the record names, taking the ids
 // out, and marks the record stopped. The signals go out under the lock: a worker clears an id under the same lock before it
 // collects the child, so an id read here is never one the system gave to another process.
 void stop_import_on_exit(ImportShared& shared);

@@ -2,6 +2,9 @@
 // fake game, goes to the lobby and plays from the export the import wrote.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -59,20 +62,33 @@ TEST(SetupRun, TheAutomaticImportEndsInTheLobbyPlayingFromTheNewExport) {
     EXPECT_EQ(runs[1]["env"]["PYTHONIOENCODING"], "utf-8");
 }
 
-TEST(SetupRun, QuittingDuringAnImportEndsTheExporterAndItsChildren) {
+// How the game ends during a hanging import, and whether the exporter's child left for a session
+// of its own: nothing the exporter started may live on.
+struct EndCase {
+    const char* name;
+    int signal;         // SIGTERM is a normal quit; SIGKILL gives the game no say
+    bool own_session;   // the grandchild calls setsid
+};
+
+class SetupEnd : public testing::TestWithParam<EndCase> {};
+
+TEST_P(SetupEnd, NothingOfTheExporterOutlivesTheGame) {
     PrivateDisplay x_server;
     ASSERT_FALSE(x_server.name().empty()) << "Xvfb did not start";
     Sandbox sandbox;
     const support::FakeExporter fake;
-    auto options = automatic_import(fake, {{"FAKE_EXPORTER_MODE", "slow"}});
+    std::map<std::string, std::optional<std::string>> env{{"FAKE_EXPORTER_MODE", "slow"}};
+    if (GetParam().own_session) env.insert({"FAKE_EXPORTER_SESSION", "1"});
+    auto options = automatic_import(fake, std::move(env));
     const auto pids = fake.exporter() / "pids.txt";
-    // The slow run names its process and the one it started once both run; then the game quits.
-    const auto drive = [&](const std::string&, const std::string&, OutputWatch&) {
+    // The slow run names its process and the one it started once both run; then the game ends.
+    const auto drive = [&](const std::string&, const std::string&, OutputWatch& watch) {
         support::wait_until([&] { return support::read_text(pids).value_or("").ends_with('\n'); });
+        if (GetParam().signal == SIGKILL) ::kill(watch.game(), SIGKILL);
     };
     const auto run = run_driven(sandbox, x_server, std::move(options), drive);
     ASSERT_FALSE(run.timed_out) << run.output;
-    EXPECT_EQ(run.exit_code, 0) << run.output;
+    if (GetParam().signal == SIGTERM) EXPECT_EQ(run.exit_code, 0) << run.output;
     int child = 0;
     int grandchild = 0;
     std::istringstream(support::read_text(pids).value_or("")) >> child >> grandchild;
@@ -80,6 +96,72 @@ TEST(SetupRun, QuittingDuringAnImportEndsTheExporterAndItsChildren) {
     ASSERT_GT(grandchild, 0) << run.output;
     EXPECT_TRUE(support::ends_soon(child));
     EXPECT_TRUE(support::ends_soon(grandchild));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SetupEnd,
+                         testing::Values(EndCase{"QuitWithAGrandchild", SIGTERM, false},
+                                         EndCase{"QuitWithAGrandchildInItsOwnSession", SIGTERM, true},
+                                         EndCase{"KilledWithAGrandchild", SIGKILL, false},
+                                         EndCase{"KilledWithAGrandchildInItsOwnSession", SIGKILL, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The centre of the leftmost shown button: the buttons are the only areas of their colour while
+// the bar is hidden.
+std::optional<std::pair<int, int>> leftmost_button(const Png& shot) {
+    const Rgb button = srgb_bytes(0.18f, 0.22f, 0.3f);
+    std::optional<std::pair<int, int>> top_left;
+    for (int y = 0; y < shot.height && !top_left; ++y)
+        for (int x = 0; x < shot.width; ++x)
+            if (near(shot.pixel(x, y), button, 2)) {
+                top_left = std::pair{x, y};
+                break;
+            }
+    if (!top_left) return std::nullopt;
+    int bottom = top_left->second;
+    while (bottom + 1 < shot.height && near(shot.pixel(top_left->first, bottom + 1), button, 2)) ++bottom;
+    return std::pair{top_left->first + 8, (top_left->second + bottom) / 2};
+}
+
+// The folder dialog (a stand-in zenity first on PATH, with a child of its own) ends when the game quits.
+TEST(SetupRun, QuittingWithTheFolderDialogOpenClosesIt) {
+    PrivateDisplay x_server;
+    ASSERT_FALSE(x_server.name().empty()) << "Xvfb did not start";
+    Sandbox sandbox;
+    const support::FakeExporter fake;
+    const auto tools = fake.root() / "tools";
+    const auto dialog_pids = fake.root() / "dialog.txt";
+    support::write_text(tools / "zenity", "#!/bin/sh\nsleep 600 &\necho $$ $! > \"$FAKE_ZENITY_PIDS\"\nwait\n");
+    std::filesystem::permissions(tools / "zenity", std::filesystem::perms::owner_all);
+    auto options = RunOptions{{"--setup"},
+                              {{"TRWK_RE", fake.exporter().string()},
+                               {"TRWK_DATA", std::nullopt},
+                               {"TRWK_RES", "1280x720"},
+                               {"FAKE_ZENITY_PIDS", dialog_pids.string()},
+                               {"PATH", tools.string() + ":" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin")}},
+                              {},
+                              std::chrono::seconds(120)};
+    const auto drive = [&](const std::string& display, const std::string& window, OutputWatch&) {
+        // Nothing found: the buttons are Choose folder... and Search again, the first on the left.
+        std::optional<std::pair<int, int>> button;
+        for (int shot_number = 0; !button && shot_number < 20; ++shot_number) {
+            const auto shot = sandbox.root.path / ("shot" + std::to_string(shot_number) + ".png");
+            if (!take_key_shot(display, window, shot)) return;
+            if (const auto png = read_png(shot)) button = leftmost_button(*png);
+        }
+        if (!button) return;
+        xdotool(display, "mousemove --window " + window + " " + std::to_string(button->first) + " " +
+                             std::to_string(button->second) + " click 1");
+        support::wait_until([&] { return support::read_text(dialog_pids).value_or("").ends_with('\n'); });
+    };
+    const auto run = run_driven(sandbox, x_server, std::move(options), drive);
+    ASSERT_FALSE(run.timed_out) << run.output;
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    int dialog = 0;
+    int its_child = 0;
+    std::istringstream(support::read_text(dialog_pids).value_or("")) >> dialog >> its_child;
+    ASSERT_GT(dialog, 0) << run.output;
+    EXPECT_TRUE(support::ends_soon(dialog));
+    EXPECT_TRUE(support::ends_soon(its_child));
 }
 
 TEST(SetupRun, TheImportScreenShowsItsTexts) {

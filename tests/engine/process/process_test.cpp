@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "support/case_name.hpp"
 #include "support/process_state.hpp"
 #include "support/temp_folder.hpp"
@@ -181,24 +185,65 @@ TEST(Process, WaitingWithADeadlineLeavesARunningChildAlone) {
     ASSERT_TRUE(child);
     EXPECT_EQ(process::wait_for_exit(*child, process::after(std::chrono::milliseconds(20))), std::nullopt);
     EXPECT_TRUE(support::process_running(child->id()));
-    process::end_group(child->id());
+    process::end_tree(child->id());
     EXPECT_EQ(process::wait_for_exit(*child), (process::Exit{137, 9}));
     process::collect(*child);
     EXPECT_EQ(child->id(), 0);
 }
 
-TEST(Process, EndingTheGroupEndsTheChildrenOfTheChild) {
+// A grandchild in the child's group, and one that left it for a session of its own.
+struct TreeCase {
+    const char* name;
+    const char* start_grandchild;
+};
+
+class ProcessTree : public testing::TestWithParam<TreeCase> {
+protected:
+    std::string script(const char* then) const {
+        return std::string(GetParam().start_grandchild) + " sleep 300 >/dev/null 2>&1 & echo $! > grandchild; " + then;
+    }
+    int grandchild() const { return std::stoi(wait_for_file(folder.path() / "grandchild")); }
     support::TempFolder folder;
-    auto child = process::spawn(shell("sleep 300 & echo $! > grandchild; exec sleep 300", folder.path()));
+};
+
+TEST_P(ProcessTree, EndingTheTreeEndsTheGrandchild) {
+    auto child = process::spawn(shell(script("exec sleep 300"), folder.path()));
     ASSERT_TRUE(child);
-    const int grandchild = std::stoi(wait_for_file(folder.path() / "grandchild"));
+    const int grandchild = this->grandchild();
     ASSERT_TRUE(support::process_running(grandchild));
-    process::end_group(child->id());
+    process::end_tree(child->id());
     EXPECT_EQ(finish(*child).signal, 9);
     EXPECT_TRUE(support::ends_soon(grandchild));
 }
 
-TEST(Process, DroppingAChildEndsItsGroupAndCollectsIt) {
+TEST_P(ProcessTree, WhatTheChildLeftEndsWithItAndItsExitStays) {
+    auto child = process::spawn(shell(script("exit 5"), folder.path()));
+    ASSERT_TRUE(child);
+    EXPECT_EQ(finish(*child), (process::Exit{5, std::nullopt}));
+    EXPECT_TRUE(support::ends_soon(grandchild()));
+}
+
+// The game killed outright (a forked stand-in here): nothing it started lives on.
+TEST_P(ProcessTree, AKilledOwnerTakesTheWholeTreeWithIt) {
+    const pid_t owner = ::fork();
+    ASSERT_GE(owner, 0);
+    if (owner == 0) {
+        auto child = process::spawn(shell(script("echo $$ > child; exec sleep 300"), folder.path()));
+        for (;;) ::pause();
+    }
+    const int grandchild = this->grandchild();
+    const int child = std::stoi(wait_for_file(folder.path() / "child"));
+    ::kill(owner, SIGKILL);
+    ::waitpid(owner, nullptr, 0);
+    EXPECT_TRUE(support::ends_soon(child));
+    EXPECT_TRUE(support::ends_soon(grandchild));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProcessTree,
+                         testing::Values(TreeCase{"SameGroup", ""}, TreeCase{"OwnSession", "setsid"}),
+                         support::CaseName{});
+
+TEST(Process, DroppingAChildEndsItsTreeAndCollectsIt) {
     support::TempFolder folder;
     int id = 0;
     int grandchild = 0;
@@ -228,7 +273,7 @@ TEST(Process, RunToEndKeepsTheBoundAndReadsOn) {
     EXPECT_TRUE(finished->exit && finished->exit->success());
 }
 
-TEST(Process, RunToEndPastItsDeadlineEndsTheWholeGroup) {
+TEST(Process, RunToEndPastItsDeadlineEndsTheWholeTree) {
     support::TempFolder folder;
     const auto finished = process::run_to_end(
         shell("sleep 300 & echo $! > grandchild; echo started; exec sleep 300", folder.path()),

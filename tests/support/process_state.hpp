@@ -16,6 +16,15 @@ inline bool process_running(int pid) {
     return after_name != std::string::npos && line.compare(after_name + 2, 1, "Z") != 0;
 }
 
+// The process's parent; 0 when it is gone.
+inline int parent_of(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return 0;
+    const auto after_name = line.rfind(") ");
+    return after_name == std::string::npos ? 0 : std::stoi(line.substr(after_name + 4));
+}
+
 // Waits until done() holds, up to a generous limit that only catches a hang; false after it.
 template <class Done>
 bool wait_until(Done done) {

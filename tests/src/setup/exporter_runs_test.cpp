@@ -107,7 +107,8 @@ TEST(ExporterRuns, ASlowImportIsEndedWithItsChildrenAtExit) {
     int child = 0;
     int grandchild = 0;
     pids >> child >> grandchild;
-    ASSERT_EQ(import_child(job), static_cast<std::uint32_t>(child));
+    // The record names the exporter's keeper, which started it.
+    ASSERT_EQ(import_child(job), static_cast<std::uint32_t>(support::parent_of(child)));
     ASSERT_TRUE(support::process_running(grandchild));
 
     stop.reset();

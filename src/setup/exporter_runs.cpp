@@ -209,6 +209,8 @@ void start_import(const ImportJob& job, const std::filesystem::path& exporter, s
         record.status = Running{"starting", 0, 0};
         record.notes.clear();
         record.failures.clear();
+        record.earlier_notes = 0;
+        record.earlier_failures = 0;
     }
     if (!start("exporter import", [job, exporter, game = std::move(game)] { import_worker(job, exporter, game); }))
         set_import_status(job, Finished{std::string(WORKER_NOT_STARTED), false});

@@ -19,7 +19,17 @@ ImportStatus import_status_snapshot(const ImportJob& job) {
 ImportRecord import_snapshot(const ImportJob& job) {
     const std::lock_guard lock(job.shared->mutex);
     const auto& record = job.shared->record;
-    return ImportRecord{record.status, record.notes, record.failures, std::nullopt, {}, record.stopped};
+    return ImportRecord{record.status,  record.notes,         record.failures,         std::nullopt, {},
+                        record.stopped, record.earlier_notes, record.earlier_failures};
+}
+
+void keep_latest(std::vector<std::string>& list, std::uint64_t& earlier, std::string entry, std::size_t kept) {
+    if (list.size() >= kept) {
+        const auto dropped = list.size() - kept + 1;
+        list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(dropped));
+        earlier += dropped;
+    }
+    list.push_back(std::move(entry));
 }
 
 void stop_import_on_exit(ImportShared& shared) {

@@ -47,17 +47,27 @@ struct Finished {
 
 using ImportStatus = std::variant<Searching, NoPython, NotFound, Found, Updated, Running, Finished>;
 
+// The latest notes and skipped steps are kept, the earlier ones only counted, so the state and
+// the screen stay small whatever an exporter prints.
+inline constexpr std::size_t KEPT_NOTES = 12;
+inline constexpr std::size_t KEPT_FAILURES = 12;
+
 struct ImportRecord {
     ImportStatus status = Searching{};
-    std::vector<std::string> notes{};     // remarks of the running import, in arrival order
-    std::vector<std::string> failures{};  // labels of the steps that reported a failure
+    std::vector<std::string> notes{};     // the latest remarks of the running import, in arrival order
+    std::vector<std::string> failures{};  // the latest labels of the steps that reported a failure
     // The running import's child and the running searches' children: set from their start until
     // just before they are collected, so their ids are still theirs whenever one is read here.
     std::optional<std::uint32_t> child_pid{};
     std::vector<std::uint32_t> search_pids{};
     // Set by stop_import_on_exit: a child that a worker starts later is ended at once.
     bool stopped = false;
+    std::uint64_t earlier_notes = 0;     // notes that came before the kept ones
+    std::uint64_t earlier_failures = 0;  // likewise for the failures
 };
+
+// Appends the entry, dropping the oldest beyond `kept` into the count of earlier ones.
+void keep_latest(std::vector<std::string>& list, std::uint64_t& earlier, std::string entry, std::size_t kept);
 
 struct ImportShared {
     std::mutex mutex;

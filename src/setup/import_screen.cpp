@@ -62,8 +62,13 @@ ScreenView status_view(const ImportStatus& status) {
 }
 
 std::string list_text(const ImportRecord& record) {
-    std::vector<std::string> lines = record.notes;
-    if (!record.failures.empty()) lines.push_back(fmt::format("Skipped: {}", fmt::join(record.failures, ", ")));
+    std::vector<std::string> lines;
+    if (record.earlier_notes != 0) lines.push_back(fmt::format("({} earlier notes)", record.earlier_notes));
+    lines.insert(lines.end(), record.notes.begin(), record.notes.end());
+    if (!record.failures.empty()) {
+        const auto earlier = record.earlier_failures != 0 ? fmt::format("({} earlier) ", record.earlier_failures) : "";
+        lines.push_back(fmt::format("Skipped: {}{}", earlier, fmt::join(record.failures, ", ")));
+    }
     if (std::holds_alternative<Finished>(record.status) && !lines.empty()) lines.emplace_back(README_LINE);
     return fmt::format("{}", fmt::join(lines, "\n"));
 }

@@ -58,11 +58,12 @@ void parse_setup_line(const ImportJob& job, std::string_view line, std::string& 
     }
     for (const auto& [prefix, note] : NOTE_PREFIXES) {
         if (!text.starts_with(prefix)) continue;
-        record.notes.push_back(fmt::format(fmt::runtime(note), text.substr(prefix.size())));
+        keep_latest(record.notes, record.earlier_notes, fmt::format(fmt::runtime(note), text.substr(prefix.size())), KEPT_NOTES);
         return;
     }
     if (text.starts_with("FAILED")) {
-        if (const auto* running = std::get_if<Running>(&record.status)) record.failures.push_back(running->label);
+        if (const auto* running = std::get_if<Running>(&record.status))
+            keep_latest(record.failures, record.earlier_failures, running->label, KEPT_FAILURES);
     }
 }
 

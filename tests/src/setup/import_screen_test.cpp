@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/app.hpp"
+#include "setup/setup_line.hpp"
 #include "support/case_name.hpp"
 
 namespace {
@@ -92,6 +93,13 @@ INSTANTIATE_TEST_SUITE_P(
                     ListCase{"FailedRun", setup::Finished{"x", false}, {}, {"Maps", "Sounds", "Maps"},
                              "Skipped: Maps, Sounds, Maps\n" + std::string(README_LINE)}),
     support::CaseName{});
+
+TEST(ScreenList, CountsWhatCameBeforeTheKeptNotesAndSteps) {
+    setup::ImportRecord record{setup::Running{"x", 1, 2}, {"a", "b"}, {"Maps"}};
+    record.earlier_notes = 1988;
+    record.earlier_failures = 7;
+    EXPECT_EQ(setup::screen_view(record).list, "(1988 earlier notes)\na\nb\nSkipped: (7 earlier) Maps");
+}
 
 // Every character 10 pixels per 20 of size, lines 25 high per 20.
 const setup::TextMetrics FIXED{[](std::string_view text, float size) { return static_cast<float>(text.size()) * size / 2; },
@@ -184,6 +192,24 @@ TEST_F(ImportScreen, TheShownButtonsFormOneCentredRow) {
         EXPECT_FLOAT_EQ(row.width.value, spans[1].second);
         EXPECT_FLOAT_EQ(row.left.value, (1280 - spans[1].second) / 2);
     }
+}
+
+// However much an exporter prints, the screen lays out the latest notes and a count of the rest.
+TEST_F(ImportScreen, AChattyExporterShowsTheLatestNotesAndCountsTheRest) {
+    setup::set_import_status(job, setup::Running{"Maps", 1, 2});
+    std::string summary;
+    for (int i = 0; i < 2000; ++i) {
+        setup::parse_setup_line(job, "adjusted: file" + std::to_string(i) + ".json", summary);
+        setup::parse_setup_line(job, "FAILED", summary);
+    }
+    app.update(1.0 / 60.0);
+    const auto lines = lines_of<setup::Failures>();
+    // The skipped steps' line may wrap once.
+    ASSERT_GE(lines.size(), setup::KEPT_NOTES + 2);
+    ASSERT_LE(lines.size(), setup::KEPT_NOTES + 3);
+    EXPECT_EQ(lines.front(), "(1988 earlier notes)");
+    EXPECT_EQ(lines[setup::KEPT_NOTES], "Read anyway, adjusted to this game version: file1999.json");
+    EXPECT_TRUE(lines[setup::KEPT_NOTES + 1].starts_with("Skipped: (1988 earlier) Maps, ")) << lines.back();
 }
 
 TEST_F(ImportScreen, AnUnchangedStateChangesNoText) {

@@ -68,6 +68,7 @@ struct EndCase {
     const char* name;
     int signal;         // SIGTERM is a normal quit; SIGKILL gives the game no say
     bool own_session;   // the grandchild calls setsid
+    const char* mode = "slow";  // "chatty" prints 200,000 notes first
 };
 
 class SetupEnd : public testing::TestWithParam<EndCase> {};
@@ -77,7 +78,7 @@ TEST_P(SetupEnd, NothingOfTheExporterOutlivesTheGame) {
     ASSERT_FALSE(x_server.name().empty()) << "Xvfb did not start";
     Sandbox sandbox;
     const support::FakeExporter fake;
-    std::map<std::string, std::optional<std::string>> env{{"FAKE_EXPORTER_MODE", "slow"}};
+    std::map<std::string, std::optional<std::string>> env{{"FAKE_EXPORTER_MODE", GetParam().mode}};
     if (GetParam().own_session) env.insert({"FAKE_EXPORTER_SESSION", "1"});
     auto options = automatic_import(fake, std::move(env));
     const auto pids = fake.exporter() / "pids.txt";
@@ -102,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, SetupEnd,
                          testing::Values(EndCase{"QuitWithAGrandchild", SIGTERM, false},
                                          EndCase{"QuitWithAGrandchildInItsOwnSession", SIGTERM, true},
                                          EndCase{"KilledWithAGrandchild", SIGKILL, false},
-                                         EndCase{"KilledWithAGrandchildInItsOwnSession", SIGKILL, true}),
+                                         EndCase{"KilledWithAGrandchildInItsOwnSession", SIGKILL, true},
+                                         EndCase{"QuitAfter200000Notes", SIGTERM, false, "chatty"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The centre of the leftmost shown button: the buttons are the only areas of their colour while

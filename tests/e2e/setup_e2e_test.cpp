@@ -89,7 +89,9 @@ TEST_P(SetupEnd, NothingOfTheExporterOutlivesTheGame) {
     };
     const auto run = run_driven(sandbox, x_server, std::move(options), drive);
     ASSERT_FALSE(run.timed_out) << run.output;
-    if (GetParam().signal == SIGTERM) EXPECT_EQ(run.exit_code, 0) << run.output;
+    if (GetParam().signal == SIGTERM) {
+        EXPECT_EQ(run.exit_code, 0) << run.output;
+    }
     int child = 0;
     int grandchild = 0;
     std::istringstream(support::read_text(pids).value_or("")) >> child >> grandchild;
@@ -105,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SetupEnd,
                                          EndCase{"KilledWithAGrandchild", SIGKILL, false},
                                          EndCase{"KilledWithAGrandchildInItsOwnSession", SIGKILL, true},
                                          EndCase{"QuitAfter200000Notes", SIGTERM, false, "chatty"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<EndCase>& param) { return std::string(param.param.name); });
 
 // The centre of the leftmost shown button: the buttons are the only areas of their colour while
 // the bar is hidden.
@@ -134,19 +136,20 @@ TEST(SetupRun, QuittingWithTheFolderDialogOpenClosesIt) {
     const auto dialog_pids = fake.root() / "dialog.txt";
     support::write_text(tools / "zenity", "#!/bin/sh\nsleep 600 &\necho $$ $! > \"$FAKE_ZENITY_PIDS\"\nwait\n");
     std::filesystem::permissions(tools / "zenity", std::filesystem::perms::owner_all);
+    const auto work = sandbox.root.path / "work";
     auto options = RunOptions{{"--setup"},
                               {{"TRWK_RE", fake.exporter().string()},
                                {"TRWK_DATA", std::nullopt},
                                {"TRWK_RES", "1280x720"},
                                {"FAKE_ZENITY_PIDS", dialog_pids.string()},
                                {"PATH", tools.string() + ":" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin")}},
-                              {},
+                              work,
                               std::chrono::seconds(120)};
     const auto drive = [&](const std::string& display, const std::string& window, OutputWatch&) {
         // Nothing found: the buttons are Choose folder... and Search again, the first on the left.
         std::optional<std::pair<int, int>> button;
         for (int shot_number = 0; !button && shot_number < 20; ++shot_number) {
-            const auto shot = sandbox.root.path / ("shot" + std::to_string(shot_number) + ".png");
+            const auto shot = work / "screenshots" / ("shot-" + std::to_string(shot_number) + ".png");
             if (!take_key_shot(display, window, shot)) return;
             if (const auto png = read_png(shot)) button = leftmost_button(*png);
         }

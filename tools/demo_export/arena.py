@@ -26,13 +26,13 @@ TRAMPOLINE = (8.0, -11.0, 10.0, -9.0)
 CRATES = [
     ("Crate1", (4.25, 0.6, 6.75), (1.5, 1.2, 1.5)),
     ("Crate2", (-3.5, 0.5, 1.5), (1.0, 1.0, 1.0)),
-    ("Crate3", (-3.5, 1.4, 1.5), (0.8, 0.8, 0.8)),
+    ("Crate3", (-3.5, 1.4, 1.5), (1.0, 0.8, 1.0)),  # flush with the one below: a bot cannot jump the stack
     ("Crate4", (8.5, LEDGE_HEIGHT + 0.5, 9.0), (1.0, 1.0, 1.0)),
 ]
 # Crates that are explosive props, so shots have hit colliders to strike: the hit box a little
 # larger than the crate, so a shot meets it before the crate's own collider.
 EXPLOSIVE_CRATES = {
-    "Crate3": {"radius": 3.0, "damage_percent": 40.0, "respawn": 20.0, "box_center": [0.0, 0.0, 0.0], "box_size": [0.82, 0.82, 0.82]},
+    "Crate3": {"radius": 3.0, "damage_percent": 40.0, "respawn": 20.0, "box_center": [0.0, 0.0, 0.0], "box_size": [1.02, 0.82, 1.02]},
     "Crate4": [2.5, 0.0, 0.0, 30.0, [0.0, 0.0, 0.0], [1.02, 1.02, 1.02]],
 }
 PILLAR = (3.0, -1.0)

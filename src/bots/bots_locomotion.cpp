@@ -7,6 +7,7 @@
 
 #include "bots/bots.hpp"
 #include "bots/bots_rules.hpp"
+#include "bots/slide_body.hpp"
 #include "world/map_gravity.hpp"
 
 namespace bots {
@@ -27,19 +28,6 @@ constexpr float STUCK_PROGRESS = 0.33f;
 constexpr float STUCK_BEFORE_SIDESTEP = 0.4f;
 constexpr float OUT_OF_WORLD = -100.0f;
 const physics::MoveAndSlideConfig SLIDE_CONFIG{};
-
-struct Body {
-    ecs::Entity entity;
-    const physics::Shape* shape;
-    glm::vec3 offset;
-};
-
-std::optional<Body> first_body(const ecs::Children& children,
-                               const ecs::Query<const physics::Collider&, const ecs::Transform&>& colliders) {
-    for (const ecs::Entity child : children.entities)
-        if (auto found = colliders.get(child)) return Body{child, &std::get<0>(*found).shape, std::get<1>(*found).translation};
-    return std::nullopt;
-}
 
 struct Stride {
     glm::vec3 goal;
@@ -109,7 +97,7 @@ void bot_locomotion(ecs::Res<app::FixedTime> time, ecs::Option<ecs::Res<BotDefs>
     const auto player = players.single();
     const navmesh::NavMesh* mesh = nav && !(*nav).polygons.empty() ? &*nav : nullptr;
     for (auto [entity, transform, bot, children] : zombies) {
-        const auto body = first_body(children, colliders);
+        const auto body = first_slide_body(children, colliders);
         if (!body || bot.read().bot_type >= defs->types.size()) continue;
         const BotDef& def = defs->types[bot.read().bot_type].def;
         Bot& b = *bot;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -19,106 +20,22 @@
 #include <glm/vec3.hpp>
 
 #include "combat/weapon_sheets.hpp"
+#include "engine/assets/assets.hpp"
 #include "engine/ecs/ecs.hpp"
+#include "engine/ecs/transform.hpp"
 #include "engine/json/json.hpp"
 #include "match/match_state.hpp"
 #include "messages/bots.hpp"
 #include "messages/death_fx.hpp"
 #include "messages/feel.hpp"
 #include "ngui/screen.hpp"
+#include "player/animator.hpp"
 #include "player/player.hpp"
+#include "shell/sound.hpp"
 #include "world/map.hpp"
 #include "world/map_collision.hpp"
 
 namespace tdm_bots {
-
-// ---- the scoreboard ----------------------------------------------------------------------------
-
-// The player is always Blue.
-enum class Team : std::uint8_t { Blue, Red };
-// "Blue" or "Red", the log's words.
-std::string_view team_name(Team team);
-
-struct ScoreRow {
-    std::string name;
-    std::uint32_t kills = 0;
-    std::uint32_t deaths = 0;
-    Team team = Team::Blue;
-    bool is_player = false;
-    bool operator==(const ScoreRow&) const = default;
-};
-
-// How often the player killed one bot, and how often that bot killed the player.
-struct DuelCounts {
-    std::uint32_t player_kills = 0;
-    std::uint32_t bot_kills = 0;
-    bool operator==(const DuelCounts&) const = default;
-};
-
-// Row 0 is the player's, then one row per bot in spawn order; no rows when no bots play. Reset at
-// every map start.
-struct TdmScores {
-    std::vector<ScoreRow> rows;
-    std::unordered_map<std::size_t, DuelCounts> duels;  // by row index
-    std::optional<quill::ecs::Entity> last_attacker;    // the bot whose shot last hurt the player
-    std::int32_t blue = 0;                              // Red bots down
-    std::int32_t red = 0;                               // Blue bots down plus player deaths
-};
-
-// What one bot's hits and death change: a component of each Team Fight bot's body, beside the
-// bot's own state.
-struct BotVitals {
-    float health = player::FULL_HEALTH;  // dead while 0 or less
-    std::size_t row = 0;                 // its ScoreRow
-    Team team = Team::Blue;
-    std::uint32_t rng = 1;               // its own xorshift state
-    float flinch_timer = 0.0f;
-    float dodge_timer = 0.0f;
-    float dodge_sign = 1.0f;
-    float respawn_timer = 0.0f;
-    glm::vec3 death_pos{0.0f};
-    float death_tilt = 0.0f;
-};
-
-inline constexpr float FLINCH_TIME = 0.27f;
-inline constexpr float BOT_RESPAWN_TIME = 3.0f;
-inline constexpr std::int32_t KILL_SCORE = 100;
-
-// One step of the bot's xorshift (13, 17, 5), then (state mod 10000) / 10000.
-float next_draw(std::uint32_t& rng);
-
-// Who dealt a hit: the player, or a bot with its row (none when that bot is gone).
-struct PlayerAttack {};
-struct BotAttack {
-    std::optional<std::size_t> row;
-};
-using Attacker = std::variant<PlayerAttack, BotAttack>;
-
-enum class HitResult : std::uint8_t { Ignored, Hurt, Killed };
-
-// One hit on one bot at `position`: a dead bot takes none; a survivor may flinch and dodge; a
-// kill starts the bot's respawn, counts its death, the killer's kill (the player's also in its
-// score, kills and duel), the team score, and logs "tdm kill: {team} bot down, score {} : {}".
-// Counts saturate.
-HitResult damage_tdm_bot(BotVitals& victim, glm::vec3 position, const Attacker& attacker, float damage, TdmScores& scores,
-                         player::PlayerState& player);
-
-// The player's death: Red scores, row 0 a death, the killer's row (the last attacker's, when it
-// still exists) a kill and a duel win; logs "tdm kill: you died, score {} : {}".
-void score_player_death(TdmScores& scores, std::optional<std::size_t> killer_row);
-
-// Update: every BotDamage for a living bot is the player's hit (whatever its team), marked as a
-// hit or a kill; messages for anything else are left to their owners.
-void damage_tdm_bots(quill::ecs::MessageReader<bots::BotDamage> damages,
-                     quill::ecs::Query<const quill::ecs::Transform&, BotVitals&> bodies,
-                     quill::ecs::ResMut<TdmScores> scores, quill::ecs::ResMut<player::PlayerState> player,
-                     quill::ecs::MessageWriter<feel::HitMark> marks);
-
-// Update: once per death of the player, its angel 1 m below its position and its score.
-void count_player_death(quill::ecs::Res<player::PlayerState> player,
-                        quill::ecs::Query<const quill::ecs::Transform&, const player::Player&> players,
-                        quill::ecs::Query<const BotVitals&> bodies, quill::ecs::ResMut<TdmScores> scores,
-                        quill::ecs::MessageWriter<death_fx::SpawnAngel> angels, quill::ecs::Local<bool> was_dead);
 
 // ---- the tuning file bots/player_bot.json ------------------------------------------------------
 
@@ -163,6 +80,157 @@ inline const Tuning DEFAULT_TUNING = with_tuning_defaults(Tuning{});
 // The effective tuning of data_dir/bots/player_bot.json; a missing or broken file gives all the
 // defaults. Never logs.
 Tuning load_bot_tuning(const std::filesystem::path& data_dir);
+
+// ---- the scoreboard ----------------------------------------------------------------------------
+
+// The player is always Blue.
+enum class Team : std::uint8_t { Blue, Red };
+// "Blue" or "Red", the log's words.
+std::string_view team_name(Team team);
+
+struct ScoreRow {
+    std::string name;
+    std::uint32_t kills = 0;
+    std::uint32_t deaths = 0;
+    Team team = Team::Blue;
+    bool is_player = false;
+    bool operator==(const ScoreRow&) const = default;
+};
+
+// How often the player killed one bot, and how often that bot killed the player.
+struct DuelCounts {
+    std::uint32_t player_kills = 0;
+    std::uint32_t bot_kills = 0;
+    bool operator==(const DuelCounts&) const = default;
+};
+
+// Row 0 is the player's, then one row per bot in spawn order; no rows when no bots play. Reset at
+// every map start.
+struct TdmScores {
+    std::vector<ScoreRow> rows;
+    std::unordered_map<std::size_t, DuelCounts> duels;  // by row index
+    std::optional<quill::ecs::Entity> last_attacker;    // the bot whose shot last hurt the player
+    std::int32_t blue = 0;                              // Red bots down
+    std::int32_t red = 0;                               // Blue bots down plus player deaths
+};
+
+// What one bot's hits and death change: a component of each Team Fight bot's body, beside its
+// PlayerBot, which holds the rest of the bot's state (no field lives in both).
+struct BotVitals {
+    float health = player::FULL_HEALTH;  // dead while 0 or less
+    std::size_t row = 0;                 // its ScoreRow
+    Team team = Team::Blue;
+    std::uint32_t rng = 1;               // its own xorshift state
+    float flinch_timer = 0.0f;
+    float dodge_timer = 0.0f;
+    float dodge_sign = 1.0f;
+    float respawn_timer = 0.0f;
+    glm::vec3 death_pos{0.0f};
+    float death_tilt = 0.0f;
+};
+
+// The player as a bot's target.
+struct ThePlayer {
+    bool operator==(const ThePlayer&) const = default;
+};
+using Target = std::variant<ThePlayer, quill::ecs::Entity>;
+
+// One Team Fight bot's brain, movement and weapon state, on its body entity beside BotVitals.
+struct PlayerBot {
+    std::optional<Target> target;
+    std::vector<glm::vec3> path;  // waypoints toward goal
+    std::string weapon;           // the weapon's folder name under weapons/
+    std::optional<sound::Clip> shot_sound;
+    std::optional<quill::assets::Handle<quill::assets::Image>> skin;
+    glm::vec3 detour_dir{0.0f};
+    float detour_timer = 0.0f;
+    std::optional<quill::ecs::Entity> weapon_model;
+    glm::vec3 velocity{0.0f};  // own, without push
+    float yaw = 0.0f;          // forward is (sin yaw, 0, cos yaw)
+    float aim_pitch = 0.0f;
+    float turn_speed = 0.0f;  // rad/s
+    float sight_timer = 0.0f;
+    glm::vec3 goal{0.0f};
+    float repath_timer = 0.0f;
+    float fire_cooldown = 1.0f;
+    float air_time = 0.0f;
+    float decision_timer = 1.0f;
+    float reaction_timer = 0.0f;
+    float skill = 0.6f;  // 0.6 to 1
+    float preferred_distance = 0.0f;
+    float stuck_time = 0.0f;
+    float settle_timer = 1.0f;  // waits for the ground after a spawn or a move
+    glm::vec3 push{0.0f};       // knockback, m/s
+    float push_decay = 5.0f;
+    float damage = 1.0f;  // one shot, all pellets
+    float fire_interval = 0.3f;
+    std::uint32_t pellets = 1;
+    std::uint32_t burst_left = 0;
+    bool grounded = false;
+    bool touched_deadly = false;
+    bool melee = false;
+};
+
+// What the other bot systems share, inserted by the set-up; absent before the first Team Fight.
+struct TdmConfig {
+    std::vector<glm::vec3> blue_points;
+    std::vector<glm::vec3> red_points;
+    std::vector<glm::vec3> points;
+    std::shared_ptr<const animator::AnimLibrary> body_animator;  // none without anims.json
+    Tuning tuning;
+};
+
+// A name tag's UI text names its bot's body.
+struct NameTag {
+    quill::ecs::Entity bot;
+};
+
+// The binding of a bot's body to its animator: bone paths to entities and their rest poses,
+// empty until the body is hooked up.
+struct BodyAnim {
+    std::unordered_map<std::string, quill::ecs::Entity> bones;
+    std::unordered_map<quill::ecs::Entity, quill::ecs::Transform> rest_poses;
+};
+
+inline constexpr float FLINCH_TIME = 0.27f;
+inline constexpr float BOT_RESPAWN_TIME = 3.0f;
+inline constexpr std::int32_t KILL_SCORE = 100;
+
+// One step of the bot's xorshift (13, 17, 5), then (state mod 10000) / 10000.
+float next_draw(std::uint32_t& rng);
+
+// Who dealt a hit: the player, or a bot with its row (none when that bot is gone).
+struct PlayerAttack {};
+struct BotAttack {
+    std::optional<std::size_t> row;
+};
+using Attacker = std::variant<PlayerAttack, BotAttack>;
+
+enum class HitResult : std::uint8_t { Ignored, Hurt, Killed };
+
+// One hit on one bot at `position`: a dead bot takes none; a survivor may flinch and dodge; a
+// kill starts the bot's respawn, counts its death, the killer's kill (the player's also in its
+// score, kills and duel), the team score, and logs "tdm kill: {team} bot down, score {} : {}".
+// Counts saturate.
+HitResult damage_tdm_bot(BotVitals& victim, glm::vec3 position, const Attacker& attacker, float damage, TdmScores& scores,
+                         player::PlayerState& player);
+
+// The player's death: Red scores, row 0 a death, the killer's row (the last attacker's, when it
+// still exists) a kill and a duel win; logs "tdm kill: you died, score {} : {}".
+void score_player_death(TdmScores& scores, std::optional<std::size_t> killer_row);
+
+// Update: every BotDamage for a living bot is the player's hit (whatever its team), marked as a
+// hit or a kill; messages for anything else are left to their owners.
+void damage_tdm_bots(quill::ecs::MessageReader<bots::BotDamage> damages,
+                     quill::ecs::Query<const quill::ecs::Transform&, BotVitals&> bodies,
+                     quill::ecs::ResMut<TdmScores> scores, quill::ecs::ResMut<player::PlayerState> player,
+                     quill::ecs::MessageWriter<feel::HitMark> marks);
+
+// Update: once per death of the player, its angel 1 m below its position and its score.
+void count_player_death(quill::ecs::Res<player::PlayerState> player,
+                        quill::ecs::Query<const quill::ecs::Transform&, const player::Player&> players,
+                        quill::ecs::Query<const BotVitals&> bodies, quill::ecs::ResMut<TdmScores> scores,
+                        quill::ecs::MessageWriter<death_fx::SpawnAngel> angels, quill::ecs::Local<bool> was_dead);
 
 // ---- the bots' views of the weapon files -------------------------------------------------------
 
@@ -288,7 +356,8 @@ std::vector<std::string> shown_label_entries(const ngui::NguiScreen& screen);
 
 // ---- the build -----------------------------------------------------------------------------------
 
-// At every map start, in every mode: a fresh scoreboard, so that no score outlives its match.
+// At every map start, in every mode: a fresh scoreboard, so that no score outlives its match; in
+// a Team Fight with bots (not with TRWK_NOBOTS) also the bots' systems.
 void build_tdm_bots(quill::ecs::World& world);
 
 }  // namespace tdm_bots

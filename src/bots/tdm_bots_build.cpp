@@ -1,11 +1,22 @@
 // The Team Fight bots' part of a map start.
-#include "bots/tdm_bots.hpp"
+#include "bots/tdm_bots_systems.hpp"
+#include "player/player_audio.hpp"
+#include "shell/scene.hpp"
 
 namespace tdm_bots {
 
-void build_tdm_bots(quill::ecs::World& world) {
+using namespace quill;
+
+void build_tdm_bots(ecs::World& world) {
     world.remove_resource<TdmScores>();
     world.insert_resource(TdmScores{});
+    const auto& options = world.resource<launch::LaunchOptions>();
+    if (!player::is_team_fight(options) || options.nobots) return;
+    scene::add_scene_systems(world, scene::Startup, ecs::configure(ecs::sys<spawn_tdm_bots>).after(ecs::sys<player::player_spawn>));
+    scene::add_scene_systems(world, scene::FixedUpdate,
+                             ecs::chain(ecs::sys<tdm_bot_brain>, ecs::sys<tdm_bot_locomotion>, ecs::sys<pose_dead_bots>));
+    scene::add_scene_systems(world, scene::Update,
+                             ecs::group(ecs::sys<damage_tdm_bots>, ecs::sys<count_player_death>, ecs::sys<tdm_bot_recover>));
 }
 
 }  // namespace tdm_bots

@@ -73,6 +73,10 @@ struct LaunchOptions {
     Count wave_size{DEFAULT_WAVE_SIZE};               // TRWK_WAVE_SIZE
     bool hunt = false;                                // TRWK_HUNT
     std::optional<std::string> autoaim;               // TRWK_AUTOAIM
+    std::optional<std::string> bot_skin;              // TRWK_BOT_SKIN
+    bool bot_freeze = false;                          // TRWK_BOT_FREEZE
+    bool trace_ground = false;                        // TRWK_TRACE_GROUND
+    bool trace_jump = false;                          // TRWK_TRACE_JUMP
     float match_time = 300.0f;                        // TRWK_MATCH_TIME
     std::optional<std::string> team_score;            // TRWK_TEAM_SCORE
     bool table = false;                               // TRWK_TABLE

@@ -34,6 +34,7 @@ struct NavPolygon {
 struct NavMesh {
     std::vector<NavPolygon> polygons;  // a polygon's position is the index links use
     bool has_trampolines = false;
+    bool loaded = false;  // the map's navmesh.json was read
 };
 
 // navmesh.json as written by the exporter.

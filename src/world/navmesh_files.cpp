@@ -94,6 +94,7 @@ NavMesh load_navmesh(const std::filesystem::path& data_dir, std::string_view map
     if (build.left_out) quill::log::info("navmesh: {} polygons on trampolines left out", *build.left_out);
     if (build.jumps > 0) quill::log::info("navmesh: {} jumps between separate parts", build.jumps);
     quill::log::info("navmesh: {} polygons", build.mesh.polygons.size());
+    build.mesh.loaded = true;
     return std::move(build.mesh);
 }
 

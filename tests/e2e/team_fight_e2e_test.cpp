@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -18,20 +20,19 @@ std::string read_whole(const std::filesystem::path& path) {
     return text.str();
 }
 
+// A Team Fight on the demo arena in a small window, with the run's own variables besides.
+RunOptions team_fight(const std::map<std::string, std::optional<std::string>>& extra, std::chrono::seconds limit) {
+    RunOptions options{{"arena"}, {{"TRWK_DATA", demo_export().string()}, {"TRWK_MODE", "teamfight"}, {"TRWK_RES", "320x180"}}, {}, limit};
+    options.env.insert(extra.begin(), extra.end());
+    return options;
+}
+
 TEST(TeamFightRun, TheClockRunsOutAndTheRewardIsPaidOnce) {
     PrivateDisplay x_server;
     ASSERT_FALSE(x_server.name().empty()) << "Xvfb did not start";
     Sandbox sandbox;
     sandbox.write_config("wallet.json", "{\"coins\": 5, \"gems\": 0}");
-    RunOptions options{{"arena"},
-                       {{"TRWK_DATA", demo_export().string()},
-                        {"TRWK_MODE", "teamfight"},
-                        {"TRWK_NOBOTS", "1"},
-                        {"TRWK_MATCH_TIME", "6"},
-                        {"TRWK_TRACE", "1"},
-                        {"TRWK_RES", "320x180"}},
-                       {},
-                       std::chrono::seconds(180)};
+    const RunOptions options = team_fight({{"TRWK_NOBOTS", "1"}, {"TRWK_MATCH_TIME", "6"}, {"TRWK_TRACE", "1"}}, std::chrono::seconds(180));
     const auto drive = [](const std::string&, const std::string&, OutputWatch& watch) {
         if (!watch.wait_for("reward: ", 1, std::chrono::seconds(120))) return;
         // The end window follows and its reward labels count up: each count is a new layout.
@@ -42,6 +43,10 @@ TEST(TeamFightRun, TheClockRunsOutAndTheRewardIsPaidOnce) {
     ASSERT_FALSE(run.timed_out) << run.output;
     EXPECT_EQ(run.exit_code, 0) << run.output;
     EXPECT_EQ(count_of(run.output, "team fight over: Draw 0 : 0"), 1u) << run.output;
+    // TRWK_NOBOTS: no bot is set up.
+    EXPECT_EQ(count_of(run.output, " (Blue): "), 0u) << run.output;
+    EXPECT_EQ(count_of(run.output, " (Red): "), 0u) << run.output;
+    EXPECT_EQ(count_of(run.output, "tdm bot "), 0u) << run.output;
     EXPECT_EQ(count_of(run.output, "reward: 30 XP, 6 coins"), 1u) << run.output;
     const std::string wallet = read_whole(sandbox.config_dir() / "wallet.json");
     EXPECT_NE(wallet.find("\"coins\": 11"), std::string::npos) << wallet;
@@ -53,15 +58,8 @@ TEST(TeamFightRun, AFallOffTheMapLosesTheMatch) {
     PrivateDisplay x_server;
     ASSERT_FALSE(x_server.name().empty()) << "Xvfb did not start";
     Sandbox sandbox;
-    RunOptions options{{"arena"},
-                       {{"TRWK_DATA", demo_export().string()},
-                        {"TRWK_MODE", "teamfight"},
-                        {"TRWK_NOBOTS", "1"},
-                        {"TRWK_SPAWN", "0, 5, 400"},
-                        {"TRWK_MATCH_TIME", "20"},
-                        {"TRWK_RES", "320x180"}},
-                       {},
-                       std::chrono::seconds(240)};
+    const RunOptions options =
+        team_fight({{"TRWK_NOBOTS", "1"}, {"TRWK_SPAWN", "0, 5, 400"}, {"TRWK_MATCH_TIME", "20"}}, std::chrono::seconds(240));
     const auto drive = [](const std::string&, const std::string&, OutputWatch& watch) {
         watch.wait_for("team fight over: ", 1, std::chrono::seconds(200));
     };
@@ -69,6 +67,46 @@ TEST(TeamFightRun, AFallOffTheMapLosesTheMatch) {
     ASSERT_FALSE(run.timed_out) << run.output;
     EXPECT_EQ(run.exit_code, 0) << run.output;
     EXPECT_EQ(count_of(run.output, "team fight over: Defeat 0 : 1"), 1u) << run.output;
+}
+
+// The nine bots of the demo arena, frozen: their set-up lines in spawn order with the weapons and
+// rates the demo's weapon files give, and their traces every three seconds at the height they
+// spawned at, 0.1 m above the arena's team points.
+TEST(TeamFightRun, FrozenBotsAreSetUpInOrderAndStayAtTheirSpawnHeights) {
+    PrivateDisplay x_server;
+    ASSERT_FALSE(x_server.name().empty()) << "Xvfb did not start";
+    Sandbox sandbox;
+    const RunOptions options = team_fight({{"TRWK_BOT_FREEZE", "1"}, {"TRWK_TRACE", "1"}}, std::chrono::seconds(180));
+    const auto drive = [](const std::string&, const std::string&, OutputWatch& watch) {
+        watch.wait_for("tdm bot ", 27, std::chrono::seconds(150));  // three rounds of nine
+    };
+    const auto run = run_driven(sandbox, x_server, options, drive);
+    ASSERT_FALSE(run.timed_out) << run.output;
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    const char* lines[] = {
+        "bot Blocky (Blue): Weapon2, 72.00 per 0.45 s", "bot Smudger (Blue): Weapon9, 25.00 per 0.50 s",
+        "bot Crafty (Blue): Weapon2, 72.00 per 0.45 s", "bot Boomer (Blue): Weapon3, 12.00 per 0.10 s",
+        "bot Sniperoo (Red): Weapon1, 8.00 per 0.30 s", "bot Boxley (Red): Weapon2, 72.00 per 0.45 s",
+        "bot Zapper (Red): Weapon61, 60.00 per 1.20 s", "bot Rex (Red): Weapon2, 72.00 per 0.45 s",
+        "bot Nova (Red): Weapon3, 12.00 per 0.10 s"};
+    std::size_t after = 0;
+    for (const char* line : lines) {
+        EXPECT_EQ(count_of(run.output, line), 1u) << line << "\n" << run.output;
+        const std::size_t at = run.output.find(line);
+        EXPECT_TRUE(at != std::string::npos && at >= after) << line << " out of order\n" << run.output;
+        if (at != std::string::npos) after = at;
+    }
+    EXPECT_EQ(count_of(run.output, "tdm bot "), count_of(run.output, "tdm bot Blue pos=[") + count_of(run.output, "tdm bot Red pos=["));
+    std::size_t traces = 0;
+    for (std::size_t at = run.output.find("tdm bot "); at != std::string::npos; at = run.output.find("tdm bot ", at + 1)) {
+        const std::size_t pos = run.output.find("pos=[", at);
+        const std::size_t first = run.output.find(", ", pos);
+        const std::size_t second = run.output.find(", ", first + 2);
+        ASSERT_NE(second, std::string::npos) << run.output;
+        EXPECT_EQ(run.output.substr(first + 2, second - first - 2), "0.1") << run.output.substr(at, 80);
+        ++traces;
+    }
+    EXPECT_GE(traces, 27u);
 }
 
 }  // namespace

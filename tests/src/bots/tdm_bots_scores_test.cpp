@@ -1,8 +1,11 @@
 #include <limits>
+#include <optional>
+#include <string>
 
 #include <gtest/gtest.h>
 
-#include "bots/tdm_bots.hpp"
+#include "bots/tdm_bots_systems.hpp"
+#include "shell/scene.hpp"
 #include "support/log_capture.hpp"
 
 namespace tdm_bots {
@@ -104,15 +107,48 @@ TEST_F(Scoreboard, CountsSaturate) {
     EXPECT_EQ(scores.blue, std::numeric_limits<std::int32_t>::max());
 }
 
-TEST(TdmBuild, ResetsTheScoreboardInEveryMode) {
-    quill::ecs::World world;
-    TdmScores old;
-    old.rows = {{"Player"}};
-    old.blue = 4;
-    world.insert_resource(std::move(old));
-    build_tdm_bots(world);
-    EXPECT_TRUE(world.resource<TdmScores>().rows.empty());
-    EXPECT_EQ(world.resource<TdmScores>().blue, 0);
+struct BuildCase {
+    const char* name;
+    std::optional<std::string> mode;
+    bool nobots;
+    bool bots;
+};
+
+// Every map start resets the scoreboard; only a Team Fight with bots gets the bots' systems.
+TEST(TdmBuild, ResetsTheScoreboardInEveryModeAndAddsTheBotsInATeamFight) {
+    const BuildCase cases[] = {
+        {"arena", std::nullopt, false, false},
+        {"sandbox", std::nullopt, true, false},
+        {"team_fight", "teamfight", false, true},
+        {"team_fight_in_other_case", "TeamFight", false, true},
+        {"team_fight_without_bots", "teamfight", true, false},
+    };
+    for (const auto& c : cases) {
+        quill::ecs::World world;
+        world.insert_resource(quill::ecs::ScheduleStore{});
+        launch::LaunchOptions options;
+        options.mode = c.mode;
+        options.nobots = c.nobots;
+        world.insert_resource(options);
+        TdmScores old;
+        old.rows = {{"Player"}};
+        old.blue = 4;
+        world.insert_resource(std::move(old));
+        build_tdm_bots(world);
+        EXPECT_TRUE(world.resource<TdmScores>().rows.empty()) << c.name;
+        EXPECT_EQ(world.resource<TdmScores>().blue, 0) << c.name;
+        auto& schedules = world.resource_mut<quill::ecs::ScheduleStore>();
+        const auto count = [&](const quill::ecs::ScheduleLabel& label, const auto& system) -> std::size_t {
+            const auto* schedule = schedules.get(label);
+            return schedule ? schedule->instances_of(system) : 0;
+        };
+        const std::size_t expected = c.bots ? 1 : 0;
+        EXPECT_EQ(count(scene::Startup, quill::ecs::sys<spawn_tdm_bots>), expected) << c.name;
+        EXPECT_EQ(count(scene::FixedUpdate, quill::ecs::sys<tdm_bot_brain>), expected) << c.name;
+        EXPECT_EQ(count(scene::FixedUpdate, quill::ecs::sys<pose_dead_bots>), expected) << c.name;
+        EXPECT_EQ(count(scene::Update, quill::ecs::sys<damage_tdm_bots>), expected) << c.name;
+        EXPECT_EQ(count(scene::Update, quill::ecs::sys<tdm_bot_recover>), expected) << c.name;
+    }
 }
 
 }  // namespace

@@ -49,8 +49,9 @@ TEST(LobbyRun, TheMatchStartsAndF10ReturnsToTheLobby) {
     const std::string game = R"(scene: Game { map: "arena", mode: Some("teamfight"), sandbox: false })";
     const auto drive = [&](const std::string& display, const std::string& window, OutputWatch& watch) {
         if (!watch.wait_for(game, 1, std::chrono::seconds(180))) return;
-        // The match's first frames are in once the map has loaded.
+        // The match's first frames are in once the map has loaded; its bots fight from the start.
         if (!watch.wait_for("player pos=", 1, std::chrono::seconds(120))) return;
+        if (!watch.wait_for("tdm kill: ", 1, std::chrono::seconds(120))) return;
         xdotool(display, fmt::format("mousemove --window {} 10 10", window));
         xdotool(display, "key F10");
         watch.wait_for("scene: Menu", 2, std::chrono::seconds(120));
@@ -67,6 +68,10 @@ TEST(LobbyRun, TheMatchStartsAndF10ReturnsToTheLobby) {
     EXPECT_LT(started, match);
     EXPECT_NE(run.output.find("starting None mode=None sandbox=false", match), std::string::npos) << run.output;
     EXPECT_EQ(count_of(run.output, "scene: Menu"), 2u) << run.output;
+    // The Team Fight from the mode select is fought by its nine bots.
+    EXPECT_EQ(count_of(run.output, " (Blue): "), 4u) << run.output;
+    EXPECT_EQ(count_of(run.output, " (Red): "), 5u) << run.output;
+    EXPECT_NE(run.output.find("tdm kill: ", match), std::string::npos) << run.output;
 }
 
 // The demo export without the lobby's layout screen.

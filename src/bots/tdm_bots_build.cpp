@@ -1,5 +1,6 @@
 // The Team Fight bots' part of a map start.
 #include "bots/tdm_bots_systems.hpp"
+#include "match/frame_phases.hpp"
 #include "player/player_audio.hpp"
 #include "shell/scene.hpp"
 
@@ -14,9 +15,9 @@ void build_tdm_bots(ecs::World& world) {
     if (!player::is_team_fight(options) || options.nobots) return;
     scene::add_scene_systems(world, scene::Startup, ecs::configure(ecs::sys<spawn_tdm_bots>).after(ecs::sys<player::player_spawn>));
     scene::add_scene_systems(world, scene::FixedUpdate,
-                             ecs::chain(ecs::sys<tdm_bot_brain>, ecs::sys<tdm_bot_locomotion>, ecs::sys<pose_dead_bots>));
+                             phases::act(ecs::chain(ecs::sys<tdm_bot_brain>, ecs::sys<tdm_bot_locomotion>, ecs::sys<pose_dead_bots>)));
     scene::add_scene_systems(world, scene::Update,
-                             ecs::group(ecs::sys<damage_tdm_bots>, ecs::sys<count_player_death>, ecs::sys<tdm_bot_recover>));
+                             phases::resolve(ecs::group(ecs::sys<damage_tdm_bots>, ecs::sys<count_player_death>, ecs::sys<tdm_bot_recover>)));
 }
 
 }  // namespace tdm_bots

@@ -7,6 +7,7 @@
 #include "support/log_capture.hpp"
 #include "support/message_inbox.hpp"
 #include "team_arena.hpp"
+#include "world/map_gravity.hpp"
 
 namespace tdm_test {
 namespace {
@@ -88,14 +89,16 @@ struct UnstickCase {
     bool moved;
 };
 
-// With g 9.81 the air limit is 4 s; stuck bots go after 6 s; a dead zone moves them at once, alive.
+// The air limit is 39.24 / g s (4 s with g 9.81); stuck bots go after 6 s; a dead zone moves them at once, alive.
 TEST_F(Recovery, StuckLostAndDeadZoneBotsAreMovedAlive) {
     ASSERT_TRUE(match.ready());
+    match.step();
+    const float air_limit = 39.24f / map::MAP_GRAVITY.load();  // 4 s with g 9.81; the map's own gravity holds
     const UnstickCase cases[] = {
         {"stuck_six_seconds", 6.0f, 0.0f, false, false},
         {"stuck_longer", 6.01f, 0.0f, false, true},
-        {"four_seconds_in_the_air", 0.0f, 3.99f, false, false},
-        {"longer_in_the_air", 0.0f, 4.01f, false, true},
+        {"just_short_of_the_air_limit", 0.0f, air_limit - 0.01f, false, false},
+        {"longer_in_the_air", 0.0f, air_limit + 0.01f, false, true},
         {"a_dead_zone_touch", 0.0f, 0.0f, true, true},
     };
     const glm::vec3 away{0.0f, 0.05f, -2.0f};

@@ -135,6 +135,10 @@ struct AnimationPlayer {
     bool all_finished() const;
 };
 
+// The first entity below root, level by level in children order, that has an AnimationPlayer
+// (where an instanced scene keeps its player); root itself is not looked at.
+std::optional<ecs::Entity> first_animation_player(const ecs::World& world, ecs::Entity root);
+
 // On each animated node: its id within the clips and the player that drives it.
 struct AnimationTarget {
     AnimationTargetId id;

@@ -15,6 +15,12 @@ ActiveAnimation* AnimationPlayer::animation_mut(AnimationNodeIndex node) {
     return it == active.end() ? nullptr : &it->second;
 }
 
+std::optional<ecs::Entity> first_animation_player(const ecs::World& world, ecs::Entity root) {
+    for (const ecs::Entity entity : ecs::descendants_bfs(world, root))
+        if (world.has<AnimationPlayer>(entity)) return entity;
+    return std::nullopt;
+}
+
 bool AnimationPlayer::all_finished() const {
     for (const auto& [node, animation] : active)
         if (!animation.finished) return false;

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "bots/tdm_bots.hpp"
-#include "frontend/export_files.hpp"
+#include "shell/export_files.hpp"
 
 namespace tdm_bots {
 namespace {

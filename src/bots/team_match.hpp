@@ -21,15 +21,15 @@
 #include "engine/render/render.hpp"
 #include "engine/ui/ui.hpp"
 #include "engine/window/window.hpp"
-#include "frontend/balance.hpp"
 #include "match/match_state.hpp"
 #include "ngui/screen.hpp"
-#include "shell/ui_click.hpp"
 #include "player/player_audio.hpp"
+#include "shell/balance.hpp"
 #include "shell/launch_options.hpp"
 #include "shell/module.hpp"
 #include "shell/paths.hpp"
 #include "shell/sound.hpp"
+#include "shell/ui_click.hpp"
 #include "shell/wallet.hpp"
 
 namespace team_match {

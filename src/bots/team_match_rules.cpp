@@ -8,7 +8,7 @@
 
 #include "bots/team_match.hpp"
 #include "engine/core/numbers.hpp"
-#include "frontend/progress.hpp"
+#include "shell/progress.hpp"
 
 namespace team_match {
 namespace {

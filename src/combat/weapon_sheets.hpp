@@ -20,12 +20,12 @@
 
 #include "engine/core/files.hpp"
 #include "engine/json/json.hpp"
+#include "shell/balance.hpp"
 
 namespace weapons {
 
 inline constexpr std::string_view SHEET_FILE = "weapons/weapons.json";
 inline constexpr std::string_view ROCKETS_FILE = "rockets/rockets.json";
-inline constexpr std::string_view BALANCE_FILE = "weapons/balance.json";
 inline constexpr std::string_view INFO_FILE = "info.json";
 
 struct UnityVec2 {
@@ -184,12 +184,8 @@ inline FileResult<RocketTable> read_rocket_table(const std::filesystem::path& da
 }
 
 inline FileResult<HeadCoefs> read_head_coefs(const std::filesystem::path& data_dir) {
-    return read_data_file<HeadCoefs>(data_dir / BALANCE_FILE);
+    return read_data_file<HeadCoefs>(data_dir / balance::BALANCE_FILE);
 }
-
-// The key of a weapon in the per-weapon maps of balance.json: the id with every leading "Weapon"
-// removed ("Weapon61" gives "61", "WeaponWeapon7" gives "7"); an id without it is used whole.
-std::string_view weapon_number(std::string_view weapon_id);
 
 }  // namespace weapons
 

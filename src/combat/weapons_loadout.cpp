@@ -8,6 +8,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/text.hpp"
 #include "engine/gltf/gltf.hpp"
+#include "shell/balance.hpp"
 #include "shell/scene_state.hpp"
 #include "world/map_paths.hpp"
 
@@ -98,12 +99,12 @@ std::string joined_ids(const std::vector<WeaponSlot>& slots) {
 }  // namespace
 
 float weapon_reload_speed(const HeadCoefs& coefs, std::string_view weapon_id) {
-    const auto found = coefs.reload_speed.find(std::string(weapon_number(weapon_id)));
+    const auto found = coefs.reload_speed.find(std::string(balance::weapon_number(weapon_id)));
     return found != coefs.reload_speed.end() && found->second > SHORTEST_CLIP ? found->second : 1.0f;
 }
 
 float head_multiplier(const HeadCoefs& coefs, std::string_view weapon_id) {
-    const auto found = coefs.head.find(std::string(weapon_number(weapon_id)));
+    const auto found = coefs.head.find(std::string(balance::weapon_number(weapon_id)));
     if (found != coefs.head.end()) return std::max(found->second, 1.0f);
     if (coefs.head_default) return std::max(*coefs.head_default, 1.0f);
     return DEFAULT_HEAD_MULTIPLIER;

@@ -3,12 +3,12 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "combat/weapons.hpp"
+#include "engine/anim/anim.hpp"
 #include "engine/core/debug_format.hpp"
 #include "engine/core/log.hpp"
 #include "engine/render/render.hpp"
 #include "player/camera_entities.hpp"
 #include "world/map_paths.hpp"
-#include "world/zombie_anim_hookup.hpp"
 
 namespace weapons {
 namespace {
@@ -116,7 +116,7 @@ ecs::Entity spawn_view_model(ecs::Commands& commands, ecs::Entity camera, const 
 void view_model_ready(ecs::World& world, ecs::Entity, const gltf::SceneReady& ready) {
     auto anims = world.get_mut<ViewModelAnims>(ready.entity);
     if (!anims) return;
-    const auto player_entity = bots::first_animation_player(world, ready.entity);
+    const auto player_entity = quill::anim::first_animation_player(world, ready.entity);
     if (!player_entity) return;
     ecs::Commands(world, "weapons::view_model_ready").insert(*player_entity, anim::AnimationGraphHandle{anims.read().graph});
     if (const auto idle = node_of(anims.read(), "Idle"))

@@ -1,7 +1,8 @@
 #include "frontend/catalogue.hpp"
 
+#include "combat/weapon_sheets.hpp"
 #include "engine/core/numbers.hpp"
-#include "frontend/export_files.hpp"
+#include "shell/export_files.hpp"
 
 namespace catalogue {
 
@@ -37,7 +38,7 @@ void apply_balance(const balance::Balance& balance, std::string_view weapon_id, 
     item.price = price.price;
     item.price_level = price.level;
     item.in_gems = price.in_gems;
-    const auto shop = balance.shop.find(std::string(weapons::weapon_number(weapon_id)));
+    const auto shop = balance.shop.find(std::string(balance::weapon_number(weapon_id)));
     item.shop = shop == balance.shop.end() ? std::nullopt : std::optional(shop->second);
 }
 

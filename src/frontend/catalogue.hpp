@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/json/json.hpp"
-#include "frontend/balance.hpp"
+#include "shell/balance.hpp"
 
 namespace catalogue {
 

@@ -7,12 +7,12 @@
 
 #include <fmt/format.h>
 
-#include "frontend/export_files.hpp"
 #include "frontend/menu_scene.hpp"
-#include "frontend/progress.hpp"
 #include "frontend/screen_edits.hpp"
 #include "ngui/node_methods.hpp"
 #include "shell/digits.hpp"
+#include "shell/export_files.hpp"
+#include "shell/progress.hpp"
 
 namespace menu {
 namespace {

@@ -5,9 +5,9 @@
 
 #include "engine/core/log.hpp"
 #include "engine/ui/text.hpp"
-#include "frontend/export_files.hpp"
 #include "frontend/menu_scene.hpp"
 #include "frontend/menu_text.hpp"
+#include "shell/export_files.hpp"
 #include "shell/scene.hpp"
 
 namespace menu {

@@ -9,8 +9,8 @@
 #include "engine/core/text.hpp"
 #include "engine/core/utf8.hpp"
 #include "engine/json/json.hpp"
-#include "frontend/export_files.hpp"
 #include "frontend/mode_select.hpp"
+#include "shell/export_files.hpp"
 #include "shell/json_table.hpp"
 
 namespace mode_select {

@@ -1,5 +1,7 @@
 #pragma once
-// The mouse cursor in a match: a click into the running match locks and hides it.
+// The mouse cursor in a match: a click into the running match locks and hides it. The first system
+// of the camera chain (mouse look turns the view only while the cursor is grabbed), so it lives
+// with the player, below the in-match interface that reads the player.
 #include "engine/ecs/ecs.hpp"
 #include "engine/window/window.hpp"
 #include "match/match_state.hpp"

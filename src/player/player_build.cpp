@@ -3,6 +3,7 @@
 #include "player/cursor_lock.hpp"
 #include "player/camera.hpp"
 #include "player/camera_entities.hpp"
+#include "player/cursor_lock.hpp"
 #include "player/movement.hpp"
 #include "player/player.hpp"
 #include "player/player_audio.hpp"

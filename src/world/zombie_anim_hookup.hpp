@@ -22,10 +22,6 @@ struct BotAnims {
     std::optional<std::string> current;
 };
 
-// The first entity below root, level by level in children order, that has an animation player;
-// root itself is not looked at.
-std::optional<quill::ecs::Entity> first_animation_player(const quill::ecs::World& world, quill::ecs::Entity root);
-
 // Observer of one zombie's scene-ready notification: gives the first animation player below the
 // zombie the zombie's graph (replacing any it had) and records that entity in BotAnims. Does
 // nothing for an entity without BotAnims or a scene without an animation player.

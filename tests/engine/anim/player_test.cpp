@@ -114,4 +114,23 @@ TEST(AnimateTargets, WeightedClipsBlendAndUnanimatedPropertiesStay) {
     EXPECT_EQ(pose.scale, glm::vec3(2.0f));
 }
 
+TEST(FirstAnimationPlayer, TheShallowestBelowTheRootWinsInChildrenOrder) {
+    // root -> a -> a1 (player), root -> b (player) -> b1 (player), root itself has one too.
+    ecs::World world;
+    const auto child_of = [&](ecs::Entity parent, bool with_player) {
+        const ecs::Entity child = world.spawn();
+        ecs::set_parent(world, child, parent);
+        if (with_player) world.insert(child, anim::AnimationPlayer{});
+        return child;
+    };
+    const ecs::Entity root = world.spawn(anim::AnimationPlayer{});
+    const ecs::Entity a = child_of(root, false);
+    const ecs::Entity a1 = child_of(a, true);
+    const ecs::Entity b = child_of(root, true);
+    child_of(b, true);
+    EXPECT_EQ(anim::first_animation_player(world, root), b);
+    EXPECT_EQ(anim::first_animation_player(world, a), a1);
+    EXPECT_EQ(anim::first_animation_player(world, a1), std::nullopt);  // no children: none
+}
+
 }  // namespace

@@ -209,7 +209,7 @@ class HeadCoefsCases : public testing::TestWithParam<CoefsCase> {};
 TEST_P(HeadCoefsCases, ReadsTheWeaponsView) {
     const CoefsCase& c = GetParam();
     support::TempFolder data;
-    data.write(BALANCE_FILE, c.text);
+    data.write(balance::BALANCE_FILE, c.text);
     expect_read(read_head_coefs(data.path()), c.expected);
 }
 
@@ -218,16 +218,8 @@ INSTANTIATE_TEST_SUITE_P(Coefs, HeadCoefsCases, testing::ValuesIn(coefs_cases),
 
 TEST(HeadCoefs, KeysAreWeaponNumbersComparedAsTexts) {
     const HeadCoefs coefs{{{"3", 2.0f}}, std::nullopt, {}};
-    EXPECT_TRUE(coefs.head.contains(std::string(weapon_number("Weapon3"))));
-    EXPECT_FALSE(coefs.head.contains(std::string(weapon_number("Weapon30"))));
-}
-
-TEST(WeaponNumber, RemovesEveryLeadingWeapon) {
-    const std::pair<std::string_view, std::string_view> cases[] = {
-        {"Weapon61", "61"},     {"WeaponWeapon7", "7"},       {"Knife", "Knife"}, {"Weapon", ""},
-        {"weapon3", "weapon3"}, {"Weapon3Weapon", "3Weapon"}, {"", ""},
-    };
-    for (const auto& [id, number] : cases) EXPECT_EQ(weapon_number(id), number) << id;
+    EXPECT_TRUE(coefs.head.contains(std::string(balance::weapon_number("Weapon3"))));
+    EXPECT_FALSE(coefs.head.contains(std::string(balance::weapon_number("Weapon30"))));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "combat/weapon_sheets.hpp"
 #include "support/case_name.hpp"
 #include "support/temp_folder.hpp"
 
@@ -138,7 +139,7 @@ TEST(ApplyBalance, FillsPriceAndShopStats) {
 
 TEST(ShopStats, NullCountsAsAbsent) {
     support::TempFolder data;
-    data.write(weapons::BALANCE_FILE, R"({"shop": {"61": {"SR": 12, "A": null}, "62": [1.5]}})");
+    data.write(balance::BALANCE_FILE, R"({"shop": {"61": {"SR": 12, "A": null}, "62": [1.5]}})");
     const auto table = balance::load_view<balance::Balance>(data.path());
     const std::map<std::string, balance::ShopStats> expected{
         {"61", {12.0f, std::nullopt, std::nullopt}},

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)weapons::pellet_count(def);
         (void)weapons::shot_range(def);
         (void)weapons::pellet_damage(def, 7, 1.5f);
-        (void)weapons::weapon_number(id);
+        (void)balance::weapon_number(id);
     }
     return 0;
 }

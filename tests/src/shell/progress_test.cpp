@@ -1,10 +1,10 @@
-#include "frontend/progress.hpp"
+#include "shell/progress.hpp"
 
 #include <limits>
 
 #include <gtest/gtest.h>
 
-#include "combat/weapon_sheets.hpp"
+#include "shell/balance.hpp"
 #include "support/case_name.hpp"
 #include "support/log_capture.hpp"
 #include "support/temp_folder.hpp"
@@ -80,7 +80,7 @@ class NextLevel : public testing::TestWithParam<NextCase> {};
 TEST_P(NextLevel, LooksUpTheNeedOfLevelPlusOne) {
     const NextCase& c = GetParam();
     support::TempFolder data;
-    if (c.balance) data.write(weapons::BALANCE_FILE, *c.balance);
+    if (c.balance) data.write(balance::BALANCE_FILE, *c.balance);
     EXPECT_EQ(xp_to_next_level(data.path(), c.level), c.need);
 }
 
@@ -122,7 +122,7 @@ TEST_P(AddXp, RaisesLevelsAndSaves) {
     const GainCase& c = GetParam();
     support::UserFolder home;
     support::TempFolder data;
-    data.write(weapons::BALANCE_FILE, c.balance);
+    data.write(balance::BALANCE_FILE, c.balance);
     if (c.before) home.write(PROGRESS_FILE, progress_text(*c.before));
     EXPECT_EQ(add_xp(data.path(), c.gained), c.levelled_up);
     EXPECT_EQ(load_progress(), c.after);
@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(Gains, AddXp, testing::ValuesIn(gain_cases),
 TEST(AddXp, WritesTheFileExactly) {
     support::UserFolder home;
     support::TempFolder data;
-    data.write(weapons::BALANCE_FILE, two_levels);
+    data.write(balance::BALANCE_FILE, two_levels);
     home.write(PROGRESS_FILE, R"({"xp": 40})");
     ASSERT_TRUE(add_xp(data.path(), 250));
     EXPECT_EQ(home.read(PROGRESS_FILE), "{\n  \"level\": 3,\n  \"xp\": 40\n}");
@@ -152,7 +152,7 @@ TEST(AddXp, BadFileIsKeptAsideAndReplaced) {
 TEST(AddXp, FailedSaveLogsAWarningAndStillReportsTheLevelUp) {
     support::UserFolder home;
     support::TempFolder data;
-    data.write(weapons::BALANCE_FILE, two_levels);
+    data.write(balance::BALANCE_FILE, two_levels);
     home.block_saves();
     support::LogCapture log;
     EXPECT_TRUE(add_xp(data.path(), 100));

@@ -1,4 +1,4 @@
-#include "frontend/balance.hpp"
+#include "shell/balance.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -17,8 +17,14 @@ std::int64_t rounded_price(float base) {
 
 }  // namespace
 
+std::string_view weapon_number(std::string_view weapon_id) {
+    constexpr std::string_view prefix = "Weapon";
+    while (weapon_id.starts_with(prefix)) weapon_id.remove_prefix(prefix.size());
+    return weapon_id;
+}
+
 ItemPrice item_price(const Balance& balance, std::string_view weapon_id) {
-    const auto entry = balance.economy.find(std::string(weapons::weapon_number(weapon_id)));
+    const auto entry = balance.economy.find(std::string(weapon_number(weapon_id)));
     if (entry == balance.economy.end()) return ItemPrice{};
     const Economy& economy = entry->second;
 

@@ -1,9 +1,9 @@
-#include "frontend/progress.hpp"
+#include "shell/progress.hpp"
 
 #include <limits>
 
 #include "engine/core/numbers.hpp"
-#include "frontend/balance.hpp"
+#include "shell/balance.hpp"
 #include "shell/user_files.hpp"
 
 namespace progress {

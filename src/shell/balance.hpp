@@ -11,11 +11,16 @@
 #include <string_view>
 #include <vector>
 
-#include "combat/weapon_sheets.hpp"
 #include "engine/json/json.hpp"
-#include "frontend/export_files.hpp"
+#include "shell/export_files.hpp"
 
 namespace balance {
+
+inline constexpr std::string_view BALANCE_FILE = "weapons/balance.json";
+
+// The key of a weapon in the per-weapon maps of balance.json: the id with every leading "Weapon"
+// removed ("Weapon61" gives "61", "WeaponWeapon7" gives "7"); an id without it is used whole.
+std::string_view weapon_number(std::string_view weapon_id);
 
 // A weapon's price grade, the first letter of its price lists; the file's G codes 3, 4 and 5 are
 // E, L and M, any other code or none R.
@@ -41,7 +46,7 @@ struct ShopStats {
     bool operator==(const ShopStats&) const = default;
 };
 
-// The armory's view. Maps keyed by weapon number (weapons::weapon_number).
+// The armory's view. Maps keyed by weapon number.
 struct Balance {
     std::map<std::string, std::vector<float>> prices;  // "EC", "LG", "RC", ...: prices of levels 1, 2, ...
     std::map<std::string, Economy> economy;
@@ -78,7 +83,7 @@ struct Rewards {
 // unreadable or the view cannot be read. Never logs.
 template <class View>
 View load_view(const std::filesystem::path& data_dir) {
-    return export_files::read_or_default<View>(data_dir / weapons::BALANCE_FILE);
+    return export_files::read_or_default<View>(data_dir / BALANCE_FILE);
 }
 
 struct ItemPrice {

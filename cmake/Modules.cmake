@@ -1,6 +1,7 @@
 # Helpers that keep the per-folder CMakeLists short and alike.
 
-# Adds a folder when it has a CMakeLists.txt yet; folders appear as the project grows.
+# Adds a test folder when it has a CMakeLists.txt: the tests mirror the layers, and a layer
+# without tests of its own (a folder of headers only) has no test folder.
 function(quill_add_folder dir)
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
     add_subdirectory(${dir})

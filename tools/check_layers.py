@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Checks that every #include keeps to the layers the build declares.
 
-The engine's order and the game's modules come from the top-level CMakeLists.txt
-(QUILL_ENGINE_FOLDERS, QUILL_GAME_FOLDERS); each library's links are the DEPS of its
-quill_library call. Usage: check_layers.py [REPOSITORY_ROOT]. Exits 1 and prints
-"file:line: problem" for each include or link that breaks a layer.
+The engine's order and the game's come from the top-level CMakeLists.txt (QUILL_ENGINE_FOLDERS,
+QUILL_GAME_FOLDERS): a folder includes and links only folders before it in its list. Each
+library's links are the DEPS of its quill_library call. Usage: check_layers.py [REPOSITORY_ROOT].
+Exits 1 and prints "file:line: problem" for each include or link that breaks a layer.
 """
 
 import os
@@ -78,6 +78,17 @@ class Layers:
         if library:
             self.libraries[library.unit] = library
 
+    def order(self, unit):
+        """The list that orders a unit's layer: the engine's or the game's folders."""
+        return self.engine_order if unit[0] == "engine" else self.game_folders
+
+    def comes_later(self, source, target):
+        """Whether target is an engine or game folder after source in their shared order."""
+        if source[0] != target[0] or source[0] not in ("engine", "game"):
+            return False
+        order = self.order(source)
+        return order.index(target[1]) > order.index(source[1])
+
     def declared_deps(self, unit):
         library = self.libraries.get(unit)
         if not library:
@@ -120,6 +131,10 @@ def describe(unit):
     return unit[0]
 
 
+def list_name(unit):
+    return "QUILL_ENGINE_FOLDERS" if unit[0] == "engine" else "QUILL_GAME_FOLDERS"
+
+
 def include_problem(layers, source, target):
     """Why an include from one layer into another is not allowed, or None."""
     if target == PROGRAM and source != PROGRAM:
@@ -133,10 +148,12 @@ def include_problem(layers, source, target):
             return "engine code includes the game (%s)" % describe(target)
         if source[1] not in layers.engine_order or target[1] not in layers.engine_order:
             return "an engine folder missing from QUILL_ENGINE_FOLDERS (%s or %s)" % (describe(source), describe(target))
-        if layers.engine_order.index(target[1]) > layers.engine_order.index(source[1]):
-            return "%s includes %s, which comes later in QUILL_ENGINE_FOLDERS" % (describe(source), describe(target))
     if source[0] == "game" and source[1] not in layers.game_folders:
         return "%s is not in QUILL_GAME_FOLDERS" % describe(source)
+    if target[0] == "game" and target[1] not in layers.game_folders:
+        return "%s is not in QUILL_GAME_FOLDERS" % describe(target)
+    if layers.comes_later(source, target):
+        return "%s includes %s, which comes later in %s" % (describe(source), describe(target), list_name(source))
     if target[0] in ("engine", "game") and target not in layers.declared_deps(source):
         return "%s includes %s without declaring it in DEPS" % (describe(source), describe(target))
     return None
@@ -170,7 +187,7 @@ def check_includes(layers):
 
 
 def check_links(layers, included):
-    """Every DEPS entry of ours is included somewhere in its library, and the engine links only downwards."""
+    """Every DEPS entry of ours is included somewhere in its library and comes before it in its order."""
     problems = []
     for unit, library in layers.libraries.items():
         for name, line in library.deps:
@@ -180,31 +197,9 @@ def check_links(layers, included):
             if target not in included.get(unit, set()):
                 problems.append("%s:%d: %s links %s but includes none of its headers"
                                 % (library.cmake_path, line, library.name, name))
-            elif unit[0] == "engine" and target[0] == "engine" and \
-                    layers.engine_order.index(target[1]) > layers.engine_order.index(unit[1]):
-                problems.append("%s:%d: %s links %s, which comes later in QUILL_ENGINE_FOLDERS"
-                                % (library.cmake_path, line, library.name, name))
-    return problems
-
-
-def check_cycles(layers):
-    """The game modules' DEPS form no cycle."""
-    problems, state = [], {}  # folder -> "open" while on the path, "done" after
-
-    def visit(folder, path):
-        state[folder] = "open"
-        for dep in sorted(d[1] for d in layers.declared_deps(("game", folder)) if d[0] == "game"):
-            if state.get(dep) == "open":
-                cycle = path[path.index(dep):] + [dep]
-                problems.append("%s: game modules depend on each other in a cycle: %s"
-                                % (layers.libraries[("game", folder)].cmake_path, " -> ".join(cycle)))
-            elif dep not in state:
-                visit(dep, path + [dep])
-        state[folder] = "done"
-
-    for folder in layers.game_folders:
-        if folder not in state:
-            visit(folder, [folder])
+            elif layers.comes_later(unit, target):
+                problems.append("%s:%d: %s links %s, which comes later in %s"
+                                % (library.cmake_path, line, library.name, name, list_name(unit)))
     return problems
 
 
@@ -212,12 +207,12 @@ def main(argv):
     root = os.path.abspath(argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
     layers = Layers(root)
     problems, included = check_includes(layers)
-    problems += check_links(layers, included) + check_cycles(layers)
+    problems += check_links(layers, included)
     for problem in problems:
         print(problem)
     if problems:
-        print("layer check: %d problem(s); the order is QUILL_ENGINE_FOLDERS in CMakeLists.txt, "
-              "a module's links are its DEPS" % len(problems))
+        print("layer check: %d problem(s); the orders are QUILL_ENGINE_FOLDERS and QUILL_GAME_FOLDERS in "
+              "CMakeLists.txt, a library's links are its DEPS" % len(problems))
         return 1
     print("layer check: the %d declared engine folders and %d game modules keep their layers"
           % (len(layers.engine_order), len(layers.game_folders)))

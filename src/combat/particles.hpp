@@ -256,6 +256,8 @@ using ParticleCameras = quill::ecs::Query<const quill::ecs::GlobalTransform&, qu
 using PreviewCameras = quill::ecs::Query<const quill::ecs::GlobalTransform&, quill::ecs::With<armory_preview::PreviewCamera>>;
 
 // Faces the first player camera, else the first armory preview camera; without either nothing moves.
+// Writes colour and tile into each particle's own material every frame: material values cost no
+// upload, the renderer reads them when it extracts the frame.
 void update_particles(quill::ecs::Res<quill::app::GameTime> time, quill::ecs::Res<launch::LaunchOptions> options,
                       ParticleCameras cameras, PreviewCameras previews, quill::ecs::Query<const quill::ecs::GlobalTransform&> emitter_globals,
                       quill::ecs::Query<quill::ecs::Entity, Particle&, quill::ecs::Transform&> particles,

@@ -3,7 +3,8 @@
 // the lobby or in a match) only edits the resource, and one system outside the scenes writes the
 // file after the scene's frame. A slider drag's saves are coalesced: it saves once the drag rests
 // for a frame and at least every SLIDER_SAVE_FRAMES frames while it goes on, so the last value is
-// always written; any other change saves in its own frame.
+// always written; any other change saves in its own frame. One atomic save (file and folder synced)
+// costs about 1-3 ms here, more than a frame should spend (bench_settings).
 #include <cstdint>
 #include <optional>
 

@@ -12,6 +12,7 @@
 
 #include "combat/weapons.hpp"
 #include "combat/weapons_shots.hpp"
+#include "match/collision_layers.hpp"
 #include "support/goal_line.hpp"
 #include "support/medians.hpp"
 #include "support/work_ledger.hpp"
@@ -123,7 +124,7 @@ void BM_EightRayCasts(benchmark::State& state) {
     std::vector<glm::vec3> points(PELLETS);
     for (auto _ : state) {
         for (std::uint32_t i = 0; i < PELLETS; ++i) {
-            const auto hit = physics::cast_ray(physics, EYE, directions[i], HITSCAN_RANGE, physics::RayKind::Solid, {.mask = SHOT_MASK});
+            const auto hit = physics::cast_ray(physics, EYE, directions[i], HITSCAN_RANGE, physics::RayKind::Solid, {.mask = collision::SHOT_MASK});
             points[i] = hit ? hit->point + 0.01f * hit->normal : glm::vec3(0.0f);
         }
         benchmark::DoNotOptimize(points.data());

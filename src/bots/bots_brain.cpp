@@ -6,6 +6,7 @@
 #include "bots/bots_rules.hpp"
 #include "engine/core/glm_format.hpp"
 #include "engine/core/log.hpp"
+#include "match/collision_layers.hpp"
 #include "world/map_collision.hpp"
 
 namespace bots {
@@ -47,7 +48,7 @@ bool sight_blocked(const physics::PhysicsWorld& physics, glm::vec3 zombie, glm::
     const glm::vec3 to = player + PLAYER_CHEST;
     const float length = glm::distance(from, to);
     if (!(length > 0.0f)) return false;
-    return physics::cast_ray(physics, from, (to - from) / length, length, physics::RayKind::Solid, physics::QueryFilter{map::SOLID_LAYER})
+    return physics::cast_ray(physics, from, (to - from) / length, length, physics::RayKind::Solid, physics::QueryFilter{collision::SOLID})
         .has_value();
 }
 

@@ -8,6 +8,7 @@
 #include "bots/bots.hpp"
 #include "bots/bots_rules.hpp"
 #include "bots/slide_body.hpp"
+#include "match/collision_layers.hpp"
 #include "world/map_gravity.hpp"
 
 namespace bots {
@@ -122,7 +123,7 @@ void bot_locomotion(ecs::Res<app::FixedTime> time, ecs::Option<ecs::Res<BotDefs>
         auto on_hit = [&grounded](const physics::SlideHit& hit) { grounded = grounded || hit.normal.y > GROUND_NORMAL_Y; };
         const glm::vec3 offset = pose.rotation * body->offset;
         const physics::SlideResult moved = physics::move_and_slide(*physics, *body->shape, pose.rotation, from + offset, b.velocity, dt,
-                                                                   physics::QueryFilter{0xFFFFFFFF, own}, SLIDE_CONFIG, on_hit);
+                                                                   physics::QueryFilter{collision::ALL, own}, SLIDE_CONFIG, on_hit);
         const glm::vec3 to = moved.position - offset;
         b.grounded = grounded;
         b.bob = bob_height(b.base_offset, dead, entity.index, t);

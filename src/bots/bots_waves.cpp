@@ -8,6 +8,7 @@
 #include "engine/core/numbers.hpp"
 #include "engine/ecs/hierarchy.hpp"
 #include "engine/gltf/gltf.hpp"
+#include "match/collision_layers.hpp"
 #include "player/player_audio.hpp"
 #include "world/map_collision.hpp"
 #include "world/map_paths.hpp"
@@ -31,7 +32,7 @@ constexpr float DEFAULT_BODY_HALF_SEGMENT = 0.5f;
 constexpr glm::vec3 DEFAULT_BODY_CENTRE{0.0f, 1.0f, 0.0f};
 
 std::optional<glm::vec3> probe_ground(const physics::PhysicsWorld& physics, glm::vec3 point) {
-    const physics::QueryFilter solid{map::SOLID_LAYER};
+    const physics::QueryFilter solid{collision::SOLID};
     const auto hit = physics::cast_ray(physics, point + glm::vec3(0.0f, PROBE_LIFT, 0.0f), glm::vec3(0.0f, -1.0f, 0.0f), PROBE_REACH,
                                        physics::RayKind::Solid, solid);
     if (!hit) return std::nullopt;
@@ -48,7 +49,7 @@ glm::vec3 ground_point(const physics::PhysicsWorld& physics, const navmesh::NavM
 
 void spawn_hit_collider(ecs::Commands& commands, ecs::Entity root, glm::vec3 offset, physics::Shape shape, bool head) {
     const ecs::Entity collider = commands.spawn(ecs::Transform{offset}, physics::Collider{std::move(shape)},
-                                                physics::CollisionLayers{HIT_COLLIDER_LAYER, 0xFFFFFFFF}, BotPart{root});
+                                                physics::CollisionLayers{collision::HIT_COLLIDER, collision::ALL}, BotPart{root});
     if (head) commands.insert(collider, BotHead{});
     commands.set_parent(collider, root);
 }

@@ -6,6 +6,7 @@
 #include "engine/core/glm_format.hpp"
 #include "engine/core/log.hpp"
 #include "engine/physics/physics.hpp"
+#include "match/collision_layers.hpp"
 
 namespace explosives {
 
@@ -57,7 +58,7 @@ void explosion_damage(ecs::MessageReader<bots::BotDamage> damage, Props props, P
         }
         messages.bursts.write(particles::Burst{entity});
         commands.insert(entity, ecs::Visibility::Hidden);
-        commands.insert(explosive.read().collider, quill::physics::CollisionLayers{0, 0});
+        commands.insert(explosive.read().collider, quill::physics::CollisionLayers{collision::NONE, collision::NONE});
     }
 }
 
@@ -68,7 +69,7 @@ void respawn_explosives(ecs::Res<quill::app::GameTime> time, ecs::Query<ecs::Ent
         explosive->respawn_timer -= dt;
         if (explosive->respawn_timer > 0.0f) continue;
         commands.insert(entity, ecs::Visibility::Inherited);
-        commands.insert(explosive->collider, quill::physics::CollisionLayers{bots::HIT_COLLIDER_LAYER, 0xFFFFFFFF});
+        commands.insert(explosive->collider, quill::physics::CollisionLayers{collision::HIT_COLLIDER, collision::ALL});
     }
 }
 

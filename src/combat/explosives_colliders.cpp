@@ -1,9 +1,10 @@
 // The hit colliders of the explosive props.
-#include "messages/bots.hpp"
 #include "combat/explosives.hpp"
 #include "engine/ecs/transform.hpp"
 #include "engine/physics/physics.hpp"
+#include "match/collision_layers.hpp"
 #include "match/frame_phases.hpp"
+#include "messages/bots.hpp"
 #include "shell/scene.hpp"
 
 namespace explosives {
@@ -18,7 +19,7 @@ void explosive_colliders(ecs::Query<ecs::Entity, const gltf::GltfExtras&, ecs::A
         const glm::vec3 size = def.box_size.value_or(DEFAULT_BOX_SIZE);
         const auto collider = commands.spawn(ecs::Transform{def.box_center.value_or(DEFAULT_BOX_CENTER)},
                                              physics::Collider{physics::Box{size / 2.0f}},
-                                             physics::CollisionLayers{bots::HIT_COLLIDER_LAYER, 0xFFFFFFFF}, bots::BotPart{node});
+                                             physics::CollisionLayers{collision::HIT_COLLIDER, collision::ALL}, bots::BotPart{node});
         commands.set_parent(collider, node);
         commands.insert(node, Explosive{def, collider, 0.0f});
     }

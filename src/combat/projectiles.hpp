@@ -32,10 +32,6 @@ struct Projectile {
     float age = 0.0f;          // s
 };
 
-// Ray masks: the player's projectiles strike the map and the hit colliders, hostile ones the map
-// and the player's capsule.
-inline constexpr std::uint32_t PLAYER_PROJECTILE_MASK = 5;
-inline constexpr std::uint32_t HOSTILE_PROJECTILE_MASK = 9;
 inline constexpr float HOSTILE_HIT_REACH = 1.5f;   // m from the player's origin
 inline constexpr float HOSTILE_EDGE_SHARE = 0.3f;  // what a hostile blast still does at its edge
 inline constexpr float MAX_PUSH = 100.0f;

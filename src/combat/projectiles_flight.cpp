@@ -3,6 +3,7 @@
 
 #include "combat/projectiles.hpp"
 #include "engine/core/log.hpp"
+#include "match/collision_layers.hpp"
 #include "world/map_gravity.hpp"
 
 namespace projectiles {
@@ -94,7 +95,7 @@ void projectile_impact(ecs::Res<quill::app::GameTime> time, ecs::Res<physics::Ph
         if (step.kind == StepKind::Cast) {
             const float length = glm::length(step.step);
             const glm::vec3 direction = step.step / length;
-            const std::uint32_t mask = spec.hostile ? HOSTILE_PROJECTILE_MASK : PLAYER_PROJECTILE_MASK;
+            const std::uint32_t mask = spec.hostile ? collision::HOSTILE_PROJECTILE_MASK : collision::PLAYER_PROJECTILE_MASK;
             const auto hit = physics::cast_ray(*physics, position, direction, length, physics::RayKind::Solid, {.mask = mask});
             if (hit) {
                 const glm::vec3 p = position + direction * hit->distance;

@@ -5,6 +5,7 @@
 #include "combat/weapons.hpp"
 #include "combat/weapons_shots.hpp"
 #include "engine/core/log.hpp"
+#include "match/collision_layers.hpp"
 
 namespace weapons {
 namespace {
@@ -64,7 +65,7 @@ struct Aim {
 void fire_rocket(const WeaponSlot& slot, const RocketDef& rocket, const Aim& aim, std::optional<glm::vec3> muzzle,
                  const physics::PhysicsWorld& physics, ShotMessages& messages) {
     const glm::vec3 d = spread_sample(aim.rotation, 0.3f * aim.spread, aim.time, 0);
-    const auto hit = physics::cast_ray(physics, aim.origin, d, ROCKET_AIM_RANGE, physics::RayKind::Hollow, {.mask = SHOT_MASK});
+    const auto hit = physics::cast_ray(physics, aim.origin, d, ROCKET_AIM_RANGE, physics::RayKind::Hollow, {.mask = collision::SHOT_MASK});
     const glm::vec3 target = aim.origin + d * (hit ? hit->distance : ROCKET_AIM_RANGE);
     const glm::vec3 start = aim.to_world(muzzle.value_or(DEFAULT_ROCKET_MUZZLE));
     const glm::vec3 toward = target - start;
@@ -77,7 +78,7 @@ void fire_rail(const WeaponSlot& slot, const Aim& aim, const physics::PhysicsWor
                ShotMessages& messages) {
     const glm::vec3 dir = spread_direction(aim.rotation, aim.spread, aim.time);
     const auto hits = physics::cast_ray_all(physics, aim.origin, dir, shot_range(slot.def), physics::RayKind::Solid,
-                                            {.mask = RAIL_MASK}, RAIL_MAX_HITS);
+                                            {.mask = collision::RAIL_MASK}, RAIL_MAX_HITS);
     struct OwnerHit {
         ecs::Entity owner;
         bool head = false;
@@ -101,7 +102,7 @@ void fire_rail(const WeaponSlot& slot, const Aim& aim, const physics::PhysicsWor
 void fire_freeze_beam(const WeaponSlot& slot, const Aim& aim, const physics::PhysicsWorld& physics, ShotMessages& messages) {
     const float range = shot_range(slot.def);
     const glm::vec3 dir = spread_direction(aim.rotation, aim.spread, aim.time);
-    const auto hit = physics::cast_ray(physics, aim.origin, dir, range, physics::RayKind::Hollow, {.mask = SHOT_MASK});
+    const auto hit = physics::cast_ray(physics, aim.origin, dir, range, physics::RayKind::Hollow, {.mask = collision::SHOT_MASK});
     const float length = hit ? hit->distance : std::min(range, FREEZE_SKY_LENGTH);
     messages.beams.write({.ray = slot.id,
                           .life = 1.6f * slot.fire_interval,
@@ -114,7 +115,7 @@ void fire_freeze_beam(const WeaponSlot& slot, const Aim& aim, const physics::Phy
 std::vector<glm::vec3> hit_collider_centres(const TracedColliders& traced) {
     std::vector<glm::vec3> centres;
     for (auto [global, layers] : traced)
-        if (layers.membership & bots::HIT_COLLIDER_LAYER) centres.push_back(global.translation());
+        if (layers.membership & collision::HIT_COLLIDER) centres.push_back(global.translation());
     return centres;
 }
 
@@ -131,7 +132,7 @@ void fire_pellets(const WeaponSlot& slot, const Aim& aim, PelletTargets& targets
     const auto slow = slow_payload(slot.def);
     for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(aim.pellets); ++i) {
         const glm::vec3 dir = spread_sample(aim.rotation, aim.spread, aim.time, i);
-        const auto hit = physics::cast_ray(targets.physics, aim.origin, dir, range, physics::RayKind::Solid, {.mask = SHOT_MASK});
+        const auto hit = physics::cast_ray(targets.physics, aim.origin, dir, range, physics::RayKind::Solid, {.mask = collision::SHOT_MASK});
         const auto collider = hit ? targets.hit_colliders.get(hit->entity) : std::nullopt;
         if (targets.traced_centres) {
             const float near = nearest_to_ray(aim.origin, dir, hit ? hit->distance : range, *targets.traced_centres);

@@ -21,8 +21,6 @@ inline constexpr float ROCKET_AIM_RANGE = 200.0f;
 inline constexpr float RAIL_BEAM_LENGTH = 150.0f;
 inline constexpr float FREEZE_SKY_LENGTH = 120.0f;
 inline constexpr std::size_t RAIL_MAX_HITS = 64;
-inline constexpr std::uint32_t SHOT_MASK = 1 | bots::HIT_COLLIDER_LAYER;  // map and hit colliders
-inline constexpr std::uint32_t RAIL_MASK = bots::HIT_COLLIDER_LAYER;  // through walls
 inline constexpr std::size_t SPARKING_PELLETS = 3;
 inline constexpr float NO_NEAR_COLLIDER = std::numeric_limits<float>::max();
 

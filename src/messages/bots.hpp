@@ -29,9 +29,6 @@ struct PlayerHit {
     glm::vec3 from{0.0f};  // where the damage came from
 };
 
-// The layer of the hit colliders (zombies, Team Fight bots, explosive props), as a mask bit.
-inline constexpr std::uint32_t HIT_COLLIDER_LAYER = 4;
-
 // On every hit collider: the entity that takes its damage.
 struct BotPart {
     quill::ecs::Entity owner;

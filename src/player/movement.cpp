@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "match/collision_layers.hpp"
 #include "player/movement.hpp"
 
 namespace player {
@@ -80,7 +81,7 @@ std::optional<Landing> step_up(const physics::PhysicsWorld& world, const physics
 }  // namespace
 
 physics::QueryFilter movement_filter(std::span<const ecs::Entity, 2> player_and_collider) {
-    return physics::QueryFilter{map::SOLID_LAYER, player_and_collider};
+    return physics::QueryFilter{collision::SOLID, player_and_collider};
 }
 
 MoveIntent move_intent(const HeldMoves& held, bool autowalk, bool autowalk_jump_step, bool dead, camera::CameraMode mode, Player& player) {

@@ -31,8 +31,6 @@ struct Player {
     bool touched_deadly = false;
 };
 
-// The player's own layer; its collider sees every layer.
-inline constexpr std::uint32_t PLAYER_LAYER = 8;
 // The capsule reaches from 1.0 below the player's origin to 0.8 above it.
 inline constexpr float CAPSULE_RADIUS = 0.4f;
 inline constexpr float CAPSULE_HALF_SEGMENT = 0.49999997f;

@@ -6,6 +6,7 @@
 #include "engine/core/glm_format.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/text.hpp"
+#include "match/collision_layers.hpp"
 #include "player/player.hpp"
 
 namespace player {
@@ -60,7 +61,7 @@ ecs::Entity spawn_player(ecs::Commands& commands, glm::vec3 position) {
                                             physics::RigidBody{physics::BodyKind::Kinematic}, physics::TransformInterpolation{});
     // The physics layer fills the colliding set of the collider entity, so the set lives there.
     const ecs::Entity collider = commands.spawn(physics::Collider{PLAYER_SHAPE}, ecs::Transform{COLLIDER_OFFSET},
-                                                physics::CollisionLayers{PLAYER_LAYER, map::ALL_LAYERS},
+                                                physics::CollisionLayers{collision::PLAYER, collision::ALL},
                                                 physics::CollidingEntities{});
     commands.set_parent(collider, body);
     return body;

@@ -5,6 +5,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/text.hpp"
 #include "engine/ecs/hierarchy.hpp"
+#include "match/collision_layers.hpp"
 #include "world/map_collision.hpp"
 
 namespace map {
@@ -23,7 +24,7 @@ void spawn_collider(ecs::Commands& commands, const ColliderDef& def, const ecs::
     }
     if (!def.trigger) return;
     commands.insert(child, physics::Sensor{});
-    commands.insert(child, physics::CollisionLayers{TRIGGER_LAYER, ALL_LAYERS});
+    commands.insert(child, physics::CollisionLayers{collision::TRIGGER, collision::ALL});
     commands.insert(child, physics::CollidingEntities{});
     commands.insert(child, Trigger{def.name});
 }

@@ -22,11 +22,6 @@
 
 namespace map {
 
-// The map's layers: solids and collision meshes on the first, triggers on the second.
-inline constexpr std::uint32_t SOLID_LAYER = 1;
-inline constexpr std::uint32_t TRIGGER_LAYER = 2;
-inline constexpr std::uint32_t ALL_LAYERS = 0xFFFFFFFF;
-
 // On a collider's shape entity: what stepping on it does.
 struct Surface {
     static constexpr std::uint8_t TRAMPOLINE = 0;

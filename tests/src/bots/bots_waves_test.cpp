@@ -4,6 +4,7 @@
 #include "support/case_name.hpp"
 
 #include "bots/bots_rules.hpp"
+#include "match/collision_layers.hpp"
 #include "support/env_guard.hpp"
 #include "support/log_capture.hpp"
 #include "zombie_arena.hpp"
@@ -121,7 +122,7 @@ TEST(Waves, AFloatingZombieSpawnsItsOffsetAndHalfAMetreOverTheGroundBelowAMarker
             ++hit_colliders;
             EXPECT_EQ(part->owner, zombie);
             EXPECT_EQ(arena.world().component<ecs::Transform>(child).translation, glm::vec3(0.0f, 1.0f, 0.0f));
-            EXPECT_EQ(arena.world().component<physics::CollisionLayers>(child).membership, bots::HIT_COLLIDER_LAYER);
+            EXPECT_EQ(arena.world().component<physics::CollisionLayers>(child).membership, collision::HIT_COLLIDER);
         }
     EXPECT_EQ(hit_colliders, 1u);
 }

@@ -4,6 +4,7 @@
 
 #include "combat/explosives.hpp"
 #include "engine/physics/physics.hpp"
+#include "match/collision_layers.hpp"
 #include "support/log_capture.hpp"
 #include "support/message_inbox.hpp"
 
@@ -121,7 +122,7 @@ TEST_F(Props, AnExplodedPropHidesAndComesBackAfterItsTime) {
     EXPECT_EQ(world.component<ecs::Visibility>(node), ecs::Visibility::Hidden);
     frames(1, 0.25);
     EXPECT_EQ(world.component<ecs::Visibility>(node), ecs::Visibility::Inherited);
-    EXPECT_EQ(collider_membership(node), bots::HIT_COLLIDER_LAYER);
+    EXPECT_EQ(collider_membership(node), collision::HIT_COLLIDER);
     strike(node);
     frames(1);
     EXPECT_EQ(blasts.take(world).size(), 1u);

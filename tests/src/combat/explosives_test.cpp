@@ -3,8 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "messages/bots.hpp"
 #include "engine/physics/physics.hpp"
+#include "match/collision_layers.hpp"
+#include "messages/bots.hpp"
 #include "support/case_name.hpp"
 
 namespace explosives {
@@ -45,7 +46,7 @@ TEST_P(PropExtras, GiveAHitColliderNamingTheProp) {
     EXPECT_EQ(app.world().component<ecs::Parent>(collider).entity, node);
     EXPECT_EQ(app.world().component<ecs::Transform>(collider).translation, *GetParam().center);
     EXPECT_EQ(std::get<physics::Box>(app.world().component<physics::Collider>(collider).shape).half_extents, GetParam().half);
-    EXPECT_EQ(app.world().component<physics::CollisionLayers>(collider).membership, bots::HIT_COLLIDER_LAYER);
+    EXPECT_EQ(app.world().component<physics::CollisionLayers>(collider).membership, collision::HIT_COLLIDER);
     EXPECT_EQ(prop->respawn_timer, 0.0f);
 }
 

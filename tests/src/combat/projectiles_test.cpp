@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "match/collision_layers.hpp"
 #include "support/case_name.hpp"
 #include "support/log_capture.hpp"
 #include "support/message_inbox.hpp"
@@ -148,7 +149,7 @@ protected:
         const ecs::Transform place{at};
         const auto entity = world.spawn(place, ecs::GlobalTransform{place.matrix()}, physics::Collider{physics::Box{half}});
         if (owner) {
-            world.insert(entity, physics::CollisionLayers{bots::HIT_COLLIDER_LAYER, 0xFFFFFFFF});
+            world.insert(entity, physics::CollisionLayers{collision::HIT_COLLIDER, collision::ALL});
             world.insert(entity, bots::BotPart{*owner});
         }
         return entity;

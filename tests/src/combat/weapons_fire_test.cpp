@@ -5,6 +5,7 @@
 #include "combat/weapons.hpp"
 #include "combat/weapons_shots.hpp"
 #include "engine/audio/audio.hpp"
+#include "match/collision_layers.hpp"
 #include "support/case_name.hpp"
 #include "support/log_capture.hpp"
 #include "support/message_inbox.hpp"
@@ -64,7 +65,7 @@ protected:
         const ecs::Transform place{at};
         const auto entity = world.spawn(place, ecs::GlobalTransform{place.matrix()}, physics::Collider{physics::Box{half}});
         if (owner) {
-            world.insert(entity, physics::CollisionLayers{bots::HIT_COLLIDER_LAYER, 0xFFFFFFFF});
+            world.insert(entity, physics::CollisionLayers{collision::HIT_COLLIDER, collision::ALL});
             world.insert(entity, bots::BotPart{*owner});
         }
         if (head) world.insert(entity, bots::BotHead{});

@@ -2,6 +2,7 @@
 
 #include <glm/gtc/constants.hpp>
 
+#include "match/collision_layers.hpp"
 #include "movement_fixture.hpp"
 
 namespace player_test {
@@ -205,7 +206,7 @@ TEST_F(MovementTest, ADeadlySurfaceIsReportedFromAnySide) {
 TEST_F(MovementTest, TriggersAndOtherLayersDoNotBlock) {
     floor();
     const auto gate = solid(physics::Box{glm::vec3(0.5f, 2, 20)}, glm::vec3(1.5f, 2, 0));
-    world.insert(gate, physics::CollisionLayers{map::TRIGGER_LAYER, map::ALL_LAYERS});
+    world.insert(gate, physics::CollisionLayers{collision::TRIGGER, collision::ALL});
     spawn(glm::vec3(0, 1.0f, 0));
     settle();
     for (int i = 0; i < 30; ++i) step(MoveIntent{0, 1, true});

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "match/collision_layers.hpp"
 #include "movement_fixture.hpp"
 
 namespace player_test {
@@ -37,7 +38,7 @@ TEST_F(KillTest, ADeadTriggerKillsThroughTheColliderContacts) {
     floor();
     const auto zone = solid(physics::Box{glm::vec3(2)}, glm::vec3(0, 1, 0));
     world.insert(zone, physics::Sensor{});
-    world.insert(zone, physics::CollisionLayers{map::TRIGGER_LAYER, map::ALL_LAYERS});
+    world.insert(zone, physics::CollisionLayers{collision::TRIGGER, collision::ALL});
     world.insert(zone, map::Trigger{"KillZone_DEAD"});
     world.insert_resource(player::PlayerState{});
     spawn(glm::vec3(5, 1, 0));

@@ -60,12 +60,21 @@ inline constexpr std::array EQUIPPABLE = {WeaponCategory::Primary, WeaponCategor
 inline constexpr std::string_view WEAPONS_FOLDER = "weapons";
 inline constexpr std::string_view MODEL_FILE = "weapon.gltf";
 
+// How a shot leaves the weapon, named once when the loadout is built (weapons::shot_kind).
+enum class ShotKind : std::uint8_t {
+    Pellets,     // rays from the camera: one or a shotgun's pellets, within reach for melee
+    Rocket,      // one projectile: a bazooka whose rocket and its model were found
+    Rail,        // one ray through walls, striking every hit collider along it
+    FreezeBeam,  // a beam to the first surface, and the pellets besides
+};
+
 // One weapon of the match.
 struct WeaponSlot {
     std::string id;  // key in the sheet, name of the folder weapons/<id>/
     WeaponDef def;
     std::vector<std::string> clips;  // the model's clip names, in the file's order
     std::optional<RocketDef> rocket;  // a bazooka whose rocket and its model were found
+    ShotKind shot = ShotKind::Pellets;
     bool has_loading = false;  // plays "Loading" when drawn
     float loading_time = 0.0f;
     std::map<std::string, std::string> shot_sides;

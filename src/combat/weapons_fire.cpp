@@ -210,23 +210,27 @@ void fire_weapon(ecs::Res<app::GameTime> time, controls::ActionInput input, ecs:
     loadout.cooldown = slot->fire_interval;
     loadout.shot_pulse = 1.0f;
     loadout.clip_request = "Shoot";
-    if (!slot->def.isMelee) messages.kicks.write({kick_degrees(slot->fire_interval, aim.pellets, slot->rocket.has_value())});
+    if (!slot->def.isMelee) messages.kicks.write({kick_degrees(slot->fire_interval, aim.pellets, slot->shot == ShotKind::Rocket)});
     burst_muzzle(loadout, *slot, messages, commands);
     const ImpactAssets& impact = ensure_impact_assets(*impact_assets, *meshes, *materials);
 
     aim.origin = glm::vec3(aim.camera[3]);
     aim.rotation = camera_rotation(aim.camera);
-    if (slot->rocket) {
-        fire_rocket(*slot, *slot->rocket, aim, loadout.muzzle, *physics, messages);
-        return;
-    }
     aim.muzzle_offset = loadout.muzzle.value_or(DEFAULT_MUZZLE);
     aim.muzzle = aim.to_world(aim.muzzle_offset);
-    if (slot->def.railgun) {
+    switch (slot->shot) {
+    case ShotKind::Rocket:
+        fire_rocket(*slot, *slot->rocket, aim, loadout.muzzle, *physics, messages);
+        return;
+    case ShotKind::Rail:
         fire_rail(*slot, aim, *physics, hit_colliders, messages);
         return;
+    case ShotKind::FreezeBeam:
+        fire_freeze_beam(*slot, aim, *physics, messages);
+        break;
+    case ShotKind::Pellets:
+        break;
     }
-    if (slot->def.freezer) fire_freeze_beam(*slot, aim, *physics, messages);
     PelletTargets targets{*physics, hit_colliders, library ? &*library : nullptr, std::nullopt};
     if (options->trace_shots) targets.traced_centres = hit_collider_centres(traced);
     fire_pellets(*slot, aim, targets, impact, messages, commands);

@@ -80,6 +80,7 @@ std::optional<WeaponSlot> build_slot(const std::filesystem::path& data_dir, cons
     slot.clip = ammo.clip;
     slot.reserve = ammo.reserve;
     if (slot.def.bazooka) slot.rocket = find_rocket(data_dir, slot.def);
+    slot.shot = shot_kind(slot.def, slot.rocket.has_value());
     slot.head_multiplier = head_multiplier(coefs, id);
     slot.sounds = load_weapon_sounds(server, id, info.sounds);
     slot.clips = info.clips;

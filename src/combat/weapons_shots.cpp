@@ -34,6 +34,13 @@ float bloom_after_shot(const WeaponDef& def, float bloom) {
     return std::min(bloom + def.upKoofFire, std::max(BASE_BLOOM_CAP - def.tekKoof, 0.0f));
 }
 
+ShotKind shot_kind(const WeaponDef& def, bool rocket_found) {
+    if (rocket_found) return ShotKind::Rocket;
+    if (def.railgun) return ShotKind::Rail;
+    if (def.freezer) return ShotKind::FreezeBeam;
+    return ShotKind::Pellets;
+}
+
 float kick_degrees(float fire_interval, std::int32_t pellets, bool rocket) {
     float degrees = std::min(std::max(0.45f, 0.45f + 1.6f * fire_interval), 2.5f);
     if (pellets >= 2) degrees = std::max(degrees, 2.2f);

@@ -31,6 +31,10 @@ inline constexpr glm::vec3 DEFAULT_MUZZLE{0.14f, -0.12f, -0.6f};
 // A sheet's pellet count beyond this would stall the frame with its rays.
 inline constexpr std::int32_t MAX_PELLETS = 256;
 
+// Rocket when the bazooka's rocket was found, else Rail for a railgun, else FreezeBeam for a
+// freezer, else Pellets (melee weapons too: their reach is the range).
+ShotKind shot_kind(const WeaponDef& def, bool rocket_found);
+
 // countShots (at most MAX_PELLETS) for a shotgun of at least two, else 1.
 std::int32_t pellet_count(const WeaponDef& def);
 // 300 m; melee 3 m, or radiusRoundMelee (at least 3) for a round melee weapon.

@@ -349,6 +349,7 @@ TEST_F(Firing, ARailShotDamagesEachOwnerOnceThroughAWall) {
     WeaponSlot rail = rifle(5, 0);
     rail.id = "Weapon11";
     rail.def.railgun = true;
+    rail.shot = ShotKind::Rail;
     rail.head_multiplier = 3.0f;
     hold(rail);
     const auto first = world.spawn(bots::BotMarker{});
@@ -378,6 +379,7 @@ TEST_F(Firing, ARailShotDamagesEachOwnerOnceThroughAWall) {
 TEST_F(Firing, AFreezeShotIntoTheSkyDrawsA120MetreBeamAndStillFiresItsPellet) {
     WeaponSlot freezer = rifle(5, 0);
     freezer.def.freezer = true;
+    freezer.shot = ShotKind::FreezeBeam;
     hold(freezer);
     loadout().muzzle = glm::vec3(0.1f, -0.1f, -0.5f);
     frames(1);
@@ -404,6 +406,7 @@ TEST_F(Firing, ARocketFliesFromTheMuzzleTowardTheAimPoint) {
     rocket.startForce = 900;
     rocket.model = "rockets/Rocket_1/rocket.gltf";
     launcher.rocket = rocket;
+    launcher.shot = ShotKind::Rocket;
     hold(launcher);
     wall(-20.0f);
     frames(1);

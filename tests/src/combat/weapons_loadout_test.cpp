@@ -275,6 +275,10 @@ TEST_F(Loadout, ARocketWeaponNeedsItsRecordAndItsModel) {
     EXPECT_EQ(loadout.slots[1].rocket->model, "rockets/Rocket_5/rocket.gltf");
     EXPECT_TRUE(loadout.slots[1].rocket->useGravity);
     EXPECT_FALSE(loadout.slots[2].rocket);
+    // Only the weapon whose rocket was found fires one; the others shoot pellets.
+    EXPECT_EQ(loadout.slots[0].shot, ShotKind::Pellets);
+    EXPECT_EQ(loadout.slots[1].shot, ShotKind::Rocket);
+    EXPECT_EQ(loadout.slots[2].shot, ShotKind::Pellets);
     EXPECT_EQ(log.lines(), (std::vector<std::string>{"info 3 weapon definitions",
                                                      "warning Rocket_4 model not exported (run export_rockets.py)",
                                                      "info loadout: Weapon3, Weapon1, Weapon2"}));

@@ -18,6 +18,28 @@ WeaponDef def_of(Edit edit) {
     return def;
 }
 
+struct ShotKindCase {
+    std::string_view name;
+    WeaponDef def;
+    bool rocket_found;
+    ShotKind kind;
+};
+
+const ShotKindCase shot_kind_cases[] = {
+    {"ARifleFiresPellets", def_of([](WeaponDef&) {}), false, ShotKind::Pellets},
+    {"AMeleeWeaponFiresPellets", def_of([](WeaponDef& d) { d.isMelee = true; }), false, ShotKind::Pellets},
+    {"ABazookaWithItsRocketFiresIt", def_of([](WeaponDef& d) { d.bazooka = d.railgun = d.freezer = true; }), true, ShotKind::Rocket},
+    {"ABazookaWithoutItsRocketFallsThrough", def_of([](WeaponDef& d) { d.bazooka = d.railgun = true; }), false, ShotKind::Rail},
+    {"ARailgunBeatsTheFreezer", def_of([](WeaponDef& d) { d.railgun = d.freezer = true; }), false, ShotKind::Rail},
+    {"AFreezerFiresItsBeam", def_of([](WeaponDef& d) { d.freezer = true; }), false, ShotKind::FreezeBeam},
+};
+
+class Kinds : public testing::TestWithParam<ShotKindCase> {};
+TEST_P(Kinds, NamedWhenTheLoadoutIsBuilt) {
+    EXPECT_EQ(shot_kind(GetParam().def, GetParam().rocket_found), GetParam().kind);
+}
+INSTANTIATE_TEST_SUITE_P(Defs, Kinds, ::testing::ValuesIn(shot_kind_cases), support::CaseName{});
+
 struct PelletCase {
     std::string_view name;
     WeaponDef def;

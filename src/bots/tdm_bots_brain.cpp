@@ -6,6 +6,7 @@
 
 #include "bots/tdm_bots_systems.hpp"
 #include "engine/core/log.hpp"
+#include "match/collision_layers.hpp"
 #include "shell/sound.hpp"
 #include "world/map_collision.hpp"
 
@@ -160,7 +161,7 @@ bool bot_line_of_sight(const physics::PhysicsWorld& physics, glm::vec3 from, glm
     const glm::vec3 along = to - from;
     const float length = glm::length(along);
     if (!(length > 0.0f) || !std::isfinite(length)) return true;
-    return !physics::cast_ray(physics, from, along / length, length, physics::RayKind::Solid, physics::QueryFilter{map::SOLID_LAYER});
+    return !physics::cast_ray(physics, from, along / length, length, physics::RayKind::Solid, physics::QueryFilter{collision::SOLID});
 }
 
 bool in_view(glm::vec3 from, glm::vec3 facing, const Detector& detector, glm::vec3 candidate) {

@@ -9,6 +9,7 @@
 #include "bots/tdm_bots_systems.hpp"
 #include "engine/core/glm_format.hpp"
 #include "engine/core/log.hpp"
+#include "match/collision_layers.hpp"
 #include "world/map_collision.hpp"
 #include "world/map_gravity.hpp"
 
@@ -56,7 +57,7 @@ bool settle(PlayerBot& bot, glm::vec3& position, float dt, std::uint32_t collisi
     if (collision_frames < COLLISION_FRAMES_BEFORE_SETTLING) return false;
     bot.settle_timer -= dt;
     const auto hit = physics::cast_ray(physics, position + glm::vec3(0.0f, PROBE_LIFT, 0.0f), glm::vec3(0.0f, -1.0f, 0.0f), PROBE_REACH,
-                                       physics::RayKind::Hollow, physics::QueryFilter{map::SOLID_LAYER});
+                                       physics::RayKind::Hollow, physics::QueryFilter{collision::SOLID});
     if (hit) {
         position.y += PROBE_LIFT - hit->distance + GROUND_GAP;
     } else {
@@ -71,7 +72,7 @@ bool settle(PlayerBot& bot, glm::vec3& position, float dt, std::uint32_t collisi
 
 void trace_ground(const PlayerBot& bot, const BotVitals& vitals, glm::vec3 position, const physics::PhysicsWorld& physics) {
     const auto hit = physics::cast_ray(physics, position + glm::vec3(0.0f, 3.0f, 0.0f), glm::vec3(0.0f, -1.0f, 0.0f), 10.0f,
-                                       physics::RayKind::Hollow, physics::QueryFilter{map::SOLID_LAYER});
+                                       physics::RayKind::Hollow, physics::QueryFilter{collision::SOLID});
     const std::string height = hit ? fmt::format("Some({})", hit->distance - 3.0f) : "None";
     log::info("ground bot {}: feet {:.2} above floor {} grounded={} path={} goal={:.1f} target={}", vitals.row, position, height,
               bot.grounded, bot.path.size(), glm::distance(position, bot.goal), bot.target.has_value());
@@ -182,7 +183,7 @@ float next_stuck_time(float stuck_time, float expected, float moved, float dt) {
 
 std::optional<glm::vec3> ground_below(const physics::PhysicsWorld& physics, glm::vec3 point) {
     const auto hit = physics::cast_ray(physics, point + glm::vec3(0.0f, PROBE_LIFT, 0.0f), glm::vec3(0.0f, -1.0f, 0.0f), PROBE_REACH,
-                                       physics::RayKind::Hollow, physics::QueryFilter{map::SOLID_LAYER});
+                                       physics::RayKind::Hollow, physics::QueryFilter{collision::SOLID});
     if (!hit) return std::nullopt;
     return glm::vec3(point.x, point.y + PROBE_LIFT - hit->distance + GROUND_GAP, point.z);
 }
@@ -227,7 +228,7 @@ void tdm_bot_locomotion(ecs::Res<app::FixedTime> time, ecs::Option<ecs::Res<TdmC
         Steering steering = steer(bot, vitals, position, tuning.AIBotController, dt);
 
         const ecs::Entity own_entities[2] = {entity, body->entity};
-        const physics::QueryFilter own{map::SOLID_LAYER, own_entities};
+        const physics::QueryFilter own{collision::SOLID, own_entities};
         const ObstacleInput input{position, steering.path_was_empty, bot.target.has_value(), dt, own_entities, nav_loaded,
                                   nav_polygons, gravity, options->trace_jump};
         const bool jumped = obstacle_stage(bot, vitals, steering.direction, input, tuning.PlayerBotMovement, *physics, surfaces);

@@ -6,6 +6,7 @@
 
 #include "bots/tdm_bots_systems.hpp"
 #include "engine/core/log.hpp"
+#include "match/collision_layers.hpp"
 #include "world/map_collision.hpp"
 
 namespace tdm_bots {
@@ -116,7 +117,7 @@ std::string_view knee_check(PlayerBot& bot, glm::vec3 direction, glm::vec3 posit
 
 bool obstacle_stage(PlayerBot& bot, BotVitals& vitals, glm::vec3& direction, const ObstacleInput& input, const Movement& movement,
                     const physics::PhysicsWorld& physics, const ecs::Query<const map::Surface&>& surfaces) {
-    const Probe probe{physics, physics::QueryFilter{map::SOLID_LAYER, input.own}, surfaces};
+    const Probe probe{physics, physics::QueryFilter{collision::SOLID, input.own}, surfaces};
     const glm::vec3 position = input.position;
     if (input.nav_loaded && bot.grounded && direction != glm::vec3(0.0f)) gap_check(bot, vitals, direction, input, movement, probe);
 

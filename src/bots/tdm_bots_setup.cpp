@@ -9,8 +9,9 @@
 #include "bots/tdm_bots_systems.hpp"
 #include "engine/core/log.hpp"
 #include "engine/gltf/gltf.hpp"
-#include "frontend/export_files.hpp"
 #include "engine/ui/ui.hpp"
+#include "match/collision_layers.hpp"
+#include "shell/export_files.hpp"
 #include "world/map_paths.hpp"
 
 namespace tdm_bots {
@@ -30,7 +31,6 @@ constexpr float BODY_SEGMENT = 0.64f;
 constexpr glm::vec3 BODY_CENTRE{0.0f, 0.72f, 0.0f};
 constexpr float HEAD_SIZE = 0.52f;
 constexpr glm::vec3 HEAD_CENTRE{0.0f, 1.75f, 0.0f};
-constexpr std::uint32_t BLUE_LAYER = 2;
 constexpr float TAG_SIZE = 14.0f;
 constexpr glm::vec4 BLUE_TAG{0.3f, 0.6f, 1.0f, 1.0f};
 constexpr glm::vec4 RED_TAG{1.0f, 0.25f, 0.2f, 1.0f};
@@ -62,8 +62,8 @@ std::vector<assets::Handle<assets::Image>> load_skins(const assets::AssetServer&
 }
 
 void spawn_hit_collider(ecs::Commands& commands, ecs::Entity body, Team team, glm::vec3 centre, physics::Shape shape, bool head) {
-    const physics::CollisionLayers layers = team == Team::Blue ? physics::CollisionLayers{BLUE_LAYER, 0}
-                                                               : physics::CollisionLayers{bots::HIT_COLLIDER_LAYER, 0xFFFFFFFF};
+    const physics::CollisionLayers layers = team == Team::Blue ? physics::CollisionLayers{collision::TEAMMATE, collision::NONE}
+                                                               : physics::CollisionLayers{collision::HIT_COLLIDER, collision::ALL};
     const ecs::Entity collider = commands.spawn(ecs::Transform{centre}, physics::Collider{std::move(shape)}, layers, bots::BotPart{body});
     if (head) commands.insert(collider, bots::BotHead{});
     commands.set_parent(collider, body);

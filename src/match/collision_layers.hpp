@@ -10,6 +10,9 @@ inline constexpr std::uint32_t SOLID = 1;         // the map's solids and collis
 inline constexpr std::uint32_t TRIGGER = 2;       // the map's triggers
 inline constexpr std::uint32_t HIT_COLLIDER = 4;  // what shots damage: zombies, Team Fight bots, explosive props
 inline constexpr std::uint32_t PLAYER = 8;        // the player's capsule
+// The Blue bots' hit colliders: the trigger bit, which no shot's mask holds, so the player's
+// shots pass their teammates.
+inline constexpr std::uint32_t TEAMMATE = TRIGGER;
 inline constexpr std::uint32_t ALL = 0xFFFFFFFF;
 
 inline constexpr std::uint32_t SHOT_MASK = SOLID | HIT_COLLIDER;  // hitscan, melee and rocket aim

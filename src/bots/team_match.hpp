@@ -106,9 +106,6 @@ struct Dim {};
 struct CountdownRoot {};
 struct CountdownLabel {};
 
-// Writes the node's active override; marks the screen dirty only when it changes.
-void set_shown(ngui::NguiScreen& screen, std::size_t node, bool shown);
-
 // What the table screen shows: the ranks (the scoreboard), the outcome banner or the end window.
 enum class TableMode : std::uint8_t { Ranks, Banner, EndWindow };
 void show_end_window(ngui::NguiScreen& screen, TableMode mode, MatchOutcome outcome);

@@ -14,18 +14,6 @@ using namespace quill;
 constexpr ngui::Colour GOLD{0.97f, 0.84f, 0.02f, 1.0f};
 constexpr ngui::Colour WHITE{1.0f, 1.0f, 1.0f, 1.0f};
 
-void set_text_of(ngui::NguiScreen& screen, std::string_view name, std::string text) {
-    if (const auto node = ngui::find_node(screen, name)) ngui::set_text(screen, *node, std::move(text));
-}
-
-void set_colour_of(ngui::NguiScreen& screen, std::string_view name, ngui::Colour colour) {
-    if (const auto node = ngui::find_node(screen, name)) ngui::set_color(screen, *node, colour);
-}
-
-void set_shown_of(ngui::NguiScreen& screen, std::string_view name, bool shown) {
-    if (const auto node = ngui::find_node(screen, name)) set_shown(screen, *node, shown);
-}
-
 }  // namespace
 
 void spawn_team_hud(ecs::Commands commands, ecs::Res<assets::AssetServer> server, ecs::Res<paths::DataDir> data_dir) {
@@ -47,13 +35,13 @@ void init_end_window(ecs::Query<ngui::NguiScreen&, ecs::Added<ngui::NguiScreen>>
 
 void show_team_scores(ngui::NguiScreen& screen, TeamScores scores, std::string_view time_text) {
     // The Blue score goes to the label named Red: the exported HUD has its two sides swapped.
-    set_text_of(screen, "ScoreTeamRedLabel", std::to_string(scores.blue));
-    set_text_of(screen, "ScoreTeamBlueLabel", std::to_string(scores.red));
-    set_text_of(screen, "TimeTeambattleLabel", std::string(time_text));
-    set_colour_of(screen, "ScoreTeamRedLabel", scores.blue > scores.red ? GOLD : WHITE);
-    set_colour_of(screen, "ScoreTeamBlueLabel", scores.blue < scores.red ? GOLD : WHITE);
-    set_shown_of(screen, "WiningBlue", scores.blue > scores.red);
-    set_shown_of(screen, "WiningRed", scores.blue < scores.red);
+    ngui::set_text_of(screen, "ScoreTeamRedLabel", std::to_string(scores.blue));
+    ngui::set_text_of(screen, "ScoreTeamBlueLabel", std::to_string(scores.red));
+    ngui::set_text_of(screen, "TimeTeambattleLabel", std::string(time_text));
+    ngui::set_color_of(screen, "ScoreTeamRedLabel", scores.blue > scores.red ? GOLD : WHITE);
+    ngui::set_color_of(screen, "ScoreTeamBlueLabel", scores.blue < scores.red ? GOLD : WHITE);
+    ngui::set_active_of(screen, "WiningBlue", scores.blue > scores.red);
+    ngui::set_active_of(screen, "WiningRed", scores.blue < scores.red);
 }
 
 void update_team_scores_hud(ecs::Option<ecs::Res<TeamPartScreen>> hud, ecs::Query<ngui::NguiScreen&> screens,

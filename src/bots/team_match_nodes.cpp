@@ -1,20 +1,10 @@
 // Node edits shared by the Team Fight screens.
 #include <algorithm>
 
-#include "bots/team_match.hpp"
 #include "bots/team_match_nodes.hpp"
 #include "ngui/node_methods.hpp"
 
-namespace team_match {
-
-void set_shown(ngui::NguiScreen& screen, std::size_t node, bool shown) {
-    const auto [entry, inserted] = screen.active_overrides.try_emplace(node, shown);
-    if (!inserted && entry->second == shown) return;
-    entry->second = shown;
-    screen.dirty = true;
-}
-
-namespace nodes {
+namespace team_match::nodes {
 
 std::vector<std::size_t> children(const ngui::NguiScreen& screen, std::size_t parent) {
     std::vector<std::size_t> found;
@@ -32,16 +22,8 @@ std::optional<std::size_t> child(const ngui::NguiScreen& screen, std::size_t par
 void show_only_children(ngui::NguiScreen& screen, std::size_t parent, std::span<const std::string_view> shown) {
     for (const std::size_t node : children(screen, parent)) {
         const auto& name = screen.nodes[node].name;
-        set_shown(screen, node, std::find(shown.begin(), shown.end(), name) != shown.end());
+        ngui::set_active(screen, node, std::find(shown.begin(), shown.end(), name) != shown.end());
     }
-}
-
-void set_shown_in(ngui::NguiScreen& screen, std::size_t root, std::string_view name, bool shown) {
-    if (const auto node = ngui::find_descendant(screen, root, name)) set_shown(screen, *node, shown);
-}
-
-void set_text_in(ngui::NguiScreen& screen, std::size_t root, std::string_view name, const std::string& text) {
-    if (const auto node = ngui::find_descendant(screen, root, name)) ngui::set_text(screen, *node, text);
 }
 
 void set_prefixed_texts(ngui::NguiScreen& screen, std::size_t root, std::string_view prefix, const std::string& text) {
@@ -49,5 +31,4 @@ void set_prefixed_texts(ngui::NguiScreen& screen, std::size_t root, std::string_
         if (screen.nodes[node].name.starts_with(prefix)) ngui::set_text(screen, node, text);
 }
 
-}  // namespace nodes
-}  // namespace team_match
+}  // namespace team_match::nodes

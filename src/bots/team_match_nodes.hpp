@@ -17,9 +17,6 @@ std::vector<std::size_t> children(const ngui::NguiScreen& screen, std::size_t pa
 std::optional<std::size_t> child(const ngui::NguiScreen& screen, std::size_t parent, std::string_view name);
 // Shows the direct children named in `shown`, hides the others.
 void show_only_children(ngui::NguiScreen& screen, std::size_t parent, std::span<const std::string_view> shown);
-// The first node of that name among root and its descendants, when there is one.
-void set_shown_in(ngui::NguiScreen& screen, std::size_t root, std::string_view name, bool shown);
-void set_text_in(ngui::NguiScreen& screen, std::size_t root, std::string_view name, const std::string& text);
 // Every node among root and its descendants whose name begins with the prefix.
 void set_prefixed_texts(ngui::NguiScreen& screen, std::size_t root, std::string_view prefix, const std::string& text);
 

@@ -52,24 +52,24 @@ void show_title(ngui::NguiScreen& screen, const std::string& title) {
     if (!above) return;
     const auto title_label = ngui::find_descendant(screen, *above, "TitleLabel");
     if (!title_label) return;
-    set_shown(screen, *title_label, true);
+    ngui::set_active(screen, *title_label, true);
     nodes::set_prefixed_texts(screen, *title_label, "UpHead", title);
-    nodes::set_shown_in(screen, *title_label, "Label", false);
+    ngui::set_active_in(screen, *title_label, "Label", false);
 }
 
 void show_banner(ngui::NguiScreen& screen, MatchOutcome outcome, const std::string& title) {
     const auto finished = ngui::find_node(screen, "FinishedInterface");
     if (!finished) return;
     for (const MatchOutcome shield : SHIELD_ORDER)
-        nodes::set_shown_in(screen, *finished, outcome_entry(shield).shield, shield == outcome);
+        ngui::set_active_in(screen, *finished, outcome_entry(shield).shield, shield == outcome);
     for (const std::size_t node : ngui::collect_descendants(screen, *finished)) {
         const auto& name = screen.nodes[node].name;
-        if (name == "Win" || name == "Defeat" || name == "Draw") set_shown(screen, node, false);
+        if (name == "Win" || name == "Defeat" || name == "Draw") ngui::set_active(screen, node, false);
     }
     for (const std::string_view name : {"WinLose", "WinLoseSingle", "ContainerShields"})
-        nodes::set_shown_in(screen, *finished, name, false);
+        ngui::set_active_in(screen, *finished, name, false);
     if (const auto head = ngui::find_descendant(screen, *finished, "UpHead")) {
-        set_shown(screen, *head, true);
+        ngui::set_active(screen, *head, true);
         nodes::set_prefixed_texts(screen, *head, "UpHead", title);
     }
 }
@@ -79,40 +79,40 @@ void show_reward_panel(ngui::NguiScreen& screen, std::size_t end) {
     nodes::show_only_children(screen, end, end_parts);
     if (const auto reward = ngui::find_descendant(screen, end, "Reward")) {
         for (const std::string_view name : {"Vip20", "ExpBooster", "GemsHarvester", "PotentialReward"})
-            nodes::set_shown_in(screen, *reward, name, false);
+            ngui::set_active_in(screen, *reward, name, false);
         if (const auto label = nodes::child(screen, *reward, "Label")) {
             ngui::set_color(screen, *label, WHITE);
             ngui::set_text(screen, *label, ngui::localise(screen, "Key_1989"));
         }
         for (const auto& [name, colour] : REWARD_FRAME_COLOURS)
-            if (const auto node = ngui::find_descendant(screen, *reward, name)) ngui::set_color(screen, *node, colour);
+            ngui::set_color_in(screen, *reward, name, colour);
     }
     if (const auto grid = ngui::find_descendant(screen, end, "RewardGrid")) {
         constexpr std::string_view cells[] = {"02RewardExp", "04RewardGold"};
         nodes::show_only_children(screen, *grid, cells);
     }
-    nodes::set_shown_in(screen, end, "ShareToggle(off)", false);
+    ngui::set_active_in(screen, end, "ShareToggle(off)", false);
 }
 
 void fill_team_block(ngui::NguiScreen& screen, std::size_t block, const std::string& title, std::int32_t total) {
-    nodes::set_text_in(screen, block, "TeamLabel", title);
+    ngui::set_text_in(screen, block, "TeamLabel", title);
     nodes::set_prefixed_texts(screen, block, "TotalScore", std::to_string(total));
     for (const std::size_t node : ngui::collect_descendants(screen, block)) {
         const auto& record = screen.nodes[node];
-        if (record.name == "LvlLabel" || (record.label && record.label->key == "Key_1073")) set_shown(screen, node, false);
+        if (record.name == "LvlLabel" || (record.label && record.label->key == "Key_1073")) ngui::set_active(screen, node, false);
     }
 }
 
 void fill_slot(ngui::NguiScreen& screen, std::size_t slot, const ScoreEntry& entry) {
-    set_shown(screen, slot, true);
-    nodes::set_text_in(screen, slot, "Nick_Label", entry.name);
-    nodes::set_text_in(screen, slot, "Score_Label", digits::group_digits(entry.score));
-    nodes::set_text_in(screen, slot, "CountKill_Label", std::to_string(entry.kills));
-    nodes::set_text_in(screen, slot, "Place_Label", std::to_string(entry.place));
-    if (const auto rank = nodes::child(screen, slot, "Rank_Label")) set_shown(screen, *rank, false);
+    ngui::set_active(screen, slot, true);
+    ngui::set_text_in(screen, slot, "Nick_Label", entry.name);
+    ngui::set_text_in(screen, slot, "Score_Label", digits::group_digits(entry.score));
+    ngui::set_text_in(screen, slot, "CountKill_Label", std::to_string(entry.kills));
+    ngui::set_text_in(screen, slot, "Place_Label", std::to_string(entry.place));
+    if (const auto rank = nodes::child(screen, slot, "Rank_Label")) ngui::set_active(screen, *rank, false);
     for (const std::string_view part : BOT_ONLY_PARTS)
-        if (const auto node = nodes::child(screen, slot, part)) set_shown(screen, *node, !entry.is_player);
-    nodes::set_shown_in(screen, slot, "bg_IsMine", entry.is_player);
+        if (const auto node = nodes::child(screen, slot, part)) ngui::set_active(screen, *node, !entry.is_player);
+    ngui::set_active_in(screen, slot, "bg_IsMine", entry.is_player);
 }
 
 void add_team_entries(std::vector<ScoreEntry>& entries, const TeamMatchState& state, tdm_bots::Team team,
@@ -140,7 +140,7 @@ void show_end_window(ngui::NguiScreen& screen, TableMode mode, MatchOutcome outc
     const auto camera = ngui::find_node(screen, "Camera");
     if (!camera) return;
     for (const std::size_t node : nodes::children(screen, *camera))
-        set_shown(screen, node, shown_in_mode(screen.nodes[node].name, mode));
+        ngui::set_active(screen, node, shown_in_mode(screen.nodes[node].name, mode));
     if (const auto ranks = ngui::find_node(screen, "RanksPanel")) {
         constexpr std::string_view team_table[] = {"FonTableTeam"};
         nodes::show_only_children(screen, *ranks, team_table);
@@ -190,7 +190,7 @@ void fill_scoreboard(ngui::NguiScreen& screen, std::int32_t player_score, std::i
         if (!node) continue;
         const auto entry = std::find_if(entries.begin(), entries.end(), [&](const ScoreEntry& e) { return e.slot == slot; });
         if (entry == entries.end())
-            set_shown(screen, *node, false);
+            ngui::set_active(screen, *node, false);
         else
             fill_slot(screen, *node, *entry);
     }

@@ -8,7 +8,6 @@
 #include <fmt/format.h>
 
 #include "frontend/menu_scene.hpp"
-#include "frontend/screen_edits.hpp"
 #include "ngui/node_methods.hpp"
 #include "shell/digits.hpp"
 #include "shell/export_files.hpp"
@@ -17,7 +16,7 @@
 namespace menu {
 namespace {
 
-using screen_edits::set_active;
+using ngui::set_active;
 
 struct ModeCell {
     std::string_view path_suffix;
@@ -72,13 +71,13 @@ void edit_mode_cell(ngui::NguiScreen& screen, std::size_t cell, const ModeCell& 
         if (!ngui::node_path(screen, node).starts_with(prefix)) continue;
         const std::string& name = screen.nodes[node].name;
         if (name == "tex_MapIcon") {
-            screen_edits::set_image_once(screen, node, server.load<quill::assets::Image>(mode_art(row.icon)));
+            ngui::set_image_once(screen, node, server.load<quill::assets::Image>(mode_art(row.icon)));
         } else if (name == "tex_MapPreview") {
             const std::size_t holder = screen.nodes[node].parent.value_or(node);
             const auto& panel = screen.nodes[holder].panel;
-            if (panel && panel->clipping) screen_edits::set_size(screen, node, {panel->clip.z, panel->clip.w});
+            if (panel && panel->clipping) ngui::set_size(screen, node, {panel->clip.z, panel->clip.w});
             const std::string preview = fmt::format("previews/{}.png", row.preview_map);
-            if (export_files::file_exists(data_dir / preview)) screen_edits::set_image_once(screen, node, server.load<quill::assets::Image>(preview));
+            if (export_files::file_exists(data_dir / preview)) ngui::set_image_once(screen, node, server.load<quill::assets::Image>(preview));
         } else if (name.starts_with("Label_Title")) {
             ngui::set_text_str(screen, node, *row.title);
         } else if (name == "Label_Description") {
@@ -107,26 +106,23 @@ void edit_glint_pass(ngui::NguiScreen& screen) {
     const auto pass = ngui::find_node(screen, "GlintPassLobbyButton");
     if (!pass) return;
     const auto below = ngui::collect_descendants(screen, *pass);
-    const auto show_first = [&](std::string_view name, bool shown) {
-        if (const auto node = screen_edits::first_named(screen, below, name)) set_active(screen, *node, shown);
-    };
-    show_first("State_OnSeasonEnd(OFF)", true);
-    show_first("Last_Cell_Reward", false);
-    show_first("crown_icon", true);
-    show_first("Golden_Shield", false);
+    ngui::set_active_in(screen, *pass, "State_OnSeasonEnd(OFF)", true);
+    ngui::set_active_in(screen, *pass, "Last_Cell_Reward", false);
+    ngui::set_active_in(screen, *pass, "crown_icon", true);
+    ngui::set_active_in(screen, *pass, "Golden_Shield", false);
     for (const std::size_t node : below) {
         const std::string& name = screen.nodes[node].name;
         if (name.starts_with("Level_Label")) ngui::set_text_str(screen, node, "1");
         if (name.starts_with("Progress_Label")) ngui::set_text_str(screen, node, "0/150");
         if (name == "notifications") set_active(screen, node, false);
     }
-    if (const auto bar = screen_edits::first_named(screen, below, "ProgressBarCont"))
+    if (const auto bar = ngui::find_descendant(screen, *pass, "ProgressBarCont"))
         if (const auto fill = ngui::find_descendant(screen, *bar, "fill")) ngui::set_fill_amount(screen, *fill, 0.0f);
 }
 
 void customise_lobby_screen(ngui::NguiScreen& screen, const std::filesystem::path& data_dir) {
     for (const char* name : CLICKABLE)
-        if (const auto node = ngui::find_node(screen, name)) screen_edits::make_clickable(screen, *node);
+        if (const auto node = ngui::find_node(screen, name)) ngui::make_clickable(screen, *node);
     if (const auto exit = ngui::find_by_path(screen, "LobbyTopBtnsLayout/BtnExit")) set_active(screen, *exit, true);
     for (std::size_t node = 0; node < screen.nodes.size(); ++node) {
         const std::string path = ngui::node_path(screen, node);
@@ -139,9 +135,9 @@ void customise_lobby_screen(ngui::NguiScreen& screen, const std::filesystem::pat
     set_text_at_paths(screen, "Profile/btn_Progress/Default/Label_PlayerName", "Player");
     set_text_at_paths(screen, "Label_Lvl", std::to_string(progress.level));
     set_text_at_paths(screen, "Label_ExpAmount", xp_text);
-    if (const auto clan = ngui::find_by_path(screen, "BotBtnsLayout_Online/BtnClan")) screen_edits::set_offset(screen, *clan, {-200.0f, 0.0f});
+    if (const auto clan = ngui::find_by_path(screen, "BotBtnsLayout_Online/BtnClan")) ngui::set_offset(screen, *clan, {-200.0f, 0.0f});
     if (const auto discord = ngui::find_by_path(screen, "panel_Boosters/Layout/DiscordButton"))
-        screen_edits::set_offset(screen, *discord, {0.0f, -120.0f});
+        ngui::set_offset(screen, *discord, {0.0f, -120.0f});
     edit_glint_pass(screen);
     for (std::size_t node = 0; node < screen.nodes.size(); ++node) {
         const std::string& name = screen.nodes[node].name;
@@ -162,7 +158,7 @@ void show_currency(ngui::NguiScreen& screen, std::size_t panel, std::string_view
     const auto entry = ngui::find_descendant(screen, panel, name);
     if (!entry || screen.nodes[*entry].parent != panel) return;
     if (const auto texture = ngui::find_descendant(screen, *entry, "Texture"))
-        screen_edits::set_image_once(screen, *texture,
+        ngui::set_image_once(screen, *texture,
                                      server.load<quill::assets::Image>(ngui::find_ngui_texture(data_dir, "lobby", picture)));
     if (const auto label = ngui::find_descendant(screen, *entry, "Label")) ngui::set_text(screen, *label, std::to_string(amount));
 }

@@ -6,16 +6,13 @@
 #include <fmt/format.h>
 
 #include "frontend/mode_select.hpp"
-#include "frontend/screen_edits.hpp"
 #include "ngui/node_methods.hpp"
 
 namespace mode_select {
 namespace {
 
 namespace ecs = quill::ecs;
-using screen_edits::first_named;
-using screen_edits::hide_first_below;
-using screen_edits::set_active;
+using ngui::set_active;
 
 constexpr std::string_view TAB_TEMPLATE = "ModeSelector_default(Clone)/Layout/ModeTab";
 constexpr std::string_view CELL_TEMPLATE = "MapSelector_grid(Clone)/Container/Scroll View/Grid/MapCellSmall";
@@ -40,11 +37,11 @@ bool is_below(const ngui::NguiScreen& screen, std::size_t node, std::size_t root
 void make_tab(ngui::NguiScreen& screen, ModeSelect& state, const quill::assets::AssetServer& server, std::size_t tab,
               std::size_t mode) {
     const ModeDef& row = MODES[mode];
-    screen_edits::set_offset(screen, tab, {static_cast<float>(mode) * TAB_STEP, 0.0f});
+    ngui::set_offset(screen, tab, {static_cast<float>(mode) * TAB_STEP, 0.0f});
     if (const auto holder = ngui::find_descendant(screen, tab, "Holder")) {
-        screen_edits::set_size(screen, *holder, TAB_HOLDER_SIZE);
-        screen_edits::set_offset(screen, *holder, {TAB_STEP / 2.0f, 0.0f});
-        screen_edits::make_clickable(screen, *holder);
+        ngui::set_size(screen, *holder, TAB_HOLDER_SIZE);
+        ngui::set_offset(screen, *holder, {TAB_STEP / 2.0f, 0.0f});
+        ngui::make_clickable(screen, *holder);
         state.tabs.emplace_back(*holder, mode);
     }
     const auto below = ngui::collect_descendants(screen, tab);
@@ -54,23 +51,23 @@ void make_tab(ngui::NguiScreen& screen, ModeSelect& state, const quill::assets::
     for (const std::size_t node : below) {
         const auto parent = screen.nodes[node].parent;
         if (screen.nodes[node].name != "Icon" || !parent || screen.nodes[*parent].name != "Container") continue;
-        screen_edits::set_image_once(screen, node, server.load<quill::assets::Image>(mode_art(row.icon)));
+        ngui::set_image_once(screen, node, server.load<quill::assets::Image>(mode_art(row.icon)));
         break;
     }
     for (const char* lock : TAB_LOCKS)
-        if (const auto node = ngui::find_descendant(screen, tab, lock)) set_active(screen, *node, false);
+        ngui::set_active_in(screen, tab, lock, false);
 }
 
 void make_cell(ngui::NguiScreen& screen, ModeSelect& state, const quill::assets::AssetServer& server,
                const std::filesystem::path& data_dir, std::size_t cell, const std::optional<std::string>& map) {
-    screen_edits::make_clickable(screen, cell);
-    for (const char* decoration : CELL_DECORATIONS) hide_first_below(screen, cell, decoration);
+    ngui::make_clickable(screen, cell);
+    for (const char* decoration : CELL_DECORATIONS) ngui::set_active_in(screen, cell, decoration, false);
     const std::string label = map ? map_label(data_dir, *map) : ngui::localise(screen, RANDOM_LABEL_KEY);
     for (const std::size_t node : ngui::collect_descendants(screen, cell))
         if (screen.nodes[node].name == "NameLabel") ngui::set_text(screen, node, label);
     if (const auto preview = ngui::find_descendant(screen, cell, "tex_MapPreview")) {
         const std::string picture = map ? map_preview_path(data_dir, *map).value_or("") : mode_art(RANDOM_PICTURE);
-        screen_edits::set_image_once(screen, *preview, server.load<quill::assets::Image>(picture));
+        ngui::set_image_once(screen, *preview, server.load<quill::assets::Image>(picture));
     }
     state.cells.emplace_back(cell, map);
 }
@@ -87,10 +84,6 @@ void make_tabs_and_cells(ngui::NguiScreen& screen, ModeSelect& state, const quil
         if (map_preview_path(data_dir, map)) entries.emplace_back(map);
     for (std::size_t i = 0; i < entries.size(); ++i)
         make_cell(screen, state, server, data_dir, i == 0 ? *cell : ngui::clone_node(screen, *cell), entries[i]);
-}
-
-void show_first_named(ngui::NguiScreen& screen, std::string_view name, bool shown) {
-    if (const auto node = ngui::find_node(screen, name)) set_active(screen, *node, shown);
 }
 
 // The selected look repeats the cell's own label.
@@ -126,8 +119,8 @@ void build_mode_select(ngui::NguiScreen& screen, ModeSelect& state, const quill:
         }
         layout_map_grid(screen, state, data_dir);
     }
-    show_first_named(screen, "ModeMapSelector (OFF)", show);
-    show_first_named(screen, "CategorySelector_New", !show);
+    ngui::set_active_of(screen, "ModeMapSelector (OFF)", show);
+    ngui::set_active_of(screen, "CategorySelector_New", !show);
     update_mode_selection(screen, state);
 }
 
@@ -141,7 +134,7 @@ void layout_map_grid(ngui::NguiScreen& screen, ModeSelect& state, const std::fil
         set_active(screen, cell, passes);
         if (!passes) continue;
         const float x = static_cast<float>(shown / 2) * COLUMN_STEP + FIRST_COLUMN_X;
-        screen_edits::set_offset(screen, cell, {x, -static_cast<float>(shown % 2) * ROW_STEP});
+        ngui::set_offset(screen, cell, {x, -static_cast<float>(shown % 2) * ROW_STEP});
         state.shown_cells.emplace_back(cell, x);
         ++shown;
     }
@@ -159,16 +152,14 @@ void update_mode_selection(ngui::NguiScreen& screen, const ModeSelect& state) {
         ngui::set_text_str(screen, *description, row.description);
     for (const auto& [holder, mode] : state.tabs) {
         const bool selected = mode == state.mode;
-        const auto below = ngui::collect_descendants(screen, holder);
-        if (const auto node = first_named(screen, below, "bg_selected")) set_active(screen, *node, selected);
-        if (const auto node = first_named(screen, below, "bg_normal")) set_active(screen, *node, !selected);
-        if (const auto node = first_named(screen, below, "Name")) set_active(screen, *node, !selected);
+        ngui::set_active_in(screen, holder, "bg_selected", selected);
+        ngui::set_active_in(screen, holder, "bg_normal", !selected);
+        ngui::set_active_in(screen, holder, "Name", !selected);
     }
     for (const auto& [cell, map] : state.cells) {
         const bool selected = map == state.selected;
-        const auto below = ngui::collect_descendants(screen, cell);
-        if (const auto node = first_named(screen, below, "SelectedState")) set_active(screen, *node, selected);
-        if (const auto node = first_named(screen, below, "NotSelectedState")) set_active(screen, *node, !selected);
+        ngui::set_active_in(screen, cell, "SelectedState", selected);
+        ngui::set_active_in(screen, cell, "NotSelectedState", !selected);
         copy_label_into_selected_look(screen, cell);
     }
 }
@@ -201,7 +192,7 @@ void scroll_map_grid(ecs::Res<quill::window::MouseWheel> wheel, ecs::ResMut<Mode
             if (cell >= screen.read().nodes.size()) continue;
             const auto placed = screen.read().offset_overrides.find(cell);
             const float y = placed != screen.read().offset_overrides.end() ? placed->second.y : screen.read().nodes[cell].pos.y;
-            screen_edits::set_offset(*screen, cell, {x - state->scroll, y});
+            ngui::set_offset(*screen, cell, {x - state->scroll, y});
         }
     }
 }

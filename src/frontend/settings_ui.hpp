@@ -65,10 +65,6 @@ std::string slider_label(SliderValue slider, float v);
 // Sets the value from the slider position.
 void apply_slider(settings::Settings& settings, SliderValue slider, float v);
 
-// Shows or hides a node through its active override; marks the screen dirty only on a change.
-void show_node(ngui::NguiScreen& screen, std::size_t node, bool shown);
-void set_offset(ngui::NguiScreen& screen, std::size_t node, glm::vec2 offset);
-
 // Which flag a "CheckBox" click flips, found by a text the check box's path contains.
 bool* toggle_for_path(settings::Settings& settings, std::string_view path);
 

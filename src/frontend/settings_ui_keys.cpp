@@ -23,19 +23,8 @@ constexpr std::array<std::string_view, controls::ACTION_COUNT> ACTION_LOG_NAMES{
     "Slot1", "Slot2", "Slot3", "Slot4", "Slot5", "Slot6", "Forward", "Back",
     "Left",  "Right", "Jump",  "Fire",  "Aim",   "Reload", "FreeCamera"};
 
-std::optional<std::size_t> first_in(const NguiScreen& screen, std::size_t root, std::string_view name) {
-    return ngui::find_descendant(screen, root, name);
-}
-
 void show_in_panel(NguiScreen& screen, std::string_view name, bool shown) {
-    if (const auto node = find_in_rebind_panel(screen, name)) show_node(screen, *node, shown);
-}
-
-void set_size(NguiScreen& screen, std::size_t node, glm::vec2 size) {
-    const auto [entry, added] = screen.size_overrides.try_emplace(node, size);
-    if (!added && entry->second == size) return;
-    entry->second = size;
-    screen.dirty = true;
+    if (const auto node = find_in_rebind_panel(screen, name)) ngui::set_active(screen, *node, shown);
 }
 
 void refresh_all(ScreenEdit& screens, const controls::Controls& controls) {
@@ -103,18 +92,18 @@ void show_key_caps(NguiScreen& screen, const controls::Controls& controls, const
         const std::size_t node = rows[i];
         const std::string name =
             row.action ? controls::key_cap_name(controls::binding_of(controls, *row.action)) : std::string(row.fixed_key);
-        if (const auto can = first_in(screen, node, "state_CanChange")) show_node(screen, *can, row.action.has_value());
-        if (const auto cant = first_in(screen, node, "state_CantChange")) show_node(screen, *cant, !row.action);
-        const auto scaler = first_in(screen, node, "ButtonIconScaler");
-        const auto icon = first_in(screen, node, "ButtonIcon");
+        ngui::set_active_in(screen, node, "state_CanChange", row.action.has_value());
+        ngui::set_active_in(screen, node, "state_CantChange", !row.action);
+        const auto scaler = ngui::find_descendant(screen, node, "ButtonIconScaler");
+        const auto icon = ngui::find_descendant(screen, node, "ButtonIcon");
         if (!scaler || !icon) continue;
         const std::string asset = fmt::format("ui/keys/kb_{}.png", name);
         const auto size = key_cap_size(data_dir / asset);
-        show_node(screen, *scaler, size.has_value());
-        if (const auto label = first_in(screen, node, "ButtonLabel")) show_node(screen, *label, !size);
+        ngui::set_active(screen, *scaler, size.has_value());
+        ngui::set_active_in(screen, node, "ButtonLabel", !size);
         if (!size) continue;
         ngui::set_image(screen, *icon, server.load<quill::assets::Image>(asset));
-        set_size(screen, *icon, *size);
+        ngui::set_size(screen, *icon, *size);
     }
 }
 
@@ -188,18 +177,18 @@ void prepare_key_list(NguiScreen& screen, const controls::Controls& controls, st
     for (std::string_view name : {std::string_view("ScrollBar"), APPLYER, DEFAULTS_WINDOW}) show_in_panel(screen, name, false);
     if (const auto tabs = find_in_rebind_panel(screen, "KeyMappingTabView")) {
         for (const auto& [name, shown] : {std::pair{"bg_selected", true}, std::pair{"bg_not_selected", false}}) {
-            const auto background = first_in(screen, *tabs, name);
+            const auto background = ngui::find_descendant(screen, *tabs, name);
             if (!background) continue;
-            show_node(screen, *background, shown);
-            if (const auto label = first_in(screen, *background, "NameLabel")) ngui::set_text_str(screen, *label, "General");
+            ngui::set_active(screen, *background, shown);
+            if (const auto label = ngui::find_descendant(screen, *background, "NameLabel")) ngui::set_text_str(screen, *label, "General");
         }
     }
     const auto row = find_in_rebind_panel(screen, "KeyActionView");
     if (!row) return;
     for (std::size_t count = key_rows(screen).size(); count < KEY_ROW_COUNT; ++count) ngui::clone_node(screen, *row);
     for (const std::size_t each : key_rows(screen)) {
-        if (const auto scaler = first_in(screen, each, "ButtonIconScaler")) show_node(screen, *scaler, false);
-        if (const auto label = first_in(screen, each, "ButtonLabel")) show_node(screen, *label, true);
+        ngui::set_active_in(screen, each, "ButtonIconScaler", false);
+        ngui::set_active_in(screen, each, "ButtonLabel", true);
     }
     layout_key_rows(screen, first_row);
     fill_key_rows(screen, controls);
@@ -213,9 +202,9 @@ void layout_key_rows(NguiScreen& screen, std::uint32_t first_row) {
     const glm::vec2 origin{top.pos.x, top.pos.y};
     const std::uint64_t first = first_row;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        show_node(screen, rows[i], first <= i && i < first + VISIBLE_KEY_ROWS);
+        ngui::set_active(screen, rows[i], first <= i && i < first + VISIBLE_KEY_ROWS);
         const float steps = static_cast<float>(static_cast<double>(i) - static_cast<double>(first));
-        set_offset(screen, rows[i], {origin.x, origin.y - steps * height});
+        ngui::set_offset(screen, rows[i], {origin.x, origin.y - steps * height});
     }
 }
 
@@ -223,9 +212,9 @@ void fill_key_rows(NguiScreen& screen, const controls::Controls& controls) {
     const auto rows = key_rows(screen);
     for (std::size_t i = 0; i < rows.size() && i < KEY_ROW_COUNT; ++i) {
         const KeyRow& row = KEY_ROWS[i];
-        if (const auto label = first_in(screen, rows[i], "ActionLabel")) ngui::set_text_str(screen, *label, row.label);
+        if (const auto label = ngui::find_descendant(screen, rows[i], "ActionLabel")) ngui::set_text_str(screen, *label, row.label);
         if (!row.action) continue;
-        if (const auto key = first_in(screen, rows[i], "ButtonLabel"))
+        if (const auto key = ngui::find_descendant(screen, rows[i], "ButtonLabel"))
             ngui::set_text(screen, *key, controls::binding_label(controls::binding_of(controls, *row.action)));
     }
 }
@@ -334,9 +323,9 @@ void rebind_key(ecs::Res<quill::window::KeyboardInput> keys, ecs::Res<quill::win
     const auto other_action = static_cast<InputAction>(other);
     rebinding->pending = PendingSwap{entity, *binding, action, other_action};
     if (const auto used = find_in_rebind_panel(screen.read(), USED_WINDOW)) {
-        if (const auto category = first_in(screen.read(), *used, "Label_category"))
+        if (const auto category = ngui::find_descendant(screen.read(), *used, "Label_category"))
             ngui::set_text(*screen, *category, fmt::format("{}:", controls::binding_label(*binding)));
-        if (const auto name = first_in(screen.read(), *used, "Label_action"))
+        if (const auto name = ngui::find_descendant(screen.read(), *used, "Label_action"))
             ngui::set_text_str(*screen, *name, action_label(other_action));
     }
     show_rebind_window(*screen, USED_WINDOW);

@@ -93,20 +93,6 @@ void apply_slider(settings::Settings& settings, SliderValue slider, float v) {
     }
 }
 
-void show_node(ngui::NguiScreen& screen, std::size_t node, bool shown) {
-    const auto [entry, added] = screen.active_overrides.try_emplace(node, shown);
-    if (!added && entry->second == shown) return;
-    entry->second = shown;
-    screen.dirty = true;
-}
-
-void set_offset(ngui::NguiScreen& screen, std::size_t node, glm::vec2 offset) {
-    const auto [entry, added] = screen.offset_overrides.try_emplace(node, offset);
-    if (!added && entry->second == offset) return;
-    entry->second = offset;
-    screen.dirty = true;
-}
-
 bool* toggle_for_path(settings::Settings& settings, std::string_view path) {
     for (const ToggleRule& rule : TOGGLE_RULES)
         if (path.find(rule.path_part) != std::string_view::npos) return &(settings.*rule.flag);

@@ -37,23 +37,13 @@ bool listed(const std::array<std::string_view, N>& names, std::string_view name)
     return std::ranges::find(names, name) != names.end();
 }
 
-void ensure_button(NguiScreen& screen, std::optional<std::size_t> node) {
-    if (!node || screen.nodes[*node].button) return;
-    screen.nodes[*node].button = ngui::ButtonDef{};
-    screen.dirty = true;
-}
-
-void hide_in(NguiScreen& screen, std::size_t root, std::string_view name) {
-    if (const auto node = ngui::find_descendant(screen, root, name)) show_node(screen, *node, false);
-}
-
 // The container's "CheckBox" shown, with its "check" telling the flag.
 void show_check_box(NguiScreen& screen, std::optional<std::size_t> container, bool on) {
     if (!container) return;
     const auto box = ngui::find_descendant(screen, *container, "CheckBox");
     if (!box) return;
-    show_node(screen, *box, true);
-    if (const auto check = ngui::find_descendant(screen, *box, "check")) show_node(screen, *check, on);
+    ngui::set_active(screen, *box, true);
+    ngui::set_active_in(screen, *box, "check", on);
 }
 
 void prepare_tab_buttons(NguiScreen& screen) {
@@ -61,29 +51,29 @@ void prepare_tab_buttons(NguiScreen& screen) {
         if (!parent_named(screen, i, TABS_TABLE)) continue;
         const std::string_view name = screen.nodes[i].name;
         if (name == HIDDEN_TAB) {
-            show_node(screen, i, false);
+            ngui::set_active(screen, i, false);
             continue;
         }
         const auto tab = std::ranges::find(TAB_BUTTONS, name, &TabButton::name);
         if (tab == TAB_BUTTONS.end()) continue;
-        set_offset(screen, i, {tab->x, screen.nodes[i].pos.y});
-        ensure_button(screen, i);
+        ngui::set_offset(screen, i, {tab->x, screen.nodes[i].pos.y});
+        ngui::make_clickable(screen, i);
     }
 }
 
 void hide_online_options(NguiScreen& screen) {
     for (std::size_t i = 0; i < screen.nodes.size(); ++i) {
         const std::string_view name = screen.nodes[i].name;
-        if (listed(HIDDEN_OPTIONS, name)) show_node(screen, i, false);
-        if (name == "BtnBack" || (name == "Header_Label" && screen.nodes[i].parent == 0u)) show_node(screen, i, true);
+        if (listed(HIDDEN_OPTIONS, name)) ngui::set_active(screen, i, false);
+        if (name == "BtnBack" || (name == "Header_Label" && screen.nodes[i].parent == 0u)) ngui::set_active(screen, i, true);
     }
 }
 
 // A chooser: its music-style variants hidden, its arrows clickable, its label showing the choice.
 void prepare_chooser(NguiScreen& screen, std::size_t group, std::string_view label) {
-    for (std::string_view variant : {"Classic", "Modern", "Ambient"}) hide_in(screen, group, variant);
+    for (std::string_view variant : {"Classic", "Modern", "Ambient"}) ngui::set_active_in(screen, group, variant, false);
     for (std::string_view arrow : {"PrevAudioButton", "NextAudioButton"})
-        ensure_button(screen, ngui::find_descendant(screen, group, arrow));
+        if (const auto node = ngui::find_descendant(screen, group, arrow)) ngui::make_clickable(screen, *node);
     if (const auto name = ngui::find_descendant(screen, group, "MusicName_Label")) ngui::set_text_str(screen, *name, label);
 }
 
@@ -97,25 +87,26 @@ void prepare_graphics(NguiScreen& screen, const settings::Settings& settings) {
     const auto panel = graphics_panel(screen);
     if (!panel) return;
     const std::size_t g = *panel;
-    for (std::string_view name : {"ToggleGroup_Resolution", "Toggle_ScreenMode", "PopupList_Cont"}) hide_in(screen, g, name);
+    for (std::string_view name : {"ToggleGroup_Resolution", "Toggle_ScreenMode", "PopupList_Cont"})
+        ngui::set_active_in(screen, g, name, false);
     const std::pair<std::string_view, glm::vec2> places[] = {{"ToggleGroup_AntiAlising", {0.0f, 0.0f}},
                                                              {"Toggle_Blur", {0.0f, -100.0f}},
                                                              {"Toggle_Bloom", {0.0f, -200.0f}},
                                                              {"Toggle_VSync", {0.0f, -300.0f}}};
     for (const auto& [name, offset] : places)
-        if (const auto node = ngui::find_descendant(screen, g, name)) set_offset(screen, *node, offset);
+        ngui::set_offset_in(screen, g, name, offset);
 
     std::optional<std::size_t> occlusion;
     if (const auto aberration = ngui::find_descendant(screen, g, "Toggle_Aberration")) {
-        set_offset(screen, *aberration, {0.0f, 0.0f});
+        ngui::set_offset(screen, *aberration, {0.0f, 0.0f});
         occlusion = ngui::clone_node(screen, *aberration);
         screen.nodes[*occlusion].name = "Toggle_AmbientOcclusion";
-        set_offset(screen, *occlusion, {0.0f, -100.0f});
+        ngui::set_offset(screen, *occlusion, {0.0f, -100.0f});
         if (const auto label = ngui::find_descendant(screen, *occlusion, "AberrationCheckBox_Label"))
             ngui::set_text_str(screen, *label, "Ambient Occlusion");
     }
     if (const auto fps = ngui::find_descendant(screen, g, "ToggleGroup_FPS")) {
-        set_offset(screen, *fps, {0.0f, -200.0f});
+        ngui::set_offset(screen, *fps, {0.0f, -200.0f});
         prepare_chooser(screen, *fps, fps_label(settings.fps_limit));
     }
     if (const auto aa = ngui::find_descendant(screen, g, "ToggleGroup_AntiAlising"))
@@ -170,10 +161,10 @@ void select_settings_tab(NguiScreen& screen, std::string_view tab) {
         const std::string_view name = screen.nodes[i].name;
         if (!screen.nodes[i].parent || !is_tab_name(name)) continue;
         if (!parent_named(screen, i, TABS_TABLE)) {
-            show_node(screen, i, name == tab);
+            ngui::set_active(screen, i, name == tab);
             continue;
         }
-        if (const auto mark = ngui::find_descendant(screen, i, "SelectedBG (OFF)")) show_node(screen, *mark, name == tab);
+        ngui::set_active_in(screen, i, "SelectedBG (OFF)", name == tab);
     }
 }
 
@@ -215,7 +206,7 @@ void settings_toggles(ecs::MessageReader<ngui::NguiClick> clicks, ecs::ResMut<se
         bool* flag = toggle_for_path(*settings, ngui::node_path(screen.read(), click.node));
         if (!flag) continue;
         *flag = !*flag;
-        if (const auto check = ngui::find_descendant(screen.read(), click.node, "check")) show_node(*screen, *check, *flag);
+        if (const auto check = ngui::find_descendant(screen.read(), click.node, "check")) ngui::set_active(*screen, *check, *flag);
     }
 }
 

@@ -20,6 +20,14 @@ NodeIndex remapped(const std::map<std::size_t, std::size_t>& copies, NodeIndex n
     return copy != copies.end() ? copy->second : node;
 }
 
+template <class Map, class Value>
+void write_override(NguiScreen& screen, Map& overrides, std::size_t node, const Value& value) {
+    const auto [entry, added] = overrides.try_emplace(node, value);
+    if (!added && entry->second == value) return;
+    entry->second = value;
+    screen.dirty = true;
+}
+
 }  // namespace
 
 std::optional<std::size_t> find_node(const NguiScreen& screen, std::string_view name) {
@@ -134,10 +142,7 @@ void set_image(NguiScreen& screen, std::size_t node, ImageHandle image) {
 }
 
 void set_fill_amount(NguiScreen& screen, std::size_t node, float amount) {
-    const auto stored = screen.fill_overrides.find(node);
-    if (stored != screen.fill_overrides.end() && stored->second == amount) return;
-    screen.fill_overrides[node] = amount;
-    screen.dirty = true;
+    write_override(screen, screen.fill_overrides, node, amount);
 }
 
 void set_color(NguiScreen& screen, std::size_t node, Colour colour) {
@@ -184,6 +189,56 @@ std::size_t clone_node(NguiScreen& screen, std::size_t root) {
     }
     if (!subtree.empty()) screen.dirty = true;
     return base;
+}
+
+void set_active(NguiScreen& screen, std::size_t node, bool active) {
+    write_override(screen, screen.active_overrides, node, active);
+}
+
+void set_offset(NguiScreen& screen, std::size_t node, glm::vec2 offset) {
+    write_override(screen, screen.offset_overrides, node, offset);
+}
+
+void set_size(NguiScreen& screen, std::size_t node, glm::vec2 size) {
+    write_override(screen, screen.size_overrides, node, size);
+}
+
+void set_image_once(NguiScreen& screen, std::size_t node, const ImageHandle& image) {
+    write_override(screen, screen.image_overrides, node, image);
+}
+
+void make_clickable(NguiScreen& screen, std::size_t node) {
+    if (screen.nodes[node].button) return;
+    screen.nodes[node].button = ButtonDef{};
+    screen.dirty = true;
+}
+
+void set_active_of(NguiScreen& screen, std::string_view name, bool active) {
+    if (const auto node = find_node(screen, name)) set_active(screen, *node, active);
+}
+
+void set_active_in(NguiScreen& screen, std::size_t root, std::string_view name, bool active) {
+    if (const auto node = find_descendant(screen, root, name)) set_active(screen, *node, active);
+}
+
+void set_text_of(NguiScreen& screen, std::string_view name, std::string text) {
+    if (const auto node = find_node(screen, name)) set_text(screen, *node, std::move(text));
+}
+
+void set_text_in(NguiScreen& screen, std::size_t root, std::string_view name, std::string text) {
+    if (const auto node = find_descendant(screen, root, name)) set_text(screen, *node, std::move(text));
+}
+
+void set_color_of(NguiScreen& screen, std::string_view name, Colour colour) {
+    if (const auto node = find_node(screen, name)) set_color(screen, *node, colour);
+}
+
+void set_color_in(NguiScreen& screen, std::size_t root, std::string_view name, Colour colour) {
+    if (const auto node = find_descendant(screen, root, name)) set_color(screen, *node, colour);
+}
+
+void set_offset_in(NguiScreen& screen, std::size_t root, std::string_view name, glm::vec2 offset) {
+    if (const auto node = find_descendant(screen, root, name)) set_offset(screen, *node, offset);
 }
 
 }  // namespace ngui

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include <glm/vec2.hpp>
+
 #include "ngui/screen.hpp"
 
 namespace ngui {
@@ -45,6 +47,23 @@ void set_fill_amount(NguiScreen& screen, std::size_t node, float amount);
 void set_color(NguiScreen& screen, std::size_t node, Colour colour);
 // Also moves the slider's thumb to the value's place along the slider.
 void set_slider_value(NguiScreen& screen, std::size_t node, float value);
+// Overrides written only when the value differs.
+void set_active(NguiScreen& screen, std::size_t node, bool active);
+void set_offset(NguiScreen& screen, std::size_t node, glm::vec2 offset);
+void set_size(NguiScreen& screen, std::size_t node, glm::vec2 size);
+void set_image_once(NguiScreen& screen, std::size_t node, const ImageHandle& image);
+// A default button record, so the layout gives the node a hit area.
+void make_clickable(NguiScreen& screen, std::size_t node);
+
+// Edits by name: the first node of that name in the whole screen (`_of`) or among root and its
+// descendants (`_in`); nothing happens when there is none.
+void set_active_of(NguiScreen& screen, std::string_view name, bool active);
+void set_active_in(NguiScreen& screen, std::size_t root, std::string_view name, bool active);
+void set_text_of(NguiScreen& screen, std::string_view name, std::string text);
+void set_text_in(NguiScreen& screen, std::size_t root, std::string_view name, std::string text);
+void set_color_of(NguiScreen& screen, std::string_view name, Colour colour);
+void set_color_in(NguiScreen& screen, std::size_t root, std::string_view name, Colour colour);
+void set_offset_in(NguiScreen& screen, std::size_t root, std::string_view name, glm::vec2 offset);
 
 // Appends a copy of root and its subtree (a sibling of root) and returns the copy's index; the
 // node count, appending nothing, for an invalid root.

@@ -2,6 +2,7 @@
 #include "engine/ui/layout.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace quill::ui {
 namespace {
@@ -19,6 +20,25 @@ struct Box {
     glm::vec2 position{0.0f};
     glm::vec2 size{0.0f};
 };
+
+// How a node's ancestors turn it: by `radians` about `pivot` (the turning ancestor's unturned
+// centre), which lands at `pivot_on_screen`.
+struct Turn {
+    float radians = 0;
+    glm::vec2 pivot{0.0f};
+    glm::vec2 pivot_on_screen{0.0f};
+
+    glm::vec2 apply(glm::vec2 point) const {
+        const glm::vec2 d = point - pivot;
+        const float c = std::cos(radians), s = std::sin(radians);
+        return pivot_on_screen + glm::vec2(c * d.x - s * d.y, s * d.x + c * d.y);
+    }
+};
+
+float own_radians(const ecs::World& world, ecs::Entity entity) {
+    const auto* rotation = world.get<UiRotation>(entity);
+    return rotation ? rotation->radians : 0.0f;
+}
 
 int local_z(const ecs::World& world, ecs::Entity entity) {
     const auto* z = world.get<ZIndex>(entity);
@@ -40,8 +60,8 @@ bool hidden_here(const ecs::World& world, ecs::Entity entity, const Node& node) 
     return node.display == Display::None || (visibility && *visibility == ecs::Visibility::Hidden);
 }
 
-void place(ecs::World& world, ecs::Entity entity, const Box& parent, bool parent_visible, int parent_global_z,
-           std::vector<Placed>& visible_nodes) {
+void place(ecs::World& world, ecs::Entity entity, const Box& parent, const Turn& parent_turn, bool parent_visible,
+           int parent_global_z, std::vector<Placed>& visible_nodes) {
     const Node node = world.component<Node>(entity);
     const bool visible = parent_visible && !hidden_here(world, entity, node);
     const auto* global = world.get<GlobalZIndex>(entity);
@@ -53,19 +73,23 @@ void place(ecs::World& world, ecs::Entity entity, const Box& parent, bool parent
         box.size = glm::vec2(resolve(node.width, parent.size.x), resolve(node.height, parent.size.y));
         visible_nodes.push_back({entity, global_z});
     }
+    const glm::vec2 centre = box.position + box.size * 0.5f;
+    const Turn turn{parent_turn.radians + own_radians(world, entity), centre, parent_turn.apply(centre)};
     if (auto computed = world.get_mut<ComputedNode>(entity)) {
         ComputedNode next = computed.read();
         next.visible = visible;
         if (visible) {
             next.position = box.position;
             next.size = box.size;
+            next.centre = turn.pivot_on_screen;
+            next.radians = turn.radians;
         }
         ecs::set_if_neq(computed, next);
     }
     const auto* children = world.get<ecs::Children>(entity);
     if (!children) return;
     for (ecs::Entity child : stacked_nodes(world, children->entities))
-        place(world, child, box, visible, global_z, visible_nodes);
+        place(world, child, box, turn, visible, global_z, visible_nodes);
 }
 
 void add_missing_computed(ecs::World& world) {
@@ -79,13 +103,13 @@ void add_missing_computed(ecs::World& world) {
 bool layout_needed(ecs::Res<window::WindowSize> size, ecs::Res<LayoutRuns> runs, ecs::Query<const Node&> nodes,
                    NodesChanged<Node> placed, NodesChanged<ZIndex> z, NodesChanged<GlobalZIndex> global_z,
                    NodesChanged<ecs::Parent> moved, NodesChanged<ecs::Children> regrouped,
-                   NodesChanged<ecs::Visibility> shown_or_hidden) {
+                   NodesChanged<ecs::Visibility> shown_or_hidden, NodesChanged<UiRotation> turned) {
     if (!runs->done) return true;
     if (runs->window_size != glm::uvec2(size->width, size->height)) return true;
     // A despawned node changes no component that is left: the count tells.
     if (nodes.count() != runs->node_count) return true;
     return !placed.empty() || !z.empty() || !global_z.empty() || !moved.empty() || !regrouped.empty() ||
-           !shown_or_hidden.empty();
+           !shown_or_hidden.empty() || !turned.empty();
 }
 
 void layout_ui(ecs::World& world) {
@@ -98,7 +122,7 @@ void layout_ui(ecs::World& world) {
     std::sort(roots.begin(), roots.end(), [](ecs::Entity a, ecs::Entity b) { return a.index < b.index; });
 
     std::vector<Placed> visible_nodes;
-    for (ecs::Entity root : stacked_nodes(world, roots)) place(world, root, window, true, 0, visible_nodes);
+    for (ecs::Entity root : stacked_nodes(world, roots)) place(world, root, window, Turn{}, true, 0, visible_nodes);
     std::stable_sort(visible_nodes.begin(), visible_nodes.end(),
                      [](const Placed& a, const Placed& b) { return a.global_z < b.global_z; });
 
@@ -123,10 +147,10 @@ void layout_ui(ecs::World& world) {
 
 void note_drawn_changes(ecs::ResMut<DrawnChanges> changes, ecs::Res<StackOrder> order, NodesChanged<ComputedNode> placed,
                         NodesChanged<BackgroundColor> colors, NodesChanged<BackgroundGradient> gradients,
-                        NodesChanged<ImageNode> images, NodesChanged<UiRotation> turns, NodesChanged<Text> texts,
+                        NodesChanged<ImageNode> images, NodesChanged<Text> texts,
                         NodesChanged<UiMaterial> materials) {
     const bool changed = order.is_changed() || !placed.empty() || !colors.empty() || !gradients.empty() ||
-                         !images.empty() || !turns.empty() || !texts.empty() || !materials.empty();
+                         !images.empty() || !texts.empty() || !materials.empty();
     if (changed && !changes.read().changed) changes->changed = true;
 }
 

@@ -15,7 +15,7 @@ using NodesChanged = ecs::Query<ecs::Entity, ecs::With<Node>, ecs::Changed<T>>;
 bool layout_needed(ecs::Res<window::WindowSize> size, ecs::Res<LayoutRuns> runs, ecs::Query<const Node&> nodes,
                    NodesChanged<Node> placed, NodesChanged<ZIndex> z, NodesChanged<GlobalZIndex> global_z,
                    NodesChanged<ecs::Parent> moved, NodesChanged<ecs::Children> regrouped,
-                   NodesChanged<ecs::Visibility> shown_or_hidden);
+                   NodesChanged<ecs::Visibility> shown_or_hidden, NodesChanged<UiRotation> turned);
 
 // Computes every node's ComputedNode and the StackOrder (exclusive: it walks the tree).
 void layout_ui(ecs::World& world);
@@ -23,7 +23,7 @@ void layout_ui(ecs::World& world);
 // Marks DrawnChanges when the stacking order or anything a node draws changed.
 void note_drawn_changes(ecs::ResMut<DrawnChanges> changes, ecs::Res<StackOrder> order, NodesChanged<ComputedNode> placed,
                         NodesChanged<BackgroundColor> colors, NodesChanged<BackgroundGradient> gradients,
-                        NodesChanged<ImageNode> images, NodesChanged<UiRotation> turns, NodesChanged<Text> texts,
+                        NodesChanged<ImageNode> images, NodesChanged<Text> texts,
                         NodesChanged<UiMaterial> materials);
 
 // Sends WindowResized when the window's size differs from the one last seen.

@@ -64,7 +64,7 @@ struct GlobalZIndex {
 };
 
 // Rotation of the node's drawing and picking box about its centre, radians, clockwise on screen.
-// Children are not rotated with it.
+// Its descendants turn with it, about the same centre.
 struct UiRotation {
     float radians = 0;
     friend bool operator==(const UiRotation&, const UiRotation&) = default;
@@ -173,10 +173,14 @@ struct ImageNode {
 };
 
 // Computed by the layout pass: the node's box in window pixels, whether it shows and its place in
-// the stacking order (0 drawn first). Hidden nodes keep their last box.
+// the stacking order (0 drawn first). Hidden nodes keep their last box. The box is laid out
+// unturned; drawn and picked, it is turned by `radians` (its own rotation and its ancestors')
+// about its centre, which the ancestors' turns move to `centre`.
 struct ComputedNode {
     glm::vec2 position{0.0f};  // top-left corner
     glm::vec2 size{0.0f};
+    glm::vec2 centre{0.0f};
+    float radians = 0;
     bool visible = false;
     std::uint32_t stack = 0;
     friend bool operator==(const ComputedNode&, const ComputedNode&) = default;

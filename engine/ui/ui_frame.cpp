@@ -14,24 +14,24 @@ glm::vec4 linear(glm::vec4 srgb) {
     return {assets::srgb_to_linear(srgb.r), assets::srgb_to_linear(srgb.g), assets::srgb_to_linear(srgb.b), srgb.a};
 }
 
-// A node's box on screen: corners are given in pixels inside the unrotated box. The turn's
-// cosine and sine are taken once per node, not once per corner.
+// A node's box on screen: corners are given in pixels inside the unturned box, which is turned
+// about its centre and lands with that centre at `centre`. The turn's cosine and sine are taken
+// once per node, not once per corner.
 struct Placement {
-    glm::vec2 position{0.0f};
+    glm::vec2 centre{0.0f};
     glm::vec2 size{0.0f};
     float cos_turn = 1, sin_turn = 0;
     bool flip_x = false;
     bool flip_y = false;
 
     Placement(glm::vec2 at, glm::vec2 box, float radians)
-        : position(at), size(box), cos_turn(std::cos(radians)), sin_turn(std::sin(radians)) {}
+        : centre(at), size(box), cos_turn(std::cos(radians)), sin_turn(std::sin(radians)) {}
 
     glm::vec2 on_screen(glm::vec2 local) const {
         if (flip_x) local.x = size.x - local.x;
         if (flip_y) local.y = size.y - local.y;
-        const glm::vec2 centre = size * 0.5f;
-        const glm::vec2 d = local - centre;
-        return position + centre + glm::vec2(cos_turn * d.x - sin_turn * d.y, sin_turn * d.x + cos_turn * d.y);
+        const glm::vec2 d = local - size * 0.5f;
+        return centre + glm::vec2(cos_turn * d.x - sin_turn * d.y, sin_turn * d.x + cos_turn * d.y);
     }
 };
 
@@ -216,8 +216,7 @@ UiFrame build_ui_frame(const ecs::World& world, const StackOrder& order, const r
     for (ecs::Entity entity : order.nodes) {
         const auto* computed = world.get<ComputedNode>(entity);
         if (!computed || !computed->visible) continue;
-        const auto* rotation = world.get<UiRotation>(entity);
-        const Placement at{computed->position, computed->size, rotation ? rotation->radians : 0.0f};
+        const Placement at{computed->centre, computed->size, computed->radians};
         if (const auto* background = world.get<BackgroundColor>(entity))
             push_quad(frame, at, glm::vec2(0.0f), at.size, glm::vec2(0.0f), glm::vec2(0.0f),
                       style_of(Fill::Solid, linear(background->srgb)), 0);

@@ -139,6 +139,24 @@ TEST_F(UiDraw, RotationTurnsTheBoxAboutItsCentre) {
     expect_rgb(pixel(16, 32), 0, 0, 0, "left of the centre, outside once turned");
 }
 
+TEST_F(UiDraw, ChildrenTurnWithTheirParent) {
+    for (const float degrees : {90.0f, 45.0f}) {
+        UiApp turned{{SIZE.x, SIZE.y}};
+        // A 40 x 40 box in the middle, a red 10 x 10 child in its top-left corner.
+        const auto parent = turned.node(box(12, 12, 40, 40));
+        turned.world().insert(parent, UiRotation{degrees * std::numbers::pi_v<float> / 180.0f});
+        const auto corner = turned.node(box(0, 0, 10, 10), parent);
+        turned.world().insert(corner, BackgroundColor{{1, 0, 0, 1}});
+        draw(turned);
+        // The corner's centre (17, 17), 15 up and left of the middle, turns clockwise with the box.
+        const float radians = degrees * std::numbers::pi_v<float> / 180.0f;
+        const int x = static_cast<int>(std::lround(32.0f - 15.0f * std::cos(radians) + 15.0f * std::sin(radians)));
+        const int y = static_cast<int>(std::lround(32.0f - 15.0f * std::sin(radians) - 15.0f * std::cos(radians)));
+        expect_rgb(pixel(x, y), 255, 0, 0, degrees == 90.0f ? "turned a quarter: top right" : "turned an eighth: top middle");
+        expect_rgb(pixel(17, 17), 0, 0, 0, "left where it was laid out");
+    }
+}
+
 TEST_F(UiDraw, HigherStackingDrawsOnTop) {
     const auto lifted = filled(box(0, 0, 32, 32), {1, 0, 0, 1});
     ui.world().insert(lifted, GlobalZIndex{1});

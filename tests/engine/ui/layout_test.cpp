@@ -1,3 +1,6 @@
+#include <cmath>
+#include <numbers>
+
 #include <gtest/gtest.h>
 
 #include "engine/ecs/transform.hpp"
@@ -22,6 +25,36 @@ TEST(UiLayout, ChildBoxesAreRelativeToTheParentInPixelsAndPercent) {
     EXPECT_FLOAT_EQ(ui.computed(child).position.y, 310.05f);
     EXPECT_EQ(ui.computed(child).size, glm::vec2(100, 100.5f));
     EXPECT_TRUE(ui.computed(child).visible);
+}
+
+TEST(UiLayout, DescendantsTurnWithTheirAncestorsAboutTheirCentres) {
+    UiApp ui({200, 200});
+    // A 100 x 100 box at (50, 50) turned a quarter clockwise; its child at its top-left corner,
+    // turned an eighth more; a grandchild at the child's top-left corner.
+    const auto parent = ui.node(box(50, 50, 100, 100));
+    ui.world().insert(parent, UiRotation{std::numbers::pi_v<float> / 2});
+    const auto child = ui.node(box(0, 0, 20, 20), parent);
+    ui.world().insert(child, UiRotation{std::numbers::pi_v<float> / 4});
+    const auto grandchild = ui.node(box(0, 0, 10, 10), child);
+    ui.frame();
+    EXPECT_EQ(ui.computed(parent).centre, glm::vec2(100, 100));
+    EXPECT_FLOAT_EQ(ui.computed(parent).radians, std::numbers::pi_v<float> / 2);
+    // The child's centre (60, 60) lies 40 up and left of the parent's: a quarter turn puts it 40
+    // up and right, at the top-right corner.
+    EXPECT_NEAR(ui.computed(child).centre.x, 140.0f, 1e-4f);
+    EXPECT_NEAR(ui.computed(child).centre.y, 60.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(ui.computed(child).radians, 3.0f * std::numbers::pi_v<float> / 4);
+    // The box itself stays as laid out, unturned.
+    EXPECT_EQ(ui.computed(child).position, glm::vec2(50, 50));
+    // The grandchild's centre (55, 55) is 5 up and left of the child's: turned by three eighths.
+    const float r = std::hypot(5.0f, 5.0f);
+    const float angle = std::atan2(-5.0f, -5.0f) + 3.0f * std::numbers::pi_v<float> / 4;
+    EXPECT_NEAR(ui.computed(grandchild).centre.x, 140.0f + r * std::cos(angle), 1e-4f);
+    EXPECT_NEAR(ui.computed(grandchild).centre.y, 60.0f + r * std::sin(angle), 1e-4f);
+    // A new turn lays the tree out again.
+    ui.world().insert(parent, UiRotation{0.0f});
+    ui.frame();
+    EXPECT_EQ(ui.computed(child).centre, glm::vec2(60, 60));
 }
 
 TEST(UiLayout, MarginsMoveTheBoxFromWhereItsSidesPutIt) {

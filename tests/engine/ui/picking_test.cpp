@@ -84,6 +84,21 @@ TEST(UiPicking, APressLastsUntilTheButtonIsReleasedWhereverTheCursorGoes) {
     EXPECT_EQ(ui.state(target), Interaction::Hovered);
 }
 
+TEST(UiPicking, APressReleasedInTheSameFrameIsPressedForThatFrameOnly) {
+    PickingApp ui;
+    const auto target = ui.button(box(0, 0, 100, 100));
+    ui.frame({CursorEvent{50, 50}});
+    ui.frame({ButtonEvent{LEFT, true}, ButtonEvent{LEFT, false}});
+    EXPECT_EQ(ui.state(target), Interaction::Pressed);
+    ui.frame();
+    EXPECT_EQ(ui.state(target), Interaction::Hovered);
+    // Released and pressed again within a frame: the button is down, the press goes on.
+    ui.frame({ButtonEvent{LEFT, true}});
+    ui.frame({ButtonEvent{LEFT, false}, ButtonEvent{LEFT, true}});
+    ui.frame();
+    EXPECT_EQ(ui.state(target), Interaction::Pressed);
+}
+
 TEST(UiPicking, APressThatCodeSetLastsUntilTheNextRelease) {
     PickingApp ui;
     const auto target = ui.button(box(0, 0, 100, 100));
@@ -106,6 +121,18 @@ TEST(UiPicking, RotatedBoxesArePickedAsDrawn) {
     EXPECT_EQ(ui.state(bar), Interaction::Hovered);
     ui.frame({CursorEvent{10, 50}});
     EXPECT_EQ(ui.state(bar), Interaction::None);
+}
+
+TEST(UiPicking, AChildOfATurnedNodeIsPickedWhereItIsDrawn) {
+    PickingApp ui;
+    const auto parent = ui.node(box(0, 0, 100, 100));
+    ui.world().insert(parent, UiRotation{std::numbers::pi_v<float> / 2});
+    const auto corner = ui.button(box(0, 0, 20, 20));
+    ecs::set_parent(ui.world(), corner, parent);
+    ui.frame({CursorEvent{90, 10}});
+    EXPECT_EQ(ui.state(corner), Interaction::Hovered);
+    ui.frame({CursorEvent{10, 10}});
+    EXPECT_EQ(ui.state(corner), Interaction::None);
 }
 
 TEST(UiPicking, RelativeCursorPositionIsAFractionOfTheBox) {

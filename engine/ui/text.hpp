@@ -71,4 +71,8 @@ private:
     std::map<std::pair<std::filesystem::path, int>, GlyphAtlas> atlases_;
 };
 
+// The size of a text in pixels: its widest line and the lines' height; 0 wide when the font
+// cannot be read. The layout places nodes absolutely, so centring a text needs it.
+glm::vec2 measure_text(FontLibrary& fonts, const Text& text);
+
 }  // namespace quill::ui

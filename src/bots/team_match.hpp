@@ -7,6 +7,7 @@
 // time later. Without the "table" layout the match still ends and pays, then returns to the lobby.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -32,14 +33,18 @@
 #include "shell/ui_click.hpp"
 #include "shell/wallet.hpp"
 
+namespace quill::ui {
+class FontLibrary;
+}
+
 namespace team_match {
 
 // TRWK_MODE is "teamfight", ignoring ASCII case.
 using player::is_team_fight;
 
 inline constexpr float DEFAULT_MATCH_TIME = 300.0f;
-// TRWK_MATCH_TIME when it is a positive number of seconds (the table keeps only finite ones),
-// else DEFAULT_MATCH_TIME.
+// TRWK_MATCH_TIME when it is a finite number of seconds, 0 or more (0 ends the match on the first
+// update), else DEFAULT_MATCH_TIME.
 float match_length(float requested);
 
 enum class MatchOutcome : std::uint8_t { Victory, Defeat, Draw };
@@ -162,10 +167,11 @@ void update_team_scores_hud(quill::ecs::Option<quill::ecs::Res<TeamPartScreen>> 
                             quill::ecs::Res<launch::LaunchOptions> options, quill::ecs::Local<std::string> last_key,
                             quill::ecs::Commands commands);
 
+// The number of the last seconds, centred in the window's width.
 void match_countdown(quill::ecs::Res<TeamMatchState> state,
-                     quill::ecs::Query<quill::ui::Text&, quill::ecs::With<CountdownLabel>> labels,
+                     quill::ecs::Query<quill::ui::Text&, quill::ui::Node&, quill::ecs::With<CountdownLabel>> labels,
                      quill::ecs::Query<quill::ecs::Entity, quill::ecs::With<CountdownRoot>> roots,
-                     quill::ecs::Commands commands);
+                     quill::ecs::Local<std::shared_ptr<quill::ui::FontLibrary>> fonts, quill::ecs::Commands commands);
 
 // What the scoreboard remembers while it lives.
 struct ScoreboardState {
@@ -202,8 +208,9 @@ void finish_team_match(quill::ecs::ResMut<TeamMatchState> state, quill::ecs::Opt
                        ViewModelParts view_model, ViewModelCameras view_model_cameras, quill::ecs::Commands commands);
 
 // A click on "Continue_GoToLobbyButton", "Background" or "Ok" once the end window is up returns
-// to the lobby.
-void end_window_clicks(quill::ecs::MessageReader<ngui::NguiClick> clicks, quill::ecs::Res<TeamMatchState> state);
+// to the lobby through start_match.
+void end_window_clicks(quill::ecs::MessageReader<ngui::NguiClick> clicks, quill::ecs::Res<TeamMatchState> state,
+                       quill::ecs::Res<launch::LaunchOptions> options);
 
 // A Team Fight's state, screens and systems; the bots' scoreboard is reset in every mode.
 void build_team_match(quill::ecs::World& world);

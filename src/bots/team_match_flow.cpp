@@ -1,12 +1,16 @@
 // The Team Fight's frame: the clock, the countdown, the scoreboard on Tab, the end of the match
 // and the way back to the lobby.
 #include <algorithm>
+#include <limits>
+#include <memory>
 
 #include <spdlog/spdlog.h>
 
 #include "bots/team_match.hpp"
 #include "bots/team_match_nodes.hpp"
 #include "ngui/node_methods.hpp"
+#include "engine/ui/text.hpp"
+#include "shell/match_start.hpp"
 #include "shell/scene.hpp"
 
 namespace team_match {
@@ -17,7 +21,9 @@ using namespace quill;
 constexpr float COUNTDOWN_SIZE = 64.0f;
 constexpr glm::vec4 COUNTDOWN_COLOUR{1.0f, 0.25f, 0.1f, 1.0f};
 constexpr int COUNTDOWN_Z = 150000;
-constexpr int DIM_Z = 90000;
+// Below every widget of the table (panel depth * 1000 + widget depth, any depth), so the dim lies
+// behind the scoreboard; the other roots are hidden while it shows.
+constexpr int DIM_Z = std::numeric_limits<int>::min();
 constexpr glm::vec4 DIM_COLOUR{0.0f, 0.0f, 0.0f, 0.45f};
 constexpr std::string_view COUNTDOWN_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
@@ -38,15 +44,20 @@ ngui::NguiScreen* table_screen(const ecs::Option<ecs::Res<TableScreen>>& table, 
     return &*std::get<0>(*found);
 }
 
-void spawn_countdown(ecs::Commands& commands, std::int32_t number) {
+// The label hangs from the middle of the window's width and moves left by half its text.
+ui::Node centred_label(ui::FontLibrary& fonts, const ui::Text& text) {
+    return ui::Node{.left = ui::percent(50), .top = ui::px(0), .margin_left = ui::px(-ui::measure_text(fonts, text).x / 2.0f)};
+}
+
+void spawn_countdown(ecs::Commands& commands, ui::FontLibrary& fonts, std::int32_t number) {
     const ecs::Entity root = commands.spawn(
         CountdownRoot{}, ui::Node{.left = ui::px(0), .top = ui::percent(9), .width = ui::percent(100), .height = ui::px(0)},
         ui::GlobalZIndex{COUNTDOWN_Z}, ui::PassThrough{}, ecs::Visibility::Inherited);
-    const ecs::Entity label = commands.spawn(
-        CountdownLabel{}, ui::Node{.left = ui::percent(50), .top = ui::px(0)},
-        ui::Text{std::to_string(number), std::filesystem::path(COUNTDOWN_FONT), COUNTDOWN_SIZE, COUNTDOWN_COLOUR,
-                 ui::TextShadow{{3.0f, 3.0f}, {0.0f, 0.0f, 0.0f, 1.0f}}},
-        ui::PassThrough{}, ecs::Visibility::Inherited);
+    ui::Text text{std::to_string(number), std::filesystem::path(COUNTDOWN_FONT), COUNTDOWN_SIZE, COUNTDOWN_COLOUR,
+                  ui::TextShadow{{3.0f, 3.0f}, {0.0f, 0.0f, 0.0f, 1.0f}}};
+    const ui::Node node = centred_label(fonts, text);
+    const ecs::Entity label =
+        commands.spawn(CountdownLabel{}, node, std::move(text), ui::PassThrough{}, ecs::Visibility::Inherited);
     commands.set_parent(label, root);
 }
 
@@ -77,20 +88,24 @@ void update_match_clock(ecs::ResMut<TeamMatchState> state, ecs::Option<ecs::Res<
     advance_match_clock(*state, player ? &*player : nullptr, scores ? &*scores : nullptr, static_cast<float>(time->delta));
 }
 
-void match_countdown(ecs::Res<TeamMatchState> state, ecs::Query<ui::Text&, ecs::With<CountdownLabel>> labels,
-                     ecs::Query<ecs::Entity, ecs::With<CountdownRoot>> roots, ecs::Commands commands) {
+void match_countdown(ecs::Res<TeamMatchState> state, ecs::Query<ui::Text&, ui::Node&, ecs::With<CountdownLabel>> labels,
+                     ecs::Query<ecs::Entity, ecs::With<CountdownRoot>> roots,
+                     ecs::Local<std::shared_ptr<ui::FontLibrary>> fonts, ecs::Commands commands) {
     const auto number = countdown_number(*state);
     if (!number) {
         for (auto [root] : roots) commands.despawn_recursive(root);
         return;
     }
+    if (!*fonts) *fonts = std::make_shared<ui::FontLibrary>();
     if (const auto label = labels.single()) {
-        auto [text] = *label;
+        auto [text, node] = *label;
         std::string value = std::to_string(*number);
-        if (text.read().value != value) text->value = std::move(value);
+        if (text.read().value == value) return;
+        text->value = std::move(value);
+        ecs::set_if_neq(node, centred_label(**fonts, text.read()));
         return;
     }
-    if (roots.empty()) spawn_countdown(commands, *number);
+    if (roots.empty()) spawn_countdown(commands, **fonts, *number);
 }
 
 void toggle_scoreboard(ecs::Res<TeamMatchState> state, ecs::Option<ecs::Res<TableScreen>> table,
@@ -191,11 +206,12 @@ void finish_team_match(ecs::ResMut<TeamMatchState> state, ecs::Option<ecs::Res<T
     fill_scoreboard(*screen, own.score, saturating_count(own.kills), match);
 }
 
-void end_window_clicks(ecs::MessageReader<ngui::NguiClick> clicks, ecs::Res<TeamMatchState> state) {
+void end_window_clicks(ecs::MessageReader<ngui::NguiClick> clicks, ecs::Res<TeamMatchState> state,
+                       ecs::Res<launch::LaunchOptions> options) {
     for (const ngui::NguiClick& click : clicks.read()) {
         if (state->phase != MatchPhase::EndWindow) continue;
         if (std::find(std::begin(LOBBY_BUTTONS), std::end(LOBBY_BUTTONS), click.name) != std::end(LOBBY_BUTTONS))
-            scene::request_scene(scene::SceneRequest::Menu{});
+            scene::start_match(*options, std::nullopt, false, std::nullopt);
     }
 }
 

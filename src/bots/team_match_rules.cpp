@@ -32,7 +32,7 @@ std::int64_t signed_coins(std::uint64_t coins) {
 }  // namespace
 
 float match_length(float requested) {
-    if (!std::isfinite(requested) || requested <= 0.0f) return DEFAULT_MATCH_TIME;
+    if (!std::isfinite(requested) || requested < 0.0f) return DEFAULT_MATCH_TIME;
     return requested;
 }
 

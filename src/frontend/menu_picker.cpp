@@ -6,8 +6,8 @@
 #include "engine/core/log.hpp"
 #include "engine/ui/text.hpp"
 #include "frontend/menu_scene.hpp"
-#include "frontend/menu_text.hpp"
 #include "shell/export_files.hpp"
+#include "shell/match_start.hpp"
 #include "shell/scene.hpp"
 
 namespace menu {
@@ -164,14 +164,14 @@ void arrange_map_picker(ecs::Res<quill::window::WindowSize> window, ecs::Res<qui
         std::vector<std::pair<PickerItem, ecs::Mut<ui::Node>>> column;
         for (auto [node, text, caption] : captions) {
             if (caption.read().measured) continue;
-            const glm::vec2 measured = measure_text(**fonts, text);
+            const glm::vec2 measured = ui::measure_text(**fonts, text);
             caption->measured = true;
             node->left = ui::px((ROW_BUTTON_SIZE.x - measured.x) / 2.0f);
             node->top = ui::px((ROW_BUTTON_SIZE.y - measured.y) / 2.0f);
         }
         for (auto [item, node, text] : items) {
             // Texts are measured once; their size stays in the item.
-            if (text && item.read().size == glm::vec2(0.0f)) item->size = measure_text(**fonts, *text);
+            if (text && item.read().size == glm::vec2(0.0f)) item->size = ui::measure_text(**fonts, *text);
             PickerItem placed = item.read();
             if (placed.order == GRID) placed.size = grid.size;
             else if (!text) placed.size = {row_buttons.count() * (ROW_BUTTON_SIZE.x + PICKER_GAP) - PICKER_GAP, ROW_BUTTON_SIZE.y};
@@ -228,7 +228,7 @@ void plain_menu_buttons(
     }
     for (auto [interaction, map, setup, quit, back] : buttons)
         if (interaction == ui::Interaction::Pressed && map)
-            start_match(*options, map->map, kind.sandbox, kind.team_fight ? std::optional<std::string>("teamfight") : std::nullopt);
+            scene::start_match(*options, map->map, kind.sandbox, kind.team_fight ? std::optional<std::string>("teamfight") : std::nullopt);
     for (auto [interaction, map, setup, quit, back] : buttons)
         if (interaction == ui::Interaction::Pressed && quit) exits.write(quill::app::AppExit{0});
     for (auto [interaction, map, setup, quit, back] : buttons) {

@@ -47,12 +47,6 @@ inline constexpr std::string_view MENU_FONT = "/usr/share/fonts/truetype/dejavu/
 
 // ---- Leaving a screen ------------------------------------------------------------------------
 
-// Logs "starting {map:?} mode={mode:?} sandbox={}"; unless TRWK_NO_RELAUNCH is set, files a match
-// on the map, or the lobby without one.
-void start_match(const launch::LaunchOptions& options, std::optional<std::string> map, bool sandbox,
-                 std::optional<std::string> mode);
-// The same with the mode word of the match that runs (TRWK_MODE as the last switch left it).
-void start_match_same_mode(const launch::LaunchOptions& options, std::optional<std::string> map, bool sandbox);
 // F10 in a match: back to the lobby.
 void back_to_menu_key(ecs::Res<quill::window::KeyboardInput> keys, ecs::Res<launch::LaunchOptions> options);
 

@@ -5,6 +5,7 @@
 #include "engine/core/log.hpp"
 #include "frontend/menu_scene.hpp"
 #include "ngui/node_methods.hpp"
+#include "shell/match_start.hpp"
 #include "shell/scene_state.hpp"
 
 namespace menu {
@@ -68,7 +69,7 @@ void start_chosen_match(ClickContext& context) {
         map = mode_select::pick_random_map(
             mode_select::mode_map_candidates(context.maps, context.state.mode, context.data_dir));
     if (!map) return;
-    start_match(context.options, std::move(map), row.sandbox,
+    scene::start_match(context.options, std::move(map), row.sandbox,
                 row.key ? std::optional<std::string>(*row.key) : std::nullopt);
 }
 

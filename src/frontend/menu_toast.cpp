@@ -1,6 +1,6 @@
 // The toast: a short message at the bottom centre that disappears by itself.
+#include "engine/ui/text.hpp"
 #include "frontend/menu_scene.hpp"
-#include "frontend/menu_text.hpp"
 
 namespace menu {
 namespace {
@@ -38,7 +38,7 @@ void centre_toast_texts(ecs::Query<ui::Node&, const ui::Text&, ToastText&> texts
     for (auto [node, text, toast] : texts) {
         if (toast.read().measured) continue;
         if (!*fonts) *fonts = std::make_shared<ui::FontLibrary>();
-        const glm::vec2 size = measure_text(**fonts, text);
+        const glm::vec2 size = ui::measure_text(**fonts, text);
         toast->measured = true;
         *node = ui::Node{ui::px(-size.x / 2.0f), ui::px(0), ui::px(size.x), ui::px(size.y)};
     }

@@ -97,7 +97,7 @@ constexpr LaunchOption TABLE[] = {
     {"TRWK_TRACE_JUMP", &Options::trace_jump, "unset", "Set: log every Team Fight bot's jump with its kind.",
      "Not valid text: unset."},
     {"TRWK_MATCH_TIME", &Options::match_time, "300", "The length of a Team Fight match in seconds.",
-     "Not a finite positive number: 300."},
+     "0 ends the match at once. Negative or not a finite number: 300."},
     {"TRWK_TEAM_SCORE", &Options::team_score, "unset",
      "The Team Fight HUD shows these scores instead of the real ones: Blue's and Red's whole numbers joined by a vertical bar.",
      "Not two whole numbers joined by a vertical bar: the real scores."},

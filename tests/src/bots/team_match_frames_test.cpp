@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "bots/team_match.hpp"
+#include "engine/ui/layout.hpp"
 #include "screen_nodes.hpp"
 #include "shell/scene.hpp"
 #include "support/log_capture.hpp"
@@ -204,6 +207,12 @@ TEST(CountdownFrames, SpawnsOneOverlayUpdatesItsNumberAndRemovesIt) {
     world.resource_mut<TeamMatchState>().time_left = 1.2f;
     countdown(world);
     EXPECT_EQ(texts(), std::vector<std::string>{"2"});
+    // Centred: the label hangs from the middle and moves left by half its text's width.
+    for (const auto& [node] : world.query<const ui::Node&, ecs::With<CountdownLabel>>()) {
+        EXPECT_EQ(node.left, ui::percent(50));
+        EXPECT_LT(node.margin_left.value, -10.0f);
+        EXPECT_GT(node.margin_left.value, -40.0f);
+    }
     world.resource_mut<TeamMatchState>().time_left = 0.0f;
     countdown(world);
     EXPECT_TRUE(texts().empty());
@@ -216,6 +225,7 @@ struct Clicks : testing::Test {
     Clicks() {
         world.insert_resource(TeamMatchState{});
         world.insert_resource(ecs::Messages<ngui::NguiClick>{});
+        world.insert_resource(launch::LaunchOptions{});
         (void)scene::take_scene_request();
     }
     void click(std::string name) {
@@ -237,6 +247,15 @@ TEST_F(Clicks, OkReturnsToTheLobbyOnlyOnceTheEndWindowIsUp) {
     EXPECT_EQ(scene::take_scene_request(), scene::SceneRequest(scene::SceneRequest::Menu{}));
     click("Continue_GoToLobbyButton");
     EXPECT_EQ(scene::take_scene_request(), scene::SceneRequest(scene::SceneRequest::Menu{}));
+}
+
+TEST_F(Clicks, LeavingGoesThroughStartMatch) {
+    world.resource_mut<TeamMatchState>().phase = MatchPhase::EndWindow;
+    world.resource_mut<launch::LaunchOptions>().no_relaunch = true;
+    const support::LogCapture log;
+    click("Background");
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"info starting None mode=None sandbox=false"});
+    EXPECT_FALSE(scene::take_scene_request());
 }
 
 struct ScoreboardKey : testing::Test {
@@ -283,6 +302,21 @@ TEST_F(ScoreboardKey, HoldingTabDimsShowsTheRanksAndHidesTheOtherRoots) {
     EXPECT_EQ(visibility(hidden_root), ecs::Visibility::Hidden);
     EXPECT_FALSE(world.resource<ingame_ui::HudHidden>().hidden);
     EXPECT_EQ(dims(), 0u);
+}
+
+TEST_F(ScoreboardKey, TheDimLiesBehindTheTablesWidgets) {
+    const auto widget = world.spawn(ui::Node{}, ui::GlobalZIndex{-5}, ecs::Visibility::Inherited);
+    ecs::set_parent(world, widget, table);
+    world.insert_resource(window::WindowSize{1280, 720});
+    world.insert_resource(ui::LayoutRuns{});
+    tab(true);
+    world.apply_commands();
+    ui::layout_ui(world);
+    const auto& order = world.resource<ui::StackOrder>().nodes;
+    const auto at = [&](ecs::Entity entity) { return std::ranges::find(order, entity) - order.begin(); };
+    const auto dim = world.query<ecs::Entity, ecs::With<Dim>>().single();
+    ASSERT_TRUE(dim);
+    EXPECT_LT(at(std::get<0>(*dim)), at(widget));
 }
 
 TEST_F(ScoreboardKey, TheTableOptionKeepsItUpFromTheFirstFrame) {

@@ -69,13 +69,13 @@ struct LengthCase {
 
 class MatchLength : public testing::TestWithParam<LengthCase> {};
 
-TEST_P(MatchLength, IsTheRequestWhenFinitePositiveElseThreeHundred) {
+TEST_P(MatchLength, IsTheRequestWhenFiniteAndNotNegativeElseThreeHundred) {
     EXPECT_FLOAT_EQ(match_length(GetParam().requested), GetParam().length);
 }
 
 const LengthCase length_cases[] = {
     {"ninety", 90.0f, 90.0f},
-    {"zero", 0.0f, 300.0f},
+    {"zero", 0.0f, 0.0f},
     {"negative", -5.0f, 300.0f},
     {"infinite", std::numeric_limits<float>::infinity(), 300.0f},
     {"not_a_number", std::nanf(""), 300.0f},
@@ -91,13 +91,13 @@ struct MatchTimeVariable {
 
 class MatchTimeFromTheEnvironment : public testing::TestWithParam<MatchTimeVariable> {};
 
-TEST_P(MatchTimeFromTheEnvironment, GivesTheDefaultUnlessAFinitePositiveNumber) {
+TEST_P(MatchTimeFromTheEnvironment, GivesTheDefaultUnlessAFiniteNumberNotBelowZero) {
     const support::EnvGuard variable("TRWK_MATCH_TIME", GetParam().value);
     EXPECT_FLOAT_EQ(match_length(launch::read_launch_options().match_time), GetParam().length);
 }
 
 const MatchTimeVariable match_time_variables[] = {
-    {"ninety", "90", 90.0f},   {"letters", "soon", 300.0f},  {"zero", "0", 300.0f},
+    {"ninety", "90", 90.0f},   {"letters", "soon", 300.0f},  {"zero", "0", 0.0f},
     {"negative", "-30", 300.0f}, {"infinite", "inf", 300.0f}, {"unset", std::nullopt, 300.0f},
     {"padded", " 90", 300.0f},
 };

@@ -143,6 +143,7 @@ struct FlashFire {
     std::optional<quill::ecs::Entity> target;  // the resolved node; fixed at the first burst
     float time = MIN_FLASH_TIME;
     float remaining = 0.0f;
+    bool started = false;  // by a burst this frame: it runs out at the earliest in the next one
 };
 
 // On a node with particle extras.
@@ -174,6 +175,7 @@ struct Particle {
     float spin = 0.0f;
     float frame_offset = 0.0f;
     bool drift_world = false;
+    bool born = true;  // drawn as it starts in its first frame; it ages and moves from the next
 };
 
 // ---- the rules, as plain functions ----

@@ -1,6 +1,8 @@
 // Bursts restart the emitters below their target; a flash driver keeps the emitters below its
 // node running for its time after each burst and then stops them and takes their particles away.
 #include <algorithm>
+#include <limits>
+#include <utility>
 
 #include "combat/particles.hpp"
 
@@ -39,6 +41,7 @@ void burst_emitters(ecs::MessageReader<Burst> bursts, ecs::Query<const ecs::Chil
             if (!fire->target) fire->target = resolve_target(driver, fire.read(), below, names);
             const float old_remaining = fire->remaining;
             fire->remaining = fire->time;
+            fire->started = true;
             std::vector<ecs::Entity> run = ecs::descendants_bfs(children, *fire->target);
             run.insert(run.begin(), *fire->target);
             for (const ecs::Entity entity : run) {
@@ -64,6 +67,9 @@ void expire_emitters(ecs::Res<quill::app::GameTime> time, ecs::Query<ecs::Entity
     for (auto [entity, fire] : flashes) {
         if (fire.read().remaining <= 0.0f) continue;
         fire->remaining -= dt;
+        // However long the frame, a flash that starts is drawn in it.
+        if (std::exchange(fire->started, false))
+            fire->remaining = std::max(fire->remaining, std::numeric_limits<float>::min());
         if (fire->remaining > 0.0f) continue;
         for (auto [emitter] : emitters)
             if (emitter.read().flash == entity) emitter->age.reset();

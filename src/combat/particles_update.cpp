@@ -49,6 +49,10 @@ std::optional<glm::quat> stretched_rotation(glm::vec3 w, glm::vec3 p, glm::vec3 
 // One particle's frame; false when it has died.
 bool advance(Particle& particle, ecs::Transform& transform, const View& view, const glm::mat4* emitter, float dt,
              std::optional<float> hold, bool trace, assets::Assets<assets::Material>& materials) {
+    if (particle.born) {
+        particle.born = false;
+        dt = 0.0f;
+    }
     float k = 0.0f;
     if (hold) {
         k = *hold;

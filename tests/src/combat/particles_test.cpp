@@ -311,6 +311,27 @@ TEST(Flash, RunsItsEmittersForItsTimeAndTakesTheirParticlesAlong) {
     EXPECT_FALSE(app.emitter_of(smoke).age);
 }
 
+// At five frames a second a frame outlasts both the flash (0.08 s) and its sprite (0.06 s): the
+// flash that starts is still drawn in that frame, at its sprite's birth look, and gone in the next.
+TEST(Flash, OneThatStartsIsDrawnInItsFrameHoweverLongTheFrame) {
+    ParticleApp app;
+    const auto root = app.root("weapons/w");
+    const auto driver = app.node(root, R"({"flash_fire": {"time": 0.08}})", "GunFlash");
+    app.node(driver, emitter("", 0.06f));
+    app.step(0.2);
+    app.burst(root);
+    app.step(0.2);
+    ASSERT_EQ(app.count(), 1u);
+    for (auto [particle, transform] : app.world().query<const Particle&, const ecs::Transform&>()) {
+        EXPECT_FLOAT_EQ(transform.scale.x, 0.5f);
+        const auto* material = app.world().resource<assets::Assets<assets::Material>>().get(particle.material);
+        ASSERT_NE(material, nullptr);
+        EXPECT_FLOAT_EQ(material->base_color.a, 1.0f);
+    }
+    app.step(0.2);
+    EXPECT_EQ(app.count(), 0u);
+}
+
 TEST(Flash, DrivesTheNamedNodeOrElseItsOwn) {
     ParticleApp app;
     const auto root = app.root("weapons/w");
@@ -356,8 +377,11 @@ TEST(Flash, TracesEachEmission) {
     app.step();
     app.burst(root);
     app.step();
+    app.step();
     const std::string text = log.text();
     EXPECT_NE(text.find("info fx emit 1 at [0.00, 0.00, 0.00] layer [0] flash=None blend=Some(\"alpha\")"), std::string::npos) << text;
+    // Born at k 0, one frame older the next.
+    EXPECT_NE(text.find("info fx particle k=0.00 at"), std::string::npos) << text;
     EXPECT_NE(text.find("info fx particle k=0.02 at"), std::string::npos) << text;
 }
 

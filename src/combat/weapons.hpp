@@ -205,14 +205,19 @@ using HitColliders = quill::ecs::Query<const bots::BotPart&, const bots::BotHead
 using TracedColliders =
     quill::ecs::Query<const quill::ecs::GlobalTransform&, const quill::physics::CollisionLayers&, quill::ecs::With<quill::physics::Collider>>;
 
-// One shot of the current weapon while fire is held (or TRWK_AUTOFIRE), past the gates.
+// The first-person models whose glTF scene is not in the world yet.
+using LoadingModels =
+    quill::ecs::Query<quill::ecs::Entity, quill::ecs::With<quill::gltf::SceneRoot>, quill::ecs::Without<quill::gltf::SceneSpawned>>;
+
+// One shot of the current weapon while fire is held (or TRWK_AUTOFIRE), past the gates; the
+// trigger waits while the model is loading, so every shot leaves from the model's muzzle.
 void fire_weapon(quill::ecs::Res<quill::app::GameTime> time, controls::ActionInput input,
                  quill::ecs::Option<quill::ecs::Res<quill::window::CursorOptions>> cursor,
                  quill::ecs::Res<launch::LaunchOptions> options, quill::ecs::Res<player::PlayerState> state,
                  quill::ecs::Query<const quill::ecs::GlobalTransform&, quill::ecs::With<camera::PlayerCamera>> cameras,
                  quill::ecs::Res<quill::physics::PhysicsWorld> physics,
                  quill::ecs::Option<quill::ecs::Res<sound::SoundLibrary>> library, HitColliders hit_colliders,
-                 TracedColliders traced, quill::ecs::ResMut<ActiveLoadout> loadout,
+                 TracedColliders traced, LoadingModels loading, quill::ecs::ResMut<ActiveLoadout> loadout,
                  quill::ecs::ResMut<quill::assets::Assets<quill::assets::Mesh>> meshes,
                  quill::ecs::ResMut<quill::assets::Assets<quill::assets::Material>> materials,
                  quill::ecs::Local<ImpactAssets> impact_assets, ShotMessages messages, quill::ecs::Commands commands);
@@ -302,15 +307,18 @@ glm::vec3 muzzle_point(glm::vec3 local, float k);
 // The field of view (radians) after one frame of easing from `fov` toward target degrees.
 float eased_fov(float fov, float target_degrees, float dt);
 
-using CameraViews = quill::ecs::Query<const quill::ecs::GlobalTransform&, const quill::render::PerspectiveProjection*,
-                                      quill::ecs::With<camera::PlayerCamera>>;
+using CameraViews = quill::ecs::Query<const quill::render::PerspectiveProjection*, quill::ecs::With<camera::PlayerCamera>>;
 using ViewModelCameras = quill::ecs::Query<const quill::render::PerspectiveProjection*, quill::ecs::With<ViewModelCamera>>;
-using ModelNodes = quill::ecs::Query<const quill::ecs::Name&, const quill::ecs::GlobalTransform&>;
+using ModelNodes = quill::ecs::Query<const quill::ecs::Name&>;
+using ModelPlaces = quill::ecs::Query<const quill::ecs::Transform*, const quill::ecs::Parent*>;
 
 // Where the model's "GunFlash" nodes (flash_xs) and its muzzle are in the player camera's space,
-// the muzzle as the world camera sees it on screen. Logs both with TRWK_TRACE_FX.
+// the muzzle as the world camera sees it on screen. Logs both with TRWK_TRACE_FX. The places come
+// from the transforms up to the model root (a child of the camera), not the propagated globals,
+// so a model that appeared this frame is placed right before its first shot.
 void muzzle_flash(quill::ecs::Res<launch::LaunchOptions> options, CameraViews cameras, ViewModelCameras view_model_cameras,
-                  quill::ecs::Query<const quill::ecs::Children&> children, ModelNodes nodes, quill::ecs::ResMut<ActiveLoadout> loadout);
+                  quill::ecs::Query<const quill::ecs::Children&> children, ModelNodes nodes, ModelPlaces places,
+                  quill::ecs::ResMut<ActiveLoadout> loadout);
 
 // Narrows the field of view while aim is held on a zooming weapon (with its zoom sounds) and
 // hides the model while zoomed, dead or paused.

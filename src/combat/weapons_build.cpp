@@ -15,7 +15,9 @@ void add_weapon_systems(ecs::World& world) {
                              phases::act(ecs::group(ecs::configure(ecs::sys<switch_weapon>).before(WeaponFire{}),
                                                     ecs::group(ecs::sys<fire_weapon>, ecs::sys<reload_weapon>).in_set(WeaponFire{}),
                                                     ecs::sys<gun_glow>, ecs::sys<drive_view_model_clips>, ecs::sys<despawn_impacts>,
-                                                    ecs::sys<zoom_weapon>, ecs::sys<muzzle_flash>, ecs::sys<refill_weapons>, ecs::sys<update_crosshair>,
+                                                    ecs::sys<zoom_weapon>,
+                                                    ecs::configure(ecs::sys<muzzle_flash>).after(ecs::sys<switch_weapon>).before(WeaponFire{}),
+                                                    ecs::sys<refill_weapons>, ecs::sys<update_crosshair>,
                                                     ecs::configure(ecs::sys<publish_loadout_sounds>).after(WeaponFire{}))));
 }
 

@@ -176,7 +176,7 @@ void fire_weapon(ecs::Res<app::GameTime> time, controls::ActionInput input, ecs:
                  ecs::Res<launch::LaunchOptions> options, ecs::Res<player::PlayerState> state,
                  ecs::Query<const ecs::GlobalTransform&, ecs::With<camera::PlayerCamera>> cameras,
                  ecs::Res<physics::PhysicsWorld> physics, ecs::Option<ecs::Res<sound::SoundLibrary>> library,
-                 HitColliders hit_colliders, TracedColliders traced, ecs::ResMut<ActiveLoadout> loadout_param,
+                 HitColliders hit_colliders, TracedColliders traced, LoadingModels loading, ecs::ResMut<ActiveLoadout> loadout_param,
                  ecs::ResMut<assets::Assets<assets::Mesh>> meshes, ecs::ResMut<assets::Assets<assets::Material>> materials,
                  ecs::Local<ImpactAssets> impact_assets, ShotMessages messages, ecs::Commands commands) {
     const auto camera = cameras.single();
@@ -190,6 +190,7 @@ void fire_weapon(ecs::Res<app::GameTime> time, controls::ActionInput input, ecs:
     slot->spread = std::max(slot->spread - dt * slot->def.downKoof, 0.0f);
     if (!options->autofire && !(input.action_pressed(InputAction::Fire) && cursor && window::cursor_grabbed(*cursor))) return;
     if (loadout.cooldown > 0.0f || loadout.reload_timer > 0.0f) return;
+    if (loadout.view_model && loading.get(*loadout.view_model)) return;
 
     switch (pull_trigger(*slot)) {
     case TriggerOutcome::Empty:

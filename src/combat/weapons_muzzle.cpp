@@ -19,6 +19,20 @@ std::string two_places(const std::vector<float>& xs) {
     return out + "]";
 }
 
+// The node's origin in the space of the model root's parent (the camera).
+glm::vec3 in_camera(const ModelPlaces& places, ecs::Entity node, ecs::Entity root) {
+    glm::vec4 point(0.0f, 0.0f, 0.0f, 1.0f);
+    for (std::optional<ecs::Entity> at = node; at;) {
+        const auto found = places.get(*at);
+        if (!found) break;
+        const auto& [transform, parent] = *found;
+        if (transform) point = transform->matrix() * point;
+        if (*at == root || !parent) break;
+        at = parent->entity;
+    }
+    return glm::vec3(point);
+}
+
 }  // namespace
 
 float muzzle_scale(float world_fov, float view_model_fov) { return std::tan(world_fov / 2.0f) / std::tan(view_model_fov / 2.0f); }
@@ -26,29 +40,27 @@ float muzzle_scale(float world_fov, float view_model_fov) { return std::tan(worl
 glm::vec3 muzzle_point(glm::vec3 local, float k) { return {k * local.x, k * local.y, local.z}; }
 
 void muzzle_flash(ecs::Res<launch::LaunchOptions> options, CameraViews cameras, ViewModelCameras view_model_cameras,
-                  ecs::Query<const ecs::Children&> children, ModelNodes nodes, ecs::ResMut<ActiveLoadout> loadout_param) {
+                  ecs::Query<const ecs::Children&> children, ModelNodes nodes, ModelPlaces places,
+                  ecs::ResMut<ActiveLoadout> loadout_param) {
     ActiveLoadout& loadout = *loadout_param;
     const auto camera = cameras.single();
     if (!loadout.view_model || !camera) return;
-    const auto& [camera_global, world_projection] = *camera;
-    const glm::mat4 to_camera = glm::inverse(camera_global.matrix);
-    const auto in_camera = [&to_camera](const ecs::GlobalTransform& global) {
-        return glm::vec3(to_camera * glm::vec4(global.translation(), 1.0f));
-    };
+    const auto& [world_projection] = *camera;
+    const ecs::Entity root = *loadout.view_model;
 
     std::vector<float> flash_xs;
     std::optional<glm::vec3> muzzle_node;
     std::optional<glm::vec3> first_flash;
-    for (const ecs::Entity entity : ecs::descendants_bfs(children, *loadout.view_model)) {
+    for (const ecs::Entity entity : ecs::descendants_bfs(children, root)) {
         const auto node = nodes.get(entity);
         if (!node) continue;
-        const auto& [name, global] = *node;
+        const auto& [name] = *node;
         if (name.value == FLASH_NODE) {
-            const glm::vec3 local = in_camera(global);
+            const glm::vec3 local = in_camera(places, entity, root);
             flash_xs.push_back(local.x);
             if (!first_flash) first_flash = local;
         }
-        if (name.value == MUZZLE_NODE && !muzzle_node) muzzle_node = in_camera(global);
+        if (name.value == MUZZLE_NODE && !muzzle_node) muzzle_node = in_camera(places, entity, root);
     }
     loadout.flash_xs = std::move(flash_xs);
     if (options->trace_fx && loadout.flash_xs.size() >= 2) log::debug("gun flashes at x {}", two_places(loadout.flash_xs));

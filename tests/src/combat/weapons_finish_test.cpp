@@ -172,6 +172,20 @@ TEST_F(Muzzle, WithoutASpawnPointTheFirstFlashIsTheMuzzle) {
     expect_near(*loadout().muzzle, {0.2f * std::sqrt(3.0f), 0.0f, -0.5f});
 }
 
+// Spawned this frame: the transforms are set, the globals not propagated yet.
+TEST_F(Muzzle, AModelThatJustAppearedIsPlacedByItsTransforms) {
+    world.insert(root, ecs::Transform{glm::vec3(0.0f, -0.2f, 0.0f)});
+    const ecs::Entity body = world.spawn(ecs::Name{"Weapon"}, ecs::Transform{glm::vec3(0.1f, 0.0f, 0.0f)}, ecs::GlobalTransform{});
+    ecs::set_parent(world, body, root);
+    const ecs::Entity spawn = world.spawn(ecs::Name{"BulletSpawnPoint"}, ecs::Transform{glm::vec3(0.0f, 0.0f, -0.5f)},
+                                          ecs::GlobalTransform{});
+    ecs::set_parent(world, spawn, body);
+    app.update(1.0 / 64.0);
+    ASSERT_TRUE(loadout().muzzle);
+    const float k = std::sqrt(3.0f);
+    expect_near(*loadout().muzzle, {0.1f * k, -0.2f * k, -0.5f});
+}
+
 TEST_F(Muzzle, AModelWithoutMuzzleNodesHasNoMuzzle) {
     node("Body", {0.0f, 0.0f, -0.5f}, root);
     loadout().muzzle = glm::vec3(1.0f);

@@ -135,6 +135,19 @@ TEST_F(Firing, AClipOfOneFiresOnceThenReloadsItselfAndFiresAgain) {
     EXPECT_EQ(slot().clip, 9);
 }
 
+// A shot before the model's scene is in the world would leave from the fallback muzzle.
+TEST_F(Firing, TheTriggerWaitsForTheModelToBeInTheWorld) {
+    hold(rifle(5, 10));
+    const ecs::Entity model = world.spawn(quill::gltf::SceneRoot{});
+    loadout().view_model = model;
+    frames(3);
+    EXPECT_EQ(slot().clip, 5);
+    EXPECT_TRUE(kicks.take(world).empty());
+    world.insert(model, quill::gltf::SceneSpawned{});
+    frames(1);
+    EXPECT_EQ(slot().clip, 4);
+}
+
 TEST_F(Firing, AnEmptyWeaponClicksOnlyOnThePress) {
     options.autofire = false;
     world.insert_resource(options);

@@ -119,8 +119,8 @@ void ngui_layout(ecs::Option<ecs::Res<quill::window::WindowSize>> window, ecs::M
                     .images = images ? &*images : nullptr,
                     .server = server ? &*server : nullptr};
         draw_widgets(laid_out, run, widgets, commands);
-        draw_hit_areas(laid_out, run, widgets, commands, options && options->trace_hits);
         if (options && options->trace) trace_layout(laid_out, run, *options);
+        draw_hit_areas(laid_out, run, widgets, commands, options && options->trace_hits);
     }
 }
 

@@ -17,6 +17,7 @@ using testing::CANVAS;
 using testing::root;
 using testing::ScreenApp;
 using testing::widget;
+using testing::with_button;
 using testing::with_panel;
 using testing::with_sprite;
 
@@ -210,6 +211,18 @@ TEST(LayoutRuns, TheTraceNamesTheMatchingShownNodes) {
     EXPECT_EQ(log.lines(), (std::vector<std::string>{"info ngui layout 64x64 k=1.00: 3 widget entities",
                                                     "info   Root/Panel z=1002 rect [22.0, 27.0]-[42.0, 37.0]",
                                                     "info   Root/Panel/Inside z=1004 rect [18.0, 23.0]-[26.0, 31.0]"}));
+}
+
+TEST(LayoutRuns, TheLayoutLinesComeBeforeTheHitAreas) {
+    support::LogCapture log;
+    ScreenApp app({64, 64}, true);
+    app.trace_paths("Btn");
+    app.world().resource_mut<launch::LaunchOptions>().trace_hits = true;
+    app.add({root(), with_button(widget("Btn", 0, {0, 0, 20, 10}))});
+    app.frame();
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"info ngui layout 64x64 k=1.00: 1 widget entities",
+                                                    "info   Root/Btn z=0 rect [22.0, 27.0]-[42.0, 37.0]",
+                                                    "info hit area Root/Btn [22.0, 27.0]-[42.0, 37.0]"}));
 }
 
 TEST(LayoutRuns, WithoutTheTraceNothingIsLogged) {

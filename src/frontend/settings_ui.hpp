@@ -180,22 +180,15 @@ void key_list_rows(ecs::Res<controls::Controls> controls, ecs::Res<paths::DataDi
 void scroll_key_list(ecs::Res<quill::window::MouseWheel> wheel, ShownScreens screens,
                      ecs::Local<std::map<ecs::Entity, std::uint32_t>> first_rows);
 
-// Lobby: builds each newly loaded settings screen, opens the window from the lobby's
-// "BtnSettings" (and at start when TRWK_SETTINGS_TAB is set) and closes it with "BtnBack".
+// Lobby: builds each newly loaded settings screen (at the tab TRWK_SETTINGS_TAB names), opens the
+// window from the lobby's "BtnSettings" and closes it with "BtnBack".
 void build_new_settings_screens(ecs::Res<settings::Settings> settings, ecs::Res<controls::Controls> controls,
                                 ecs::Res<launch::LaunchOptions> options,
                                 ecs::Query<ngui::NguiScreen&, ecs::Added<ngui::NguiScreen>> screens);
-// The screen names the menu loads its screens under.
+// The name the menu gives its lobby screen.
 inline constexpr std::string_view LOBBY_SCREEN = "ngui lobby";
-inline constexpr std::string_view SETTINGS_SCREEN = "settings";
-struct OpenFromEnv {
-    bool loaded = false;  // the settings screen was loaded here, the menu had none
-    bool done = false;
-};
 using NamedScreens = ecs::Query<ecs::Entity, const ngui::NguiScreen&, const ecs::Name&>;
-void settings_window_navigation(ecs::MessageReader<ngui::NguiClick> clicks, ecs::Res<launch::LaunchOptions> options,
-                                ecs::Res<paths::DataDir> data_dir, ecs::Res<quill::assets::AssetServer> server,
-                                ecs::Commands commands, NamedScreens screens, ecs::Local<OpenFromEnv> from_env);
+void settings_window_navigation(ecs::MessageReader<ngui::NguiClick> clicks, ecs::Commands commands, NamedScreens screens);
 
 // Rebinding reset, and the window's systems as one group in the scene's Update.
 void add_settings_ui_systems(ecs::World& world);

@@ -16,12 +16,6 @@ void set_visibility(ecs::Commands& commands, NamedScreens& screens, bool setting
     }
 }
 
-bool has_settings_screen(NamedScreens& screens) {
-    for (auto [entity, screen, name] : screens)
-        if (is_settings_screen(screen)) return true;
-    return false;
-}
-
 }  // namespace
 
 void build_new_settings_screens(ecs::Res<settings::Settings> settings, ecs::Res<controls::Controls> controls,
@@ -31,24 +25,11 @@ void build_new_settings_screens(ecs::Res<settings::Settings> settings, ecs::Res<
         if (is_settings_screen(screen.read())) build_settings_window(*screen, *settings, *controls, *options);
 }
 
-void settings_window_navigation(ecs::MessageReader<ngui::NguiClick> clicks, ecs::Res<launch::LaunchOptions> options,
-                                ecs::Res<paths::DataDir> data_dir, ecs::Res<quill::assets::AssetServer> server,
-                                ecs::Commands commands, NamedScreens screens, ecs::Local<OpenFromEnv> from_env) {
+void settings_window_navigation(ecs::MessageReader<ngui::NguiClick> clicks, ecs::Commands commands, NamedScreens screens) {
     for (const ngui::NguiClick& click : clicks.read()) {
         if (click.name == "BtnSettings") set_visibility(commands, screens, true);
         if (click.name == "BtnBack") set_visibility(commands, screens, false);
     }
-    if (!options->settings_tab || from_env->done) return;
-    if (has_settings_screen(screens)) {
-        set_visibility(commands, screens, true);
-        from_env->done = true;
-        return;
-    }
-    // The lobby shows its settings screen only once the menu has loaded it; load it here when
-    // the menu did not.
-    if (from_env->loaded) return;
-    from_env->loaded = true;
-    if (!ngui::spawn_ngui_screen(commands, *server, data_dir->path, SETTINGS_SCREEN)) from_env->done = true;
 }
 
 void add_settings_ui_systems(ecs::World& world) {

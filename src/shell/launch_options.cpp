@@ -121,7 +121,7 @@ constexpr LaunchOption TABLE[] = {
     {"TRWK_LOG", &Options::log_level, "info", "Log level: trace, debug, info, warn, error, critical or off.",
      "Other text: info."},
     {"TRWK_SETTINGS_TAB", &Options::settings_tab, "unset",
-     "Open the lobby's settings window at this tab: TabSetting, TabMultimedia, TabGraphics or TabRebind.",
+     "The tab the settings window shows first: TabSetting, TabMultimedia, TabGraphics or TabRebind.",
      "Another name: TabSetting."},
     {"TRWK_LIST_SCROLL", &Options::list_scroll, "0", "The first row the settings window's key list shows.",
      "Not digits: 0."},

@@ -1,5 +1,6 @@
-// The lobby's settings window opened at its key tab: a click on the first key row waits for a
-// key, and TRWK_REBIND_KEY gives it one, which lands in controls.json.
+// The lobby's settings window, opened by its button at the key tab TRWK_SETTINGS_TAB chose: a
+// click on the first key row waits for a key, and TRWK_REBIND_KEY gives it one, which lands in
+// controls.json.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -24,6 +25,8 @@ TEST(SettingsRun, ARebindFromTheKeyTabIsSavedToControlsJson) {
     ASSERT_FALSE(x_server.name().empty()) << "Xvfb did not start";
     Sandbox sandbox;
     const auto drive = [](const std::string& display, const std::string& window, OutputWatch& watch) {
+        // The lobby's button opens the window, which the variable built at its key tab.
+        if (!watch.wait_for("test click BtnSettings", 1)) return;
         const std::string row = "TabRebind/KeyActionView [";
         if (!watch.wait_for(row, 1)) return;
         // The first row's hit area, in window pixels: a click at its centre.
@@ -45,6 +48,7 @@ TEST(SettingsRun, ARebindFromTheKeyTabIsSavedToControlsJson) {
                        {{"TRWK_DATA", demo_export().string()},
                         {"TRWK_RES", "640x360"},
                         {"TRWK_SETTINGS_TAB", "TabRebind"},
+                        {"TRWK_MENU_CLICK", "BtnSettings"},
                         {"TRWK_REBIND_KEY", "KeyJ"},
                         {"TRWK_TRACE_HITS", "1"}},
                        {},

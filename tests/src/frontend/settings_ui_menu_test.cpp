@@ -79,27 +79,24 @@ TEST(MenuSettings, AScreenUnderTheOtherRootNameIsBuiltToo) {
     EXPECT_EQ(key_rows(app.world().component<ngui::NguiScreen>(entity)).size(), KEY_ROW_COUNT);
 }
 
-TEST(MenuSettings, TheTabVariableOpensTheWindowAtThatTab) {
+// The variable chooses the tab the window is built at; the lobby stays until its button opens it.
+TEST(MenuSettings, TheTabVariableChoosesTheFirstTabAndOpensNothing) {
     MenuApp app(opening_at("TabRebind"), true);
     app.frames(3);
     const auto settings = app.settings_screen().value();
-    EXPECT_TRUE(app.visible(settings));
-    EXPECT_FALSE(app.visible(app.lobby));
+    EXPECT_FALSE(app.visible(settings));
+    EXPECT_TRUE(app.visible(app.lobby));
     const auto& screen = app.world().component<ngui::NguiScreen>(settings);
     EXPECT_TRUE(ngui::active_in_hierarchy(screen, find_rebind_panel(screen).value()));
+    app.click("BtnSettings");
+    EXPECT_TRUE(app.visible(settings));
+    EXPECT_FALSE(app.visible(app.lobby));
 }
 
-TEST(MenuSettings, WithoutASettingsScreenTheTabVariableLoadsOne) {
+TEST(MenuSettings, WithoutASettingsScreenTheTabVariableLoadsNone) {
     MenuApp app(opening_at("TabGraphics"), false);
     app.frames(3);
-    const auto settings = app.settings_screen();
-    ASSERT_TRUE(settings);
-    EXPECT_EQ(app.world().component<ecs::Name>(*settings).value, "ngui settings");
-    EXPECT_TRUE(app.visible(*settings));
-    app.frames(3);
-    std::size_t count = 0;
-    for (auto [screen] : app.world().query<const ngui::NguiScreen&>()) count += is_settings_screen(screen);
-    EXPECT_EQ(count, 1u);
+    EXPECT_FALSE(app.settings_screen());
 }
 
 TEST(MenuSettings, EveryBuildStartsWithNoRebindingInProgress) {

@@ -34,6 +34,9 @@ fs::path config_dir() {
 
 fs::path find_data_root(const std::optional<fs::path>& exporter_override, const std::optional<fs::path>& executable_folder) {
     if (exporter_override) return *exporter_override;
+    // The installed exporter wins over the working directory's: the import screen runs the
+    // exporter's scripts as soon as it opens, and the working directory is whatever the start
+    // was given, so a prepared folder must not choose the code that runs.
     if (executable_folder && holds_exporter(*executable_folder / "exporter"))
         return absolute_or_given(*executable_folder / "exporter");
     return absolute_or_given(fs::path("..") / "exporter");

@@ -40,8 +40,10 @@ ecs::Entity spawn_item(ecs::Commands& commands, ecs::Entity root, PickerItem ite
     return entity;
 }
 
+// Texts that stand on the lobby's scene: a dark shadow keeps them readable over a light wall.
 void spawn_text_item(ecs::Commands& commands, ecs::Entity root, PickerItem item, ui::Text text) {
     const auto entity = spawn_item(commands, root, item);
+    text.shadow = ui::TextShadow{{2.0f, 2.0f}, {0.0f, 0.0f, 0.0f, 0.9f}};
     commands.insert(entity, std::move(text));
     commands.insert(entity, ui::PassThrough{});
 }

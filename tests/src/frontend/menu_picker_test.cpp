@@ -93,6 +93,19 @@ struct PickerApp {
     }
 };
 
+// Over the lobby's scene the picker has no backdrop: its own texts carry a dark shadow.
+TEST(MapPicker, TheTextsOverTheSceneCastADarkShadow) {
+    PickerApp picker;
+    std::size_t texts = 0;
+    for (auto [item, text] : picker.app.world().query<const PickerItem&, const ui::Text&>()) {
+        ++texts;
+        ASSERT_TRUE(text.shadow) << text.value;
+        EXPECT_LT(text.shadow->srgb.r + text.shadow->srgb.g + text.shadow->srgb.b, 0.3f) << text.value;
+        EXPECT_GE(text.shadow->srgb.a, 0.8f) << text.value;
+    }
+    EXPECT_EQ(texts, 3u);  // the title, the mode line and the help
+}
+
 TEST(MapPicker, ATallPickerScrollsUntilBackIsInTheWindow) {
     PickerApp picker;
     EXPECT_EQ(picker.title_top(), 0.0f);

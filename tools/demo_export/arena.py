@@ -137,7 +137,6 @@ def write_arena_scene(folder):
                                                 extras={"shader": "Legacy Shaders/Transparent/Diffuse"})),
         "skybox": gltf.add("materials", material("SkyboxCube", [0.5, 0.6, 0.8, 1.0], unlit=True, extras={"shader": "Skybox/6 Sided"})),
     }
-    gltf.doc["extensionsUsed"] = ["KHR_materials_unlit"]
 
     roots = []
     boxes = arena_geometry_boxes()

@@ -27,26 +27,28 @@ def zombie_clips(attack_name, attack_length, walk_length):
     return add, [("Idle", 2.0), ("Zombie_Walk", walk_length), (attack_name, attack_length), ("Zombie_Dead", 1.0)]
 
 
-# Type name: (bots.json record, attack clip and its length, walk length, body colour, sounds).
+# Type name: (bots.json record, attack clip and its length, walk length, body colour, sounds). Body
+# boxes end below their head spheres, so a shot at the head strikes the head.
 TYPES = {
     "walker": ({"health": 30, "damagePerHit": 1, "attackDistance": 1.5, "attackingSpeed": 2.5, "notAttackingSpeed": 1.0,
                 "detectRadius": 12, "scorePerKill": 10, "agentBaseOffset": 0, "class": "ZombieMelee",
-                "head": [0.0, 1.75, 0.0, 0.22], "body": [0.0, 1.0, 0.0, 0.7, 1.6, 0.5]},
+                "head": [0.0, 1.75, 0.0, 0.22], "body": [0.0, 0.75, 0.0, 0.7, 1.3, 0.5]},
                ("Zombie_Attack", 1.2), 1.0, (0.35, 0.6, 0.3, 1.0), ("damageSound", "deathSound", "attackSound", "takeDamageSound")),
     "runner": ({"health": 12.5, "damagePerHit": 0.5, "attackDistance": 0, "attackingSpeed": 5.0, "notAttackingSpeed": 2.0,
-                "detectRadius": 16, "scorePerKill": 5, "class": "ZombieFast", "head": [0.0, 1.7, 0.05, 0.2]},
+                "detectRadius": 16, "scorePerKill": 5, "class": "ZombieFast", "head": [0.0, 1.7, 0.05, 0.2],
+                "body": [0.0, 0.7, 0.0, 0.6, 1.2, 0.4]},
                ("ZombieAttack2", 0.8), 0.6, (0.6, 0.55, 0.3, 1.0), ("damageSound", "deathSound", "attackSound", "takeDamageSound")),
     "spitter": ({"health": 20, "damagePerHit": 1.5, "attackDistance": 1.5, "attackingSpeed": 2.0, "notAttackingSpeed": 1.0,
                  "detectRadius": 18, "scorePerKill": 15, "class": "ZombieShooting", "rangeShootingDistance": 12,
                  "speedBullet": 14, "isProjectileExplosion": 1, "radiusExplosion": 2.0, "bulletColor": [0.3, 1.0, 0.2, 1.0],
-                 "bulletSize": 1.0, "head": [0.0, 1.75, 0.0, 0.22], "body": [0.0, 1.0, 0.0, 0.7, 1.6, 0.5]},
+                 "bulletSize": 1.0, "head": [0.0, 1.75, 0.0, 0.22], "body": [0.0, 0.75, 0.0, 0.7, 1.3, 0.5]},
                 ("RangeShooting", 1.6), 1.0, (0.4, 0.7, 0.6, 1.0), ("damageSound", "deathSound", "shootingSound")),
     # Written in the array form, every value in declaration order.
     "floater": ([18, 1, 1.5, 2.2, 1.0, 14, 20, 1.2, "ZombieFlying", 0, 0, 0, 0, None, 0, None, None],
                 ("Zombie_Attack", 1.0), 1.2, (0.55, 0.45, 0.7, 1.0), ("damageSound", "deathSound", "attackSound", "takeDamageSound")),
     "brute": ({"health": 120, "damagePerHit": 3, "attackDistance": 2.0, "attackingSpeed": 1.6, "notAttackingSpeed": 0.8,
                "detectRadius": 10, "scorePerKill": 50, "class": "ZombieHeavy", "head": [0.0, 1.8, 0.0, 0.3],
-               "body": [0.0, 1.0, 0.0, 1.0, 1.8, 0.8]},
+               "body": [0.0, 0.75, 0.0, 1.0, 1.4, 0.8]},
               ("Zombie_Attack", 2.0), 1.4, (0.5, 0.3, 0.3, 1.0), ("damageSound", "deathSound", "attackSound", "takeDamageSound")),
 }
 

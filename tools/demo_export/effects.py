@@ -93,7 +93,6 @@ def write_angel(folder):
     gltf = Gltf("angel.bin")
     robe = gltf.add("materials", material("AngelRobe", [0.95, 0.95, 1.0, 1.0], unlit=True))
     wing = gltf.add("materials", material("AngelWing", [0.85, 0.9, 1.0, 0.8], unlit=True, alpha="BLEND"))
-    gltf.doc["extensionsUsed"] = ["KHR_materials_unlit"]
     body = Geometry().box((-0.2, 0.0, -0.15), (0.2, 1.6, 0.15)).box((-0.12, 1.6, -0.12), (0.12, 1.85, 0.12))
     wings = Geometry().box((-0.9, 0.9, 0.15), (-0.2, 1.5, 0.2)).box((0.2, 0.9, 0.15), (0.9, 1.5, 0.2))
     body_node = gltf.node("PLAYER_Body", mesh=gltf.mesh("PLAYER_Body", [gltf.primitive(body, robe)]))

@@ -94,6 +94,9 @@ class Gltf:
     def write(self, folder, gltf_name, scene_name, roots):
         self.doc["scenes"].append({"name": scene_name, "nodes": roots})
         self.doc["buffers"] = [{"uri": self.bin_name, "byteLength": len(self.data)}]
+        used = sorted(extensions_in(self.doc))
+        if used:
+            self.doc["extensionsUsed"] = used
         for key in [k for k, v in self.doc.items() if v == []]:
             del self.doc[key]
         write_json(folder / gltf_name, self.doc)
@@ -159,6 +162,19 @@ class Geometry:
         for x, side in ((x0, -1), (x1, 1)):
             self.face([(x, 0, z_low), (x, 0, z_high), (x, height, z_high)], (side, 0, 0), (run, height))
         return self
+
+
+def extensions_in(value):
+    """The names of every extension object in a document, which glTF wants listed in extensionsUsed."""
+    found = set()
+    if isinstance(value, dict):
+        found.update(value.get("extensions", {}))
+        for item in value.values():
+            found |= extensions_in(item)
+    elif isinstance(value, list):
+        for item in value:
+            found |= extensions_in(item)
+    return found
 
 
 def material(name, colour, metallic=0.0, roughness=0.8, texture=None, extras=None, unlit=False, alpha=None):

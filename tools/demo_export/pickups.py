@@ -28,7 +28,6 @@ def write_pickup_scene(folder):
         shade = gltf.add("materials", material(name.capitalize(), colour, unlit=True))
         cube = Geometry().box((-half, 0.1, -half), (half, 0.1 + 2 * half, half))
         children.append(gltf.node(name, mesh=gltf.mesh(name, [gltf.primitive(cube, shade)])))
-    gltf.doc["extensionsUsed"] = ["KHR_materials_unlit"]
     gltf.write(folder, "pickups.gltf", "pickups", [gltf.node("Pickups", children=children)])
 
 

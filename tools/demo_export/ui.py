@@ -138,6 +138,7 @@ ATLAS_SPRITES = {
     "arrow": [40, 0, 8, 8, 0, 0, 0, 0],
     "button": [0, 24, 24, 12, 3, 3, 3, 3, 1, 1, 1, 1],
     "thumb": [32, 16, 8, 12],
+    "window": [48, 0, 16, 16, 4, 4, 4, 4, 0, 0, 0, 0],  # the panel without see-through texels, for windows over others
 }
 
 
@@ -161,6 +162,8 @@ def sprite_pixel(name, x, y, w, h, numbers):
         return (90, 200, 110, 255)
     if name == "thumb":
         return (250, 250, 250, 255)
+    if name == "window":
+        return (255, 255, 255, 255) if min(x, y, w - 1 - x, h - 1 - y) < 2 else (150, 150, 160, 255)
     border = min(x, y, w - 1 - x, h - 1 - y) < 2
     shade = 255 if border else 180
     return (shade, shade, shade, 230)
@@ -231,6 +234,18 @@ def demo_screen(screen):
         "right": anchor(1, -8), "top": anchor(1, -8)}), label=label("[b]v[/b] [80ff80]1.0[-]", "Dots", 12, align=3))
     demo_input_nodes(screen, root)
     label_showcase(screen, root)
+    turned_nodes(screen, root)
+
+
+def turned_nodes(screen, root):
+    """A hollow frame and a label turned by a quarter and by an eighth, below the labels and the buttons: their border
+    pieces and glyphs turn with them."""
+    for degrees, pos in ((90, (-560, -150)), (45, (-400, -280))):
+        screen.node(f"TurnedFrame{degrees}", root, pos=pos, rot_z=float(degrees), widget=widget(160, 40, depth=2),
+                    sprite=sprite("Demo", "frame", SLICED, fill_center=False))
+    for degrees, pos in ((90, (400, -290)), (45, (570, -290))):
+        screen.node(f"TurnedLabel{degrees}", root, pos=pos, rot_z=float(degrees), widget=widget(120, 80, depth=2),
+                    label=label("-", "Dots", 96, align=1, overflow=OVERFLOW))
 
 
 def demo_input_nodes(screen, root):

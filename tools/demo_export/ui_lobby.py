@@ -3,7 +3,7 @@ experience and avatar slot, the currency panel, the event button and online-only
 game hides, and the default character's skin picture that the avatar is cut from."""
 
 from .formats import write_png
-from .ui import FILLED, OVERFLOW, SLICED, box, label, sprite, widget
+from .ui import FILLED, SLICED, box, label, sprite, widget
 from .ui_screens import screen_with_demo_art, write_screen
 
 
@@ -44,16 +44,16 @@ def lobby_screen(screen):
                 sprite=sprite("Demo", "bar", SLICED), pos=(-120, 0))
     screen.node("progbar_fill", exp, widget=widget(240, 16, depth=2, pivot=3),
                 sprite=sprite("Demo", "bar", FILLED, fill_amount=0.0), pos=(-120, 0))
-    screen.node("Label_ExpAmount", exp, pos=(0, -24), widget=widget(10, 10, depth=3),
-                label=label("0 XP", "Dots", 12, overflow=OVERFLOW))
+    screen.node("Label_ExpAmount", exp, pos=(0, -24), widget=widget(10, 10, depth=3), label=label("0 XP", "Dots", 12))
     screen.node("State_Locked", profile, pos=(100, 0), widget=widget(32, 32, depth=4), sprite=sprite("Demo", "thumb"))
 
     right = screen.node("RightAnchor", root, pos=(480, 300))
     panel = screen.node("CurrencyPanelLayout", right)
+    # Each amount grows to the right of its icon; the widest (ten digits) still ends before the next icon.
     for n, name in enumerate(["Currency", "Currency (1)"]):
-        entry = screen.node(name, panel, pos=(n * 140 - 70, 0))
+        entry = screen.node(name, panel, pos=(n * 190 - 150, 0))
         screen.node("Texture", entry, pos=(-40, 0), widget=widget(24, 24, depth=2))
-        screen.node("Label", entry, pos=(10, 0), widget=widget(10, 10, depth=3), label=label("0", "Dots", 24))
+        screen.node("Label", entry, pos=(-20, 0), widget=widget(10, 10, depth=3, pivot=3), label=label("0", "Dots", 16))
     screen.node("ConfrontationEvent_LobbyButton", right, pos=(0, -120), widget=widget(160, 40, depth=1),
                 sprite=sprite("Demo", "panel", SLICED))
     event = screen.node("EventCenterButton", right, pos=(0, -80))
@@ -64,13 +64,14 @@ def lobby_screen(screen):
     screen.node("gradi", normal, widget=widget(200, 50, depth=2, color=[1.0, 1.0, 1.0, 0.8]), texture={"png": "gradi.png"})
     screen.node("EventLabel", to_event, widget=widget(10, 10, depth=3), label=label("EVENTS", "Dots", 24))
 
+    # Two rows; the game moves BtnClan to (-200, 0), the lower row's left place.
     bottom = screen.node("BotBtnsLayout_Online", root, pos=(0, -290))
-    button(screen, "BtnBattle", bottom, (0, 40), "BATTLE", size=(260, 72))
-    button(screen, "BtnArmory", bottom, (-300, 40), "ARMORY", clickable=False)
-    button(screen, "BtnSettings", bottom, (300, 40), "SETTINGS")
-    button(screen, "BtnClan", bottom, (-300, -40), "CLAN")
-    button(screen, "BtnFriends", bottom, (300, -40), "FRIENDS")
-    button(screen, "BtnCompetition", bottom, (0, -40), "COMPETE")
+    button(screen, "BtnBattle", bottom, (0, 70), "BATTLE", size=(260, 72))
+    button(screen, "BtnArmory", bottom, (-300, 70), "ARMORY", clickable=False)
+    button(screen, "BtnSettings", bottom, (300, 70), "SETTINGS")
+    button(screen, "BtnClan", bottom, (-200, 0), "CLAN")
+    button(screen, "BtnFriends", bottom, (200, 0), "FRIENDS")
+    button(screen, "BtnCompetition", bottom, (0, 0), "COMPETE")
 
 
 def skin_pixel(x, y):

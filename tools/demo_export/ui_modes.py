@@ -2,7 +2,7 @@
 map selector with its one tab and one map cell, which the game turns into three tabs and a cell
 per map."""
 
-from .ui import OVERFLOW, SLICED, box, label, sprite, widget
+from .ui import SLICED, box, label, sprite, widget
 from .ui_screens import screen_with_demo_art, write_screen
 
 GREY = [0.6, 0.6, 0.65, 1.0]
@@ -17,7 +17,7 @@ def mode_cell(screen, column, name, pos):
     screen.node("tex_MapIcon", cell, pos=(-120, 70), widget=widget(40, 40, depth=4))
     screen.node("Label_Title", cell, pos=(0, -50), widget=widget(10, 10, depth=4), label=label("MODE", "Dots", 24))
     screen.node("Label_Description", cell, pos=(0, -80), widget=widget(10, 10, depth=4),
-                label=label("", "Dots", 12, overflow=OVERFLOW))
+                label=label("", "Dots", 12))
     screen.node("LockedByXp", cell, pos=(120, 70), widget=widget(24, 24, depth=5), sprite=sprite("Demo", "thumb"))
 
 
@@ -36,12 +36,14 @@ def categories(screen, root):
 def mode_tab(screen, layout):
     tab = screen.node("ModeTab", layout)
     holder = screen.node("Holder", tab, widget=widget(170, 70, depth=2), collider=box(170, 70))
-    screen.node("bg_selected", holder, widget=widget(170, 70, depth=3, color=[1.0, 0.85, 0.3, 1.0]),
-                sprite=sprite("Demo", "panel", SLICED))
+    # The selected look brings its own title; the plain title shows only with the normal look.
+    selected = screen.node("bg_selected", holder, widget=widget(170, 70, depth=3, color=[1.0, 0.85, 0.3, 1.0]),
+                           sprite=sprite("Demo", "panel", SLICED))
     screen.node("bg_normal", holder, widget=widget(170, 70, depth=3, color=GREY), sprite=sprite("Demo", "panel", SLICED))
-    screen.node("Name", holder, widget=widget(10, 10, depth=5), label=label("TAB", "Dots", 12, overflow=OVERFLOW))
-    screen.node("Name_selected", holder, widget=widget(10, 10, depth=4), label=label("TAB", "Dots", 12, overflow=OVERFLOW))
-    container = screen.node("Container", tab, pos=(-60, 0))
+    screen.node("Name", holder, widget=widget(10, 10, depth=5), label=label("TAB", "Dots", 12))
+    screen.node("Name_selected", selected, widget=widget(10, 10, depth=4), label=label("TAB", "Dots", 12))
+    # The game moves the holder half a tab to the right; the icon sits at the holder's left end.
+    container = screen.node("Container", tab, pos=(16, 0))
     screen.node("Icon", container, widget=widget(32, 32, depth=6))
     screen.node("XPLockedUI", tab, widget=widget(24, 24, depth=6), sprite=sprite("Demo", "thumb"))
 
@@ -50,12 +52,14 @@ def map_cell(screen, grid):
     cell = screen.node("MapCellSmall", grid, widget=widget(230, 170, depth=2), sprite=sprite("Demo", "panel", SLICED),
                        collider=box(230, 170))
     screen.node("tex_MapPreview", cell, pos=(0, 20), widget=widget(210, 110, depth=3))
-    screen.node("NameLabel", cell, pos=(0, -60), widget=widget(10, 10, depth=4), label=label("MAP", "Dots", 12, overflow=OVERFLOW))
     selected = screen.node("SelectedState", cell, widget=widget(236, 176, depth=5), sprite=sprite("Demo", "frame", SLICED,
                                                                                                 fill_center=False))
     screen.node("SelectedLabel", selected, pos=(0, -60), widget=widget(10, 10, depth=6),
-                label=label("MAP", "Dots", 12, overflow=OVERFLOW))
-    screen.node("NotSelectedState", cell, widget=widget(230, 170, depth=1, color=GREY), sprite=sprite("Demo", "panel", SLICED))
+                label=label("MAP", "Dots", 12))
+    # The cell's own name belongs to its normal look; the selected look repeats it.
+    normal = screen.node("NotSelectedState", cell, widget=widget(230, 170, depth=1, color=GREY),
+                         sprite=sprite("Demo", "panel", SLICED))
+    screen.node("NameLabel", normal, pos=(0, -60), widget=widget(10, 10, depth=4), label=label("MAP", "Dots", 12))
     screen.node("TimerUI", cell, pos=(90, 70), widget=widget(24, 24, depth=6), sprite=sprite("Demo", "thumb"))
 
 
@@ -72,7 +76,7 @@ def map_selector(screen, root):
     screen.node("ModeNameLabel", mode_view, widget=widget(10, 10, depth=4), label=label("MODE", "Dots", 24))
     info = screen.node("ModeInfo_default(Clone)", selector, pos=(0, -260))
     holder = screen.node("ModeDescription_Holder", info)
-    screen.node("Label_ModeDescription", holder, widget=widget(10, 10, depth=4), label=label("", "Dots", 12, overflow=OVERFLOW))
+    screen.node("Label_ModeDescription", holder, widget=widget(10, 10, depth=4), label=label("", "Dots", 12))
     battle = screen.node("Button_Battle", selector, pos=(520, -320), widget=widget(200, 60, depth=4),
                          sprite=sprite("Demo", "button", SLICED), collider=box(200, 60), button={})
     screen.node("BattleLabel", battle, widget=widget(10, 10, depth=5), label=label("PLAY", "Dots", 24))

@@ -126,7 +126,7 @@ def graphics_panel(screen, panel):
 def rebind_windows(screen, panel):
     applyer = screen.node("KeyMappingNewButtonApplyerView (OFF)", panel,
                           panel={"alpha": 1.0, "depth": 5}, widget=widget(420, 220, depth=0),
-                          sprite=sprite("Demo", "panel", SLICED))
+                          sprite=sprite("Demo", "window", SLICED))
     normal = screen.node("ChangeButtonWindow_Normal", applyer)
     text(screen, "PressLabel", normal, (0, 40), "Press a key", size=24)
     used = screen.node("ChangeButtonWindow_Used", applyer)
@@ -135,7 +135,7 @@ def rebind_windows(screen, panel):
     button(screen, "btn_apply", used, (-80, -50), 120, 40, words="Swap")
     button(screen, "btn_cancel", used, (80, -50), 120, 40, words="Cancel")
     defaults = screen.node("Default_Settings_window (OFF)", panel, panel={"alpha": 1.0, "depth": 6},
-                           widget=widget(420, 220, depth=0), sprite=sprite("Demo", "panel", SLICED))
+                           widget=widget(420, 220, depth=0), sprite=sprite("Demo", "window", SLICED))
     text(screen, "DefaultsLabel", defaults, (0, 40), "Reset keys?", size=24)
     button(screen, "btn_apply", defaults, (-80, -50), 120, 40, words="Reset")
     button(screen, "btn_cancel", defaults, (80, -50), 120, 40, words="Cancel")

@@ -7,7 +7,7 @@ Runs after the other screens: their strings file is extended, not replaced.
 import json
 
 from .formats import write_json
-from .ui import OVERFLOW, SLICED, Screen, add_demo_art, box, label, sprite, widget
+from .ui import SLICED, Screen, add_demo_art, box, label, sprite, widget
 
 STRINGS = {
     "Key_0306": "Ranks", "Key_1115": "Victory!", "Key_1116": "Defeat", "Key_9676": "Draw", "Key_1771": "Blue team",
@@ -21,9 +21,9 @@ SLOTS_PER_TEAM = 6
 ROW_PARTS = ("Check", "btn_Report", "LikeUI_Container")
 
 
-def text(screen, name, parent, pos, words, size=16, key="", depth=5, colour=None):
-    record = widget(10, 10, depth=depth, color=colour) if colour else widget(10, 10, depth=depth)
-    return screen.node(name, parent, pos=pos, widget=record, label=label(words, "Dots", size, key=key, overflow=OVERFLOW))
+def text(screen, name, parent, pos, words, size=16, key="", depth=5, colour=None, pivot=4):
+    record = widget(10, 10, depth=depth, pivot=pivot, color=colour or [1.0, 1.0, 1.0, 1.0])
+    return screen.node(name, parent, pos=pos, widget=record, label=label(words, "Dots", size, key=key))
 
 
 def panel(screen, name, parent, pos, size, colour, depth=1):
@@ -34,9 +34,10 @@ def panel(screen, name, parent, pos, size, colour, depth=1):
 def score_row(screen, parent, slot, x, y):
     row = screen.node("TeamFight_PlayerButton%d" % slot, parent, pos=(x, y))
     panel(screen, "bg", row, (0, 0), (300, 32), DARK, depth=2)
-    panel(screen, "bg_IsMine", row, (0, 0), (300, 32), [0.9, 0.8, 0.2, 0.5], depth=3)
-    text(screen, "Place_Label", row, (-130, 0), "0")
-    text(screen, "Nick_Label", row, (-60, 0), "-")
+    panel(screen, "bg_IsMine", row, (0, 0), (300, 32), [0.55, 0.42, 0.08, 0.95], depth=3)
+    # The name grows to the right from beside the place, so a long one stays clear of it.
+    text(screen, "Place_Label", row, (-135, 0), "0")
+    text(screen, "Nick_Label", row, (-120, 0), "-", pivot=3)
     text(screen, "CountKill_Label", row, (50, 0), "0")
     text(screen, "Score_Label", row, (110, 0), "0")
     text(screen, "Rank_Label", row, (-100, 0), "R")
@@ -75,6 +76,8 @@ def banner(screen, camera):
         panel(screen, name, finished, (0, 40), (260, 200), colour)
     for name in ("Win", "Defeat", "Draw", "WinLose", "WinLoseSingle", "ContainerShields"):
         screen.node(name, finished)
+    # A dark band behind the outcome, which stands over the match's sky.
+    panel(screen, "TitleBack", finished, (0, 180), (440, 76), DARK, depth=0)
     head = screen.node("UpHead", finished, pos=(0, 180))
     text(screen, "UpHeadLabel", head, (0, 0), "-", size=48)
 
@@ -82,7 +85,7 @@ def banner(screen, camera):
 def end_window(screen, camera):
     end = screen.node("EndInterface", camera, panel={"alpha": 1.0, "depth": 4})
     reward = screen.node("Reward", end, pos=(0, -250))
-    text(screen, "Label", reward, (0, 50), "Reward", size=24)
+    text(screen, "Label", reward, (0, 64), "Reward", size=24)
     for name in ("Vip20", "ExpBooster", "GemsHarvester", "PotentialReward"):
         screen.node(name, reward)
     for name in ("FrameReward", "FrameRewardGlow", "FrameRewardBG", "FrameRewardBG (1)"):

@@ -177,6 +177,14 @@ TEST(DemoTypes, CoverEveryKindOfZombie) {
     EXPECT_EQ(defs.types[1].def.agentBaseOffset, 1.2f);
     EXPECT_EQ(defs.types[3].def.isProjectileExplosion, 1);
     EXPECT_EQ(defs.types[3].sounds.count("shootingSound"), 1u);
+    // A body box that reached around the head would take every shot at it: each head sits on
+    // top of its body (without a box the default capsule reaches 1.95 m).
+    for (const BotType& type : defs.types) {
+        if (!type.def.head) continue;
+        const float head_bottom = (*type.def.head)[1] - (*type.def.head)[3];
+        ASSERT_TRUE(type.def.body) << type.name;
+        EXPECT_LE((*type.def.body)[1] + (*type.def.body)[4] / 2.0f, head_bottom) << type.name;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The demo export's screen loaded, laid out at 1280 x 720 and drawn into an offscreen frame.
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "ngui/glyph_material.hpp"
 #include "ngui/label_glyphs.hpp"
 #include "ngui/layout_pass.hpp"
+#include "ngui/node_methods.hpp"
 #include "support/demo_text.hpp"
 
 namespace ngui {
@@ -120,6 +122,43 @@ TEST_F(DemoDrawing, TheGradientLabelShowsItsBandsTopToBottom) {
         const glm::vec4 out = glyph_fragment(glm::vec4(1.0f), colour);
         const int y = static_cast<int>(top + (static_cast<float>(band) * 5.0f + 1.5f) * K);
         expect_rgb(static_cast<int>(left) + 1, y, glm::vec3(out), band == 0 ? "top band" : "bottom band");
+    }
+}
+
+// A turned widget draws its glyph quads and border pieces turned with it about its centre: of
+// each, the part farthest from the centre is lit where the turn takes it and not where the
+// layout put it.
+TEST_F(DemoDrawing, TurnedLabelsAndHollowFramesTurnTheirGlyphsAndPieces) {
+    draw_demo();
+    if (HasFatalFailure()) return;
+    auto& world = app.world();
+    for (const auto& [entity, screen] : world.query<ecs::Entity, const NguiScreen&>()) {
+        for (const char* name : {"TurnedLabel90", "TurnedLabel45", "TurnedFrame90", "TurnedFrame45"}) {
+            const auto node = find_node(screen, name);
+            ASSERT_TRUE(node && screen.widget_entities[*node]) << name;
+            const ecs::Entity widget = *screen.widget_entities[*node];
+            const auto& box = world.component<ui::Node>(widget);
+            const glm::vec2 corner{box.left.value, box.top.value};
+            const glm::vec2 centre = corner + glm::vec2(box.width.value, box.height.value) / 2.0f;
+            const float radians = -screen.nodes[*node].rot_z * 0.017453292f;
+            std::optional<glm::vec2> farthest;
+            for (const ecs::Entity part : world.component<ecs::Children>(widget).entities) {
+                const auto& piece = world.component<ui::Node>(part);
+                const glm::vec2 middle = corner + glm::vec2(piece.left.value + piece.width.value / 2.0f,
+                                                            piece.top.value + piece.height.value / 2.0f);
+                if (!farthest || glm::length(middle - centre) > glm::length(*farthest - centre)) farthest = middle;
+            }
+            ASSERT_TRUE(farthest) << name;
+            const glm::vec2 d = *farthest - centre;
+            const glm::vec2 drawn = centre + glm::vec2(std::cos(radians) * d.x - std::sin(radians) * d.y,
+                                                       std::sin(radians) * d.x + std::cos(radians) * d.y);
+            const auto lit = [&](glm::vec2 at) {
+                return render::testing::read_pixel(frame.framebuffer.id(), static_cast<int>(at.x),
+                                                   WINDOW.y - 1 - static_cast<int>(at.y)).r > 200;
+            };
+            EXPECT_TRUE(lit(drawn)) << name << " where it turned to";
+            EXPECT_FALSE(lit(*farthest)) << name << " where it was laid out";
+        }
     }
 }
 

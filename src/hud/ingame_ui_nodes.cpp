@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <array>
 
-#include "frontend/screen_edits.hpp"
 #include "hud/ingame_ui.hpp"
 #include "ngui/node_methods.hpp"
 
@@ -10,7 +9,7 @@ namespace ingame_ui {
 namespace {
 
 using ngui::NguiScreen;
-using screen_edits::set_active;
+using ngui::set_active;
 
 constexpr std::array<std::string_view, 6> CONTAINER_KEEPS{"GadgetsSFX",  "WeaponToggles",      "TopLeftAnchor",
                                                           "TopRightAnchor", "CenterAnchor SCOPE", "InGameNotifications"};
@@ -120,14 +119,14 @@ void resolve_wallet(NguiScreen& screen, HudNodes& out) {
     out.coins_label = first_below(screen, corner, "CoinsLabel");
     out.gems_label = first_below(screen, corner, "GemLabel");
     if (const auto group = first_below(screen, corner, "ObjectForCenter"))
-        screen_edits::set_offset(screen, *group, {0.0f, screen.nodes[*group].pos.y});
+        ngui::set_offset(screen, *group, {0.0f, screen.nodes[*group].pos.y});
 }
 
 void resolve_toggles(NguiScreen& screen, HudNodes& out) {
     const auto weapons = ngui::find_node(screen, "WeaponToggles");
     if (!weapons) return;
     if (const auto panel = ngui::find_descendant(screen, *weapons, "AnchorPanel"))
-        screen_edits::set_size(screen, *panel, ANCHOR_PANEL_SIZE);
+        ngui::set_size(screen, *panel, ANCHOR_PANEL_SIZE);
     for (const std::string_view name : {"Panel_Tap_Dater", "TutorTargetAnchor"})
         if (const auto node = first_child(screen, *weapons, name)) set_active(screen, *node, false);
     const auto tap = first_child(screen, *weapons, "Panel_Tap");
@@ -143,7 +142,7 @@ void resolve_toggles(NguiScreen& screen, HudNodes& out) {
         const auto pad = first_child(screen, *toggle, "GamepadTip");
         const auto tip = pad ? first_child(screen, *pad, "Texture_Tip") : std::nullopt;
         if (!tip) continue;
-        screen_edits::set_size(screen, *tip, TOGGLE_TIP_SIZE);
+        ngui::set_size(screen, *tip, TOGGLE_TIP_SIZE);
         // A toggle missing from the layout moves the later toggles' tips one slot down.
         const auto slot = static_cast<std::uint8_t>(controls::index_of(controls::InputAction::Slot1) + out.toggles.size() - 1);
         out.key_tips.push_back(KeyTip{*tip, static_cast<controls::InputAction>(slot)});

@@ -7,7 +7,6 @@
 
 #include <fmt/format.h>
 
-#include "frontend/screen_edits.hpp"
 #include "hud/ingame_ui.hpp"
 #include "ngui/node_methods.hpp"
 #include "shell/digits.hpp"
@@ -16,7 +15,7 @@ namespace ingame_ui {
 namespace {
 
 using ngui::NguiScreen;
-using screen_edits::set_active;
+using ngui::set_active;
 
 constexpr float EASE_PER_SECOND = 1.3f;
 constexpr glm::vec2 DEFAULT_BAR{106.0f, 20.0f};
@@ -116,7 +115,7 @@ void update_ingame_hud(ecs::Res<IngameScreen> hud, HudScreens screens, ecs::Opti
     if (nodes.health_bar) {
         const auto& widget = screen.nodes[*nodes.health_bar].widget;
         const glm::vec2 full = widget ? glm::vec2(widget->w, widget->h) : DEFAULT_BAR;
-        screen_edits::set_size(screen, *nodes.health_bar, {std::max(full.x * shown, 0.0f), full.y});
+        ngui::set_size(screen, *nodes.health_bar, {std::max(full.x * shown, 0.0f), full.y});
     }
     show_toggles(screen, nodes, ammo, slots.size(), current);
 }
@@ -182,7 +181,7 @@ void update_key_tips(ecs::Res<IngameScreen> hud, HudScreens screens, ecs::Res<co
         if (server->load_state(cap.image) == quill::assets::LoadState::Failed) return true;
         const auto* image = images->get(cap.image);
         if (!image) return false;
-        screen_edits::set_size(*screen_mut, cap.node, {static_cast<float>(image->width), static_cast<float>(image->height)});
+        ngui::set_size(*screen_mut, cap.node, {static_cast<float>(image->width), static_cast<float>(image->height)});
         return true;
     });
 }

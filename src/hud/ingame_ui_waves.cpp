@@ -5,7 +5,6 @@
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
-#include "frontend/screen_edits.hpp"
 #include "hud/ingame_ui.hpp"
 #include "ngui/node_methods.hpp"
 #include "player/player_audio.hpp"
@@ -15,7 +14,7 @@ namespace ingame_ui {
 namespace {
 
 using ngui::NguiScreen;
-using screen_edits::set_active;
+using ngui::set_active;
 
 constexpr float WAVE_PAUSE = 10.25f;    // s between a cleared wave and the next
 constexpr float DONE_SHOWN_FOR = 5.0f;  // s of that pause the "wave done" notice shows

@@ -4,9 +4,9 @@
 #include <array>
 
 #include "frontend/menu_scene.hpp"
-#include "frontend/screen_edits.hpp"
 #include "match/frame_phases.hpp"
 #include "ngui/node_methods.hpp"
+#include "shell/match_start.hpp"
 #include "shell/scene.hpp"
 #include "shell/scene_state.hpp"
 
@@ -53,7 +53,7 @@ void prepare_pause_buttons(NguiScreen& screen) {
     for (std::size_t i = *panel + 1; i < screen.nodes.size(); ++i) {
         const std::string_view name = screen.nodes[i].name;
         if (screen.nodes[i].parent == *panel && name != "ButtonsWidget" && name != "darken")
-            screen_edits::set_active(screen, i, false);
+            ngui::set_active(screen, i, false);
     }
     const auto grid = ngui::find_descendant(screen, *panel, "Grid");
     if (!grid) return;
@@ -61,9 +61,9 @@ void prepare_pause_buttons(NguiScreen& screen) {
     for (const PanelButton& button : PANEL_BUTTONS) {
         const auto node = ngui::find_descendant(screen, *grid, button.name);
         if (!node) continue;
-        screen_edits::set_active(screen, *node, button.shown);
+        ngui::set_active(screen, *node, button.shown);
         if (!button.shown) continue;
-        screen_edits::set_offset(screen, *node, {screen.nodes[*node].pos.x, y});
+        ngui::set_offset(screen, *node, {screen.nodes[*node].pos.x, y});
         y -= BUTTON_STEP;
     }
 }
@@ -82,7 +82,7 @@ void prepare_pause_panel(ecs::Query<NguiScreen&, ecs::Added<NguiScreen>> screens
         } else if (settings_ui::is_settings_screen(screen.read())) {
             settings_ui::build_settings_window(*screen, *settings, *controls, *options);
             for (std::size_t i = 0; i < screen.read().nodes.size(); ++i)
-                if (screen.read().nodes[i].name == "GamepadSettingsButton") screen_edits::set_active(*screen, i, false);
+                if (screen.read().nodes[i].name == "GamepadSettingsButton") ngui::set_active(*screen, i, false);
         }
     }
 }
@@ -109,7 +109,7 @@ void toggle_pause(ecs::Res<quill::window::KeyboardInput> keys, ecs::MessageReade
     std::vector<PauseClick> named;
     for (const auto& click : frame_clicks) {
         named.push_back(PauseClick{click.name, pause_entity == click.screen});
-        if (click.name == "BtnQuit") menu::start_match(*options, std::nullopt, false, std::nullopt);
+        if (click.name == "BtnQuit") scene::start_match(*options, std::nullopt, false, std::nullopt);
     }
     const bool escape = quill::window::was_just_pressed(*keys, quill::window::KeyCode::Escape);
     const auto next = requested_pause_state(flow->state, PauseInput{escape, from_env, named});
@@ -126,7 +126,7 @@ void toggle_pause(ecs::Res<quill::window::KeyboardInput> keys, ecs::MessageReade
     for (auto [screen] : screens) {
         if (!is_hud_screen(screen.read())) continue;
         if (const auto panel = ngui::find_node(screen.read(), "PausePanel"))
-            screen_edits::set_active(*screen, *panel, *next == PauseState::Paused);
+            ngui::set_active(*screen, *panel, *next == PauseState::Paused);
     }
 }
 

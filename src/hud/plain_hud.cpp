@@ -9,7 +9,7 @@
 #include <fmt/format.h>
 
 #include "frontend/menu_scene.hpp"
-#include "frontend/menu_text.hpp"
+#include "engine/ui/text.hpp"
 #include "match/frame_phases.hpp"
 #include "player/player_audio.hpp"
 #include "shell/digits.hpp"
@@ -172,7 +172,7 @@ void arrange_plain_hud(HudBoxes boxes, ecs::Local<std::string> arranged, ecs::Lo
         if (!found) return glm::vec2(0.0f);
         const auto& [e, node, label, panel, children] = *found;
         glm::vec2 size{node.read().width.value, node.read().height.value};
-        if (label) size = menu::measure_text(**fonts, *label);
+        if (label) size = ui::measure_text(**fonts, *label);
         if (panel && !panel->fixed_size) {
             glm::vec2 row{0.0f};
             std::size_t shown = 0;

@@ -8,13 +8,13 @@
 #include <spdlog/spdlog.h>
 
 #include "frontend/menu_scene.hpp"
-#include "frontend/menu_text.hpp"
-#include "frontend/screen_edits.hpp"
+#include "engine/ui/text.hpp"
 #include "hud/hud.hpp"
 #include "hud/ingame_ui.hpp"
 #include "match/frame_phases.hpp"
 #include "ngui/node_methods.hpp"
 #include "player/player_audio.hpp"
+#include "shell/match_start.hpp"
 #include "shell/digits.hpp"
 #include "shell/scene_state.hpp"
 
@@ -37,7 +37,7 @@ constexpr std::string_view CAPTION = "Loading";
 
 void show_every(NguiScreen& screen, std::span<const std::string_view> names, bool shown) {
     for (std::size_t i = 0; i < screen.nodes.size(); ++i)
-        if (std::ranges::find(names, screen.nodes[i].name) != names.end()) screen_edits::set_active(screen, i, shown);
+        if (std::ranges::find(names, screen.nodes[i].name) != names.end()) ngui::set_active(screen, i, shown);
 }
 
 void set_first_text(NguiScreen& screen, std::string_view name, std::string text) {
@@ -48,7 +48,7 @@ void spawn_caption(ecs::Commands& commands, ui::FontLibrary& fonts) {
     ui::Text text{std::string(CAPTION), std::filesystem::path(menu::MENU_FONT), CAPTION_SIZE, CAPTION_COLOUR,
                   ui::TextShadow{{2.0f, 2.0f}, {0.0f, 0.0f, 0.0f, 1.0f}}};
     // Centred: the engine's UI has no text alignment, so the text moves left by half its width.
-    const glm::vec2 size = menu::measure_text(fonts, text);
+    const glm::vec2 size = ui::measure_text(fonts, text);
     const auto root = commands.spawn(LoadingLabel{}, ui::Node{.top = ui::percent(52), .width = ui::percent(100)},
                                      ui::GlobalZIndex{CAPTION_Z}, ecs::Visibility::Inherited);
     const auto label = commands.spawn(
@@ -74,11 +74,11 @@ void prepare_results_screen(NguiScreen& screen) {
     if (!corner) return;
     const auto group = ngui::find_descendant(screen, *corner, "ObjectForCenter");
     if (!group) return;
-    if (const auto shop = ngui::find_descendant(screen, *group, "ShopButton")) screen_edits::set_active(screen, *shop, false);
+    if (const auto shop = ngui::find_descendant(screen, *group, "ShopButton")) ngui::set_active(screen, *shop, false);
     const auto bank = ngui::find_descendant(screen, *group, "BankButton");
     if (!bank) return;
-    screen_edits::set_active(screen, *bank, true);
-    screen_edits::set_offset(screen, *group, {-screen.nodes[*bank].pos.x, screen.nodes[*group].pos.y});
+    ngui::set_active(screen, *bank, true);
+    ngui::set_offset(screen, *group, {-screen.nodes[*bank].pos.x, screen.nodes[*group].pos.y});
 }
 
 void fill_results(NguiScreen& screen, std::uint32_t waves, std::int32_t kills, std::int32_t score, std::int32_t best) {
@@ -153,9 +153,9 @@ void results_buttons(ecs::MessageReader<ngui::NguiClick> clicks, ecs::Res<MatchO
     if (!over->over) return;  // unread clicks wait for the frame the match is over
     for (const auto& click : clicks.read()) {
         if (click.name == "QuitButton" || click.name == "MenuImageButton")
-            menu::start_match(*options, std::nullopt, false, std::nullopt);
+            scene::start_match(*options, std::nullopt, false, std::nullopt);
         else if (click.name == "RetryImageButton" || click.name == "MiniGameButton")
-            menu::start_match_same_mode(*options, map->name, false);
+            scene::start_match_same_mode(*options, map->name, false);
     }
 }
 

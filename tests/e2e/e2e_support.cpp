@@ -160,7 +160,7 @@ RunResult Sandbox::run(const std::filesystem::path& program, RunOptions options)
     if (options.on_start) options.on_start(pid);
 
     RunResult result;
-    const auto deadline = start + options.timeout;
+    const auto deadline = start + patient(options.timeout);
     char buffer[4096];
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -201,7 +201,7 @@ void OutputWatch::started(pid_t game) {
 
 pid_t OutputWatch::game(std::chrono::seconds limit) {
     std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, limit, [&] { return game_ != 0; });
+    changed_.wait_for(lock, patient(limit), [&] { return game_ != 0; });
     return game_;
 }
 
@@ -217,7 +217,7 @@ std::string OutputWatch::output() {
 
 bool OutputWatch::wait_for(const std::string& text, std::size_t times, std::chrono::seconds limit) {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, limit, [&] { return count_of(output_, text) >= times; });
+    return changed_.wait_for(lock, patient(limit), [&] { return count_of(output_, text) >= times; });
 }
 
 PrivateDisplay::PrivateDisplay() {
@@ -250,11 +250,11 @@ PrivateDisplay::~PrivateDisplay() {
 }
 
 bool xdotool(const std::string& display, const std::string& arguments) {
-    return std::system(("DISPLAY=" + display + " timeout 20 xdotool " + arguments + " >/dev/null").c_str()) == 0;
+    return std::system(("DISPLAY=" + display + " timeout " + std::to_string(patient(std::chrono::seconds(20)).count()) + " xdotool " + arguments + " >/dev/null").c_str()) == 0;
 }
 
 std::string game_window(const std::string& display, pid_t game) {
-    const auto command = "DISPLAY=" + display + " timeout 20 xdotool search --sync --pid " + std::to_string(game);
+    const auto command = "DISPLAY=" + display + " timeout " + std::to_string(patient(std::chrono::seconds(20)).count()) + " xdotool search --sync --pid " + std::to_string(game);
     // A window of the game that goes away while xdotool reads it ends the search with an X error
     // (BadWindow) and no answer; the next search finds the window that stays.
     for (int attempt = 0; attempt < 3 && ::kill(game, 0) == 0; ++attempt) {
@@ -302,7 +302,8 @@ bool take_key_shot(const std::string& display, const std::string& window, const 
     // Keys go to the window under the pointer: there is no window manager to give it the focus.
     if (!xdotool(display, "mousemove --window " + window + " 10 10") || !xdotool(display, "key F12")) return false;
     // Saved whole or not at all (written to a temporary file, then renamed).
-    for (int attempt = 0; attempt < 1200; ++attempt) {
+    const auto deadline = std::chrono::steady_clock::now() + patient(std::chrono::seconds(60));
+    while (std::chrono::steady_clock::now() < deadline) {
         if (std::filesystem::exists(shot)) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }

@@ -33,6 +33,12 @@ struct TempDir {
     TempDir& operator=(const TempDir&) = delete;
 };
 
+// The limits the tests give (a run's timeout, a wait for a log line) are what a quiet machine
+// needs and only catch hangs; every one is stretched by the same factor, so a loaded machine (a
+// shared CI runner, several suites at once) makes a run slower, never red.
+inline constexpr int PATIENCE = 5;
+inline std::chrono::seconds patient(std::chrono::seconds limit) { return limit * PATIENCE; }
+
 struct RunOptions {
     std::vector<std::string> args;
     // Added to (or, given nullopt, removed from) the test's own environment; TRWK_ variables of

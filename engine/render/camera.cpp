@@ -21,6 +21,16 @@ glm::mat4 projection_matrix(const PerspectiveProjection& projection, float aspec
     return glm::perspective(usable_fov_y(projection.fov_y), usable_aspect, near, far);
 }
 
+std::optional<glm::vec2> world_to_viewport(const PerspectiveProjection& projection, const glm::mat4& camera,
+                                           glm::vec2 viewport_size, glm::vec3 point) {
+    if (!(viewport_size.x > 0.0f && viewport_size.y > 0.0f)) return std::nullopt;
+    const glm::vec4 clip = projection_matrix(projection, viewport_size.x / viewport_size.y) * glm::inverse(camera) * glm::vec4(point, 1.0f);
+    if (!(clip.w > 0.0f)) return std::nullopt;
+    const glm::vec3 ndc = glm::vec3(clip) / clip.w;
+    if (!(ndc.z >= -1.0f && ndc.z <= 1.0f) || !std::isfinite(ndc.x) || !std::isfinite(ndc.y)) return std::nullopt;
+    return glm::vec2((ndc.x + 1.0f) * 0.5f * viewport_size.x, (1.0f - ndc.y) * 0.5f * viewport_size.y);
+}
+
 float fog_amount(const FogFalloff& falloff, float distance) {
     switch (falloff.kind) {
         case FogFalloffKind::Linear:

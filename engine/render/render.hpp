@@ -59,6 +59,13 @@ float usable_fov_y(float fov_y);
 // OpenGL clip space (depth -1..1), right-handed view space.
 glm::mat4 projection_matrix(const PerspectiveProjection& projection, float aspect);
 
+// Where a world point shows in a camera's viewport: pixels from its top-left corner, y down. The
+// camera sits at `camera` (its GlobalTransform matrix); the aspect is the viewport's. None when the
+// point lies behind the eye, nearer than the near plane or beyond the far one, or the viewport has
+// no area. Points beside the picture still project (outside 0..size).
+std::optional<glm::vec2> world_to_viewport(const PerspectiveProjection& projection, const glm::mat4& camera,
+                                           glm::vec2 viewport_size, glm::vec3 point);
+
 // On a camera: a cube image drawn behind everything, where no opaque surface covers the view.
 // Its texels (sRGB) become linear light times brightness, with no fog and no exposure. The sky
 // turns by rotation: a direction d of the view shows the cube's texel at inverse(rotation) * d.

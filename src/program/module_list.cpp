@@ -27,6 +27,7 @@
 #include "shell/wallet.hpp"
 #include "world/graphics.hpp"
 #include "world/map.hpp"
+#include "world/mirrored_skins.hpp"
 
 namespace program {
 namespace {
@@ -38,6 +39,7 @@ constexpr modules::Module GAME_MODULES[] = {
     wallet::module,
     settings::module,
     map::module,
+    mirrored_skins::module,
     player::module,
     weapons::module,
     explosives::module,

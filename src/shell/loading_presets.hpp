@@ -14,6 +14,9 @@ using quill::gltf::GltfLoaderSettings;
 // Collision scenes: the collider build reads the meshes' vertices and indices after loading.
 inline const GltfLoaderSettings collision_gltf_settings{.keep_mesh_data = true};
 
+// Skinned bodies and arms: the mirrored-skin fix copies their meshes with the winding reversed.
+inline const GltfLoaderSettings skinned_gltf_settings{.keep_mesh_data = true};
+
 // Hard texel edges when scaled up, and no bleeding across the image's edges.
 inline const ImageLoaderSettings nearest_image_settings{
     .sampler =

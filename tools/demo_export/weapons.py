@@ -5,6 +5,7 @@ The ids are the default loadout's, one weapon of every kind the match tells apar
 sheet record and no folder, so the loadout leaves it out."""
 
 from .audio import noise, tone, write_wav
+from .characters import arms_node
 from .effects import weapon_flash_nodes
 from .formats import write_json
 from .gltf import Geometry, Gltf, material
@@ -75,7 +76,7 @@ def write_weapon_model(folder, weapon_id, colour, clips, flash_xs):
     metal = gltf.add("materials", material("GunMetal", colour, metallic=0.6, roughness=0.4))
     body = Geometry().box((-0.03, -0.05, -0.05), (0.03, 0.03, 0.35)).box((-0.02, -0.14, -0.03), (0.02, -0.05, 0.02))
     body_node = gltf.node("Body", mesh=gltf.mesh("Body", [gltf.primitive(body, metal)]))
-    children = [body_node, gltf.node("BulletSpawnPoint", translation=[0.0, 0.0, BARREL_Z])]
+    children = [body_node, gltf.node("BulletSpawnPoint", translation=[0.0, 0.0, BARREL_Z]), arms_node(gltf)]
     children += weapon_flash_nodes(gltf, folder, weapon_id, [[x, 0.0, BARREL_Z + 0.02] for x in flash_xs])
     root = gltf.node("Weapon", children=children)
     for name, length in clips:

@@ -17,6 +17,7 @@
 #include <variant>
 #include <vector>
 
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
 #include "combat/weapon_sheets.hpp"
@@ -185,11 +186,15 @@ struct NameTag {
     quill::ecs::Entity bot;
 };
 
-// The binding of a bot's body to its animator: bone paths to entities and their rest poses,
-// empty until the body is hooked up.
+// What a bot's body animation keeps from frame to frame (the bone binding itself is the body's
+// animator::Animator, bound once the body is hooked up). All zero is the start.
 struct BodyAnim {
-    std::unordered_map<std::string, quill::ecs::Entity> bones;
-    std::unordered_map<quill::ecs::Entity, quill::ecs::Transform> rest_poses;
+    glm::vec2 move_dir{0.0f};  // smoothed: x along the yaw's (-1, 0, 0), y along its (0, 0, 1)
+    float turn = 0.0f;         // smoothed turn, -1..1
+    float last_yaw = 0.0f;
+    float last_flinch = 0.0f;
+    float spine_pitch = 0.0f;  // smoothed aim pitch of the spine and head, radians
+    bool was_grounded = false;
 };
 
 inline constexpr float FLINCH_TIME = 0.27f;

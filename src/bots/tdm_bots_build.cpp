@@ -1,4 +1,5 @@
 // The Team Fight bots' part of a map start.
+#include "bots/tdm_bots_bodies.hpp"
 #include "bots/tdm_bots_systems.hpp"
 #include "match/frame_phases.hpp"
 #include "player/player_audio.hpp"
@@ -18,6 +19,9 @@ void build_tdm_bots(ecs::World& world) {
                              phases::act(ecs::chain(ecs::sys<tdm_bot_brain>, ecs::sys<tdm_bot_locomotion>, ecs::sys<pose_dead_bots>)));
     scene::add_scene_systems(world, scene::Update,
                              phases::resolve(ecs::group(ecs::sys<damage_tdm_bots>, ecs::sys<count_player_death>, ecs::sys<tdm_bot_recover>)));
+    scene::add_scene_systems(world, scene::Update,
+                             phases::present(ecs::group(ecs::chain(ecs::sys<apply_bot_skins>, ecs::sys<animate_bot_bodies>),
+                                                        ecs::sys<trace_bot_visibility>, ecs::sys<update_name_tags>)));
 }
 
 }  // namespace tdm_bots

@@ -12,6 +12,7 @@
 #include "engine/ui/ui.hpp"
 #include "match/collision_layers.hpp"
 #include "shell/export_files.hpp"
+#include "shell/loading_presets.hpp"
 #include "world/map_paths.hpp"
 
 namespace tdm_bots {
@@ -73,7 +74,7 @@ ecs::Entity spawn_weapon_model(ecs::Commands& commands, const assets::AssetServe
     const ecs::Entity model = commands.spawn(ecs::Name{fmt::format("bot weapon {}", weapon)}, particles::AssetDir{"weapons/" + weapon},
                                              ecs::Transform{}, ecs::Visibility::Inherited);
     if (const auto path = map::asset_path({"weapons", weapon, "weapon.gltf"}))
-        commands.insert(model, gltf::SceneRoot{server.load<gltf::Gltf>(*path), 0});
+        commands.insert(model, gltf::SceneRoot{server.load_with_settings<gltf::Gltf>(*path, loading_presets::skinned_gltf_settings), 0});
     return model;
 }
 
@@ -167,7 +168,7 @@ void spawn_tdm_bots(ecs::Res<paths::DataDir> data_dir, ecs::Res<assets::AssetSer
     std::vector<glm::vec3> others;
     for (auto [transform, body] : players) others.push_back(transform.read().translation);
     const std::filesystem::path font = dir / NAME_TAG_FONT;
-    const auto body_scene = server->load<gltf::Gltf>(BODY_SCENE);
+    const auto body_scene = server->load_with_settings<gltf::Gltf>(BODY_SCENE, loading_presets::skinned_gltf_settings);
 
     std::uint32_t index = 0;
     for (const auto& [team, count] : {std::pair{Team::Blue, BLUE_BOTS}, std::pair{Team::Red, RED_BOTS}}) {

@@ -77,6 +77,14 @@ struct LaunchOptions {
     bool bot_freeze = false;                          // TRWK_BOT_FREEZE
     bool trace_ground = false;                        // TRWK_TRACE_GROUND
     bool trace_jump = false;                          // TRWK_TRACE_JUMP
+    std::optional<std::string> bot_mask;              // TRWK_BOT_MASK
+    float bot_glow = 0.2f;                            // TRWK_BOT_GLOW
+    bool trace_vis = false;                           // TRWK_TRACE_VIS
+    bool bot_hit = false;                             // TRWK_BOT_HIT
+    bool no_body_anim = false;                        // TRWK_NOBODYANIM
+    std::optional<std::string> bot_clip;              // TRWK_BOT_CLIP
+    bool trace_pose = false;                          // TRWK_TRACE_POSE
+    bool trace_anim = false;                          // TRWK_TRACE_ANIM
     float match_time = 300.0f;                        // TRWK_MATCH_TIME
     std::optional<std::string> team_score;            // TRWK_TEAM_SCORE
     bool table = false;                               // TRWK_TABLE

@@ -109,5 +109,26 @@ TEST(TeamFightRun, FrozenBotsAreSetUpInOrderAndStayAtTheirSpawnHeights) {
     EXPECT_GE(traces, 27u);
 }
 
+// The nine bodies in the real game: hooked up once their scenes are in, and each one's animator
+// running its controller (a body that never hooked up would never trace).
+TEST(TeamFightRun, EveryBotsBodyIsHookedUpAndAnimated) {
+    PrivateDisplay x_server;
+    ASSERT_FALSE(x_server.name().empty()) << "Xvfb did not start";
+    Sandbox sandbox;
+    const RunOptions options = team_fight({{"TRWK_BOT_FREEZE", "1"}, {"TRWK_TRACE_ANIM", "1"}}, std::chrono::seconds(180));
+    const auto drive = [](const std::string&, const std::string&, OutputWatch& watch) {
+        watch.wait_for("bot anim ", 18, std::chrono::seconds(150));  // two rounds of nine
+    };
+    const auto run = run_driven(sandbox, x_server, options, drive);
+    ASSERT_FALSE(run.timed_out) << run.output;
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    // Frozen, they stand: every line is the standing state, from both teams (the dead ones skip theirs).
+    const std::size_t blue = count_of(run.output, "bot anim Blue: Locomotion speed=");
+    const std::size_t red = count_of(run.output, "bot anim Red: Locomotion speed=");
+    EXPECT_GE(blue, 1u) << run.output;
+    EXPECT_GE(red, 1u) << run.output;
+    EXPECT_EQ(count_of(run.output, "bot anim "), blue + red) << run.output;
+}
+
 }  // namespace
 }  // namespace e2e

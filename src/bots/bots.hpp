@@ -26,6 +26,7 @@
 #include "messages/feel.hpp"
 #include "messages/projectiles.hpp"
 #include "player/player.hpp"
+#include "shell/engine.hpp"
 #include "shell/launch_options.hpp"
 #include "shell/module.hpp"
 #include "shell/paths.hpp"
@@ -98,11 +99,11 @@ std::vector<std::string> filter_types(std::vector<std::string> names, const std:
 // The types under data_dir/bots, their sounds requested from the server; logs "bot types: ..."
 // or the warning "no bots exported (run export_bots.py)".
 BotDefs read_bot_defs(const std::filesystem::path& data_dir, const std::optional<std::string>& filter,
-                      const quill::assets::AssetServer& server);
+                      const assets::AssetServer& server);
 
 // Startup: inserts BotDefs.
-void load_bot_defs(quill::ecs::Res<paths::DataDir> data_dir, quill::ecs::Res<launch::LaunchOptions> options,
-                   quill::ecs::Res<quill::assets::AssetServer> server, quill::ecs::Commands commands);
+void load_bot_defs(ecs::Res<paths::DataDir> data_dir, ecs::Res<launch::LaunchOptions> options,
+                   ecs::Res<assets::AssetServer> server, ecs::Commands commands);
 
 // ---- zombies ----------------------------------------------------------------------------------
 
@@ -132,61 +133,61 @@ struct Bot {
 inline bool alive(const Bot& bot) { return bot.state != BotState::Dead; }
 
 // The player's transform and state, as the zombie systems see it.
-using PlayerQuery = quill::ecs::Query<const quill::ecs::Transform&, quill::ecs::With<player::Player>>;
+using PlayerQuery = ecs::Query<const ecs::Transform&, ecs::With<player::Player>>;
 
 // A zombie of the type standing at the ground point: the root (its scene, animation graph and
 // scene-ready observer), then the body and, when the type has one, the head hit collider.
-void spawn_zombie(quill::ecs::Commands& commands, const quill::assets::AssetServer& server,
-                  quill::assets::Assets<quill::anim::AnimationGraph>& graphs, const BotType& type, std::size_t type_index,
+void spawn_zombie(ecs::Commands& commands, const assets::AssetServer& server,
+                  assets::Assets<anim::AnimationGraph>& graphs, const BotType& type, std::size_t type_index,
                   glm::vec3 ground);
 
 // Update, every frame: counts the waves and spawns their zombies (Arena only).
-void spawn_waves(quill::ecs::Res<quill::app::GameTime> time, quill::ecs::Res<launch::LaunchOptions> options,
-                 quill::ecs::Option<quill::ecs::Res<BotDefs>> defs, quill::ecs::Option<quill::ecs::Res<map::MapMarkers>> markers,
-                 quill::ecs::Option<quill::ecs::Res<map::CollisionReady>> collision,
-                 quill::ecs::Option<quill::ecs::Res<navmesh::NavMesh>> nav, quill::ecs::Res<quill::physics::PhysicsWorld> physics,
-                 quill::ecs::Res<quill::assets::AssetServer> server,
-                 quill::ecs::ResMut<quill::assets::Assets<quill::anim::AnimationGraph>> graphs,
-                 quill::ecs::ResMut<Wave> wave, quill::ecs::Query<const Bot&> zombies, PlayerQuery players,
-                 quill::ecs::Commands commands, quill::ecs::Local<float> spawn_gap);
+void spawn_waves(ecs::Res<app::GameTime> time, ecs::Res<launch::LaunchOptions> options,
+                 ecs::Option<ecs::Res<BotDefs>> defs, ecs::Option<ecs::Res<map::MapMarkers>> markers,
+                 ecs::Option<ecs::Res<map::CollisionReady>> collision,
+                 ecs::Option<ecs::Res<navmesh::NavMesh>> nav, ecs::Res<physics::PhysicsWorld> physics,
+                 ecs::Res<assets::AssetServer> server,
+                 ecs::ResMut<assets::Assets<anim::AnimationGraph>> graphs,
+                 ecs::ResMut<Wave> wave, ecs::Query<const Bot&> zombies, PlayerQuery players,
+                 ecs::Commands commands, ecs::Local<float> spawn_gap);
 
 // FixedUpdate: states, attacks and the TRWK_TRACE lines; counts the spawn protection down.
-void bot_ai(quill::ecs::Res<quill::app::FixedTime> time, quill::ecs::Res<launch::LaunchOptions> options,
-            quill::ecs::Option<quill::ecs::Res<BotDefs>> defs, quill::ecs::Option<quill::ecs::ResMut<player::PlayerState>> state,
-            quill::ecs::Res<quill::physics::PhysicsWorld> physics, PlayerQuery players,
-            quill::ecs::Query<const quill::ecs::Transform&, Bot&> zombies,
-            quill::ecs::MessageWriter<projectiles::SpawnProjectile> projectiles, quill::ecs::MessageWriter<PlayerHit> hits,
-            quill::ecs::Commands commands);
+void bot_ai(ecs::Res<app::FixedTime> time, ecs::Res<launch::LaunchOptions> options,
+            ecs::Option<ecs::Res<BotDefs>> defs, ecs::Option<ecs::ResMut<player::PlayerState>> state,
+            ecs::Res<physics::PhysicsWorld> physics, PlayerQuery players,
+            ecs::Query<const ecs::Transform&, Bot&> zombies,
+            ecs::MessageWriter<projectiles::SpawnProjectile> projectiles, ecs::MessageWriter<PlayerHit> hits,
+            ecs::Commands commands);
 
 // FixedUpdate, after bot_ai: walks the zombies on their paths with the move-and-slide.
-void bot_locomotion(quill::ecs::Res<quill::app::FixedTime> time, quill::ecs::Option<quill::ecs::Res<BotDefs>> defs,
-                    quill::ecs::Option<quill::ecs::Res<navmesh::NavMesh>> nav, quill::ecs::Res<quill::physics::PhysicsWorld> physics,
+void bot_locomotion(ecs::Res<app::FixedTime> time, ecs::Option<ecs::Res<BotDefs>> defs,
+                    ecs::Option<ecs::Res<navmesh::NavMesh>> nav, ecs::Res<physics::PhysicsWorld> physics,
                     PlayerQuery players,
-                    quill::ecs::Query<quill::ecs::Entity, quill::ecs::Transform&, Bot&, const quill::ecs::Children&> zombies,
-                    quill::ecs::Query<const quill::physics::Collider&, const quill::ecs::Transform&> colliders);
+                    ecs::Query<ecs::Entity, ecs::Transform&, Bot&, const ecs::Children&> zombies,
+                    ecs::Query<const physics::Collider&, const ecs::Transform&> colliders);
 
 // Update: the clip that fits each zombie's state.
-void animate_zombies(quill::ecs::Option<quill::ecs::Res<BotDefs>> defs,
-                     quill::ecs::Query<const Bot&, BotAnims&> zombies, quill::ecs::Query<quill::anim::AnimationPlayer&> players);
+void animate_zombies(ecs::Option<ecs::Res<BotDefs>> defs,
+                     ecs::Query<const Bot&, BotAnims&> zombies, ecs::Query<anim::AnimationPlayer&> players);
 
 // Update: applies BotDamage to living zombies, sends the hit marks, counts score and kills.
-void damage_zombies(quill::ecs::Res<quill::app::GameTime> time, quill::ecs::MessageReader<BotDamage> damage,
-                    quill::ecs::Option<quill::ecs::Res<BotDefs>> defs,
-                    quill::ecs::Query<Bot&, const quill::ecs::GlobalTransform*> zombies,
-                    quill::ecs::Option<quill::ecs::ResMut<player::PlayerState>> state,
-                    quill::ecs::MessageWriter<feel::HitMark> marks, quill::ecs::Commands commands,
-                    quill::ecs::Local<float> sound_gap);
+void damage_zombies(ecs::Res<app::GameTime> time, ecs::MessageReader<BotDamage> damage,
+                    ecs::Option<ecs::Res<BotDefs>> defs,
+                    ecs::Query<Bot&, const ecs::GlobalTransform*> zombies,
+                    ecs::Option<ecs::ResMut<player::PlayerState>> state,
+                    ecs::MessageWriter<feel::HitMark> marks, ecs::Commands commands,
+                    ecs::Local<float> sound_gap);
 
 // Update: zombies without health become corpses, lose their hit colliders and go after 2 s.
-void remove_dead_zombies(quill::ecs::Res<quill::app::GameTime> time,
-                         quill::ecs::Query<quill::ecs::Entity, Bot&, const quill::ecs::Children*> zombies,
-                         quill::ecs::Query<quill::ecs::With<BotPart>> hit_colliders, quill::ecs::Commands commands);
+void remove_dead_zombies(ecs::Res<app::GameTime> time,
+                         ecs::Query<ecs::Entity, Bot&, const ecs::Children*> zombies,
+                         ecs::Query<ecs::With<BotPart>> hit_colliders, ecs::Commands commands);
 
 // Update: brings a dead player back at the spawn point after 3 s (10 s in a Team Fight).
-void respawn_player(quill::ecs::Res<quill::app::GameTime> time, quill::ecs::Res<launch::LaunchOptions> options,
-                    quill::ecs::Option<quill::ecs::Res<results::MatchOver>> over,
-                    quill::ecs::Option<quill::ecs::ResMut<player::PlayerState>> state,
-                    quill::ecs::Query<quill::ecs::Transform&, player::Player&> players);
+void respawn_player(ecs::Res<app::GameTime> time, ecs::Res<launch::LaunchOptions> options,
+                    ecs::Option<ecs::Res<results::MatchOver>> over,
+                    ecs::Option<ecs::ResMut<player::PlayerState>> state,
+                    ecs::Query<ecs::Transform&, player::Player&> players);
 
 // The aim point of every zombie: head (when asked for and present), body, or root + 1.2 m.
 struct AimCandidate {
@@ -201,14 +202,14 @@ glm::vec3 aim_point(const AimCandidate& zombie, bool head_aim);
 glm::vec3 fold_autoaim_candidates(std::span<const AimCandidate> zombies, bool head_aim, glm::vec3 origin, glm::vec3 best);
 
 // Update, after the camera: with TRWK_AUTOAIM turns the player camera to the nearest living zombie.
-void auto_aim(quill::ecs::Res<launch::LaunchOptions> options,
-              quill::ecs::Query<const Bot&, const quill::ecs::GlobalTransform&, const quill::ecs::Children*> zombies,
-              quill::ecs::Query<const quill::ecs::GlobalTransform&, const BotPart&, const BotHead*> hit_colliders,
-              quill::ecs::Query<quill::ecs::Transform&, quill::ecs::With<camera::PlayerCamera>> cameras);
+void auto_aim(ecs::Res<launch::LaunchOptions> options,
+              ecs::Query<const Bot&, const ecs::GlobalTransform&, const ecs::Children*> zombies,
+              ecs::Query<const ecs::GlobalTransform&, const BotPart&, const BotHead*> hit_colliders,
+              ecs::Query<ecs::Transform&, ecs::With<camera::PlayerCamera>> cameras);
 
 // The zombies' part of a match: a fresh Wave, load_bot_defs, the brain and movement chain in
 // FixedUpdate and the zombie group in Update.
-void add_bot_systems(quill::ecs::World& world);
+void add_bot_systems(ecs::World& world);
 
 inline constexpr modules::Module module{
     .name = "bots", .add_messages = scene::add_scene_messages<BotDamage, PlayerHit>, .game_scene = add_bot_systems};

@@ -4,10 +4,10 @@
 
 #include "bots/bots.hpp"
 #include "player/camera.hpp"
+#include "shell/engine.hpp"
 
 namespace bots {
 
-using namespace quill;
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The zombies' clips: the one that fits each zombie's state, started when it changes.
 #include "bots/bots.hpp"
+#include "shell/engine.hpp"
 
 namespace bots {
 
-using namespace quill;
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include "engine/core/glm_format.hpp"
 #include "engine/core/log.hpp"
 #include "match/collision_layers.hpp"
+#include "shell/engine.hpp"
 #include "world/map_collision.hpp"
 
 namespace bots {
 
-using namespace quill;
 
 namespace {
 
@@ -88,11 +88,11 @@ void strike(const BotType& type, glm::vec3 zombie, Target target, ecs::MessageWr
 }
 
 void trace_zombies(const player::PlayerState* state, const BotDefs& defs, const ecs::Query<const ecs::Transform&, Bot&>& zombies) {
-    if (state) log::info("player health {:.1f} score {}", state->health, state->score);
+    if (state) quill::log::info("player health {:.1f} score {}", state->health, state->score);
     for (auto [transform, bot] : zombies) {
         const Bot& b = bot.read();
         const std::string_view name = b.bot_type < defs.types.size() ? std::string_view(defs.types[b.bot_type].name) : "?";
-        log::info("bot {} {} hp={:.1f} pos={:.1} grounded={}", name, state_name(b.state), b.health, transform.translation, b.grounded);
+        quill::log::info("bot {} {} hp={:.1f} pos={:.1} grounded={}", name, state_name(b.state), b.health, transform.translation, b.grounded);
     }
 }
 

@@ -3,12 +3,12 @@
 #include "combat/explosives.hpp"
 #include "match/frame_phases.hpp"
 #include "player/camera.hpp"
+#include "shell/engine.hpp"
 #include "shell/scene.hpp"
 #include "shell/scene_state.hpp"
 
 namespace bots {
 
-using namespace quill;
 
 void add_bot_systems(ecs::World& world) {
     scene::reset_scene_resource<Wave>(world);

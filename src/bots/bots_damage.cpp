@@ -5,10 +5,10 @@
 #include "engine/core/log.hpp"
 #include "engine/core/numbers.hpp"
 #include "player/player_audio.hpp"
+#include "shell/engine.hpp"
 
 namespace bots {
 
-using namespace quill;
 
 namespace {
 
@@ -61,7 +61,7 @@ void damage_zombies(ecs::Res<app::GameTime> time, ecs::MessageReader<BotDamage> 
         b.timer = CORPSE_LIFE;
         if (!state) continue;
         count_kill(*state.get(), type);
-        log::info("killed {} (score {})", type.name, state.get().read().score);
+        quill::log::info("killed {} (score {})", type.name, state.get().read().score);
     }
 }
 
@@ -87,7 +87,7 @@ void respawn_player(ecs::Res<app::GameTime> time, ecs::Res<launch::LaunchOptions
     player::PlayerState& s = *state.get();
     if (s.respawn_timer <= 0.0f) {
         s.respawn_timer = player::is_team_fight(*options) ? TEAM_FIGHT_RESPAWN_DELAY : RESPAWN_DELAY;
-        log::info("player died (score {}, kills {})", s.score, s.kills);
+        quill::log::info("player died (score {}, kills {})", s.score, s.kills);
     }
     s.respawn_timer -= static_cast<float>(time->delta);
     if (s.respawn_timer > 0.0f) return;

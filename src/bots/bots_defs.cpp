@@ -9,11 +9,12 @@
 #include "engine/core/log.hpp"
 #include "engine/core/text.hpp"
 #include "engine/json/json.hpp"
+#include "shell/engine.hpp"
 #include "shell/scene_state.hpp"
 #include "world/map_paths.hpp"
 
 template <>
-struct quill::json::Codec<bots::BotDef> : quill::json::RecordCodec<bots::BotDef> {
+struct json::Codec<bots::BotDef> : json::RecordCodec<bots::BotDef> {
     using R = bots::BotDef;
     static constexpr std::string_view name = "BotDef";
     static constexpr auto fields = std::make_tuple(
@@ -28,7 +29,7 @@ struct quill::json::Codec<bots::BotDef> : quill::json::RecordCodec<bots::BotDef>
 };
 
 template <>
-struct quill::json::Codec<bots::BotInfo> : quill::json::RecordCodec<bots::BotInfo> {
+struct json::Codec<bots::BotInfo> : json::RecordCodec<bots::BotInfo> {
     using R = bots::BotInfo;
     static constexpr std::string_view name = "BotInfo";
     static constexpr bool object_only = true;
@@ -38,7 +39,6 @@ struct quill::json::Codec<bots::BotInfo> : quill::json::RecordCodec<bots::BotInf
 
 namespace bots {
 
-using namespace quill;
 
 namespace {
 
@@ -138,9 +138,9 @@ BotDefs read_bot_defs(const std::filesystem::path& data_dir, const std::optional
         if (auto type = build_type(types_folder, name, record->second, server)) defs.types.push_back(std::move(*type));
     }
     if (defs.types.empty())
-        log::warn("no bots exported (run export_bots.py)");
+        quill::log::warn("no bots exported (run export_bots.py)");
     else
-        log::info("bot types: {}", type_list(defs.types));
+        quill::log::info("bot types: {}", type_list(defs.types));
     return defs;
 }
 

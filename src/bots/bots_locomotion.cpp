@@ -9,11 +9,11 @@
 #include "bots/bots_rules.hpp"
 #include "bots/slide_body.hpp"
 #include "match/collision_layers.hpp"
+#include "shell/engine.hpp"
 #include "world/map_gravity.hpp"
 
 namespace bots {
 
-using namespace quill;
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "engine/core/numbers.hpp"
+#include "shell/engine.hpp"
 
 namespace bots {
 
@@ -27,7 +28,7 @@ float sine_hash(float x) { return std::fabs(fract(std::sin(x) * 43758.547f)); }
 
 std::size_t pick_index(std::size_t n, float h) {
     if (n == 0) return 0;
-    return static_cast<std::size_t>(quill::core::saturating_cast<std::uint64_t>(static_cast<float>(n) * h) % n);
+    return static_cast<std::size_t>(core::saturating_cast<std::uint64_t>(static_cast<float>(n) * h) % n);
 }
 
 std::vector<glm::vec3> spawn_candidates(std::span<const map::Marker> markers, std::optional<glm::vec3> player) {
@@ -50,7 +51,7 @@ std::size_t pick_type(std::span<const BotType> types, std::uint32_t wave, float 
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         return total_order_key(types[a].def.health) < total_order_key(types[b].def.health);
     });
-    const std::uint64_t pool = quill::core::saturating_add<std::uint64_t>(quill::core::saturating_mul<std::uint64_t>(wave, 2), 2);
+    const std::uint64_t pool = core::saturating_add<std::uint64_t>(core::saturating_mul<std::uint64_t>(wave, 2), 2);
     const std::size_t k = std::max<std::size_t>(1, static_cast<std::size_t>(std::min<std::uint64_t>(types.size(), pool)));
     if (order.empty()) return 0;
     return order[pick_index(k, sine_hash(3.1f * t))];

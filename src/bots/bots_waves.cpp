@@ -10,12 +10,12 @@
 #include "engine/gltf/gltf.hpp"
 #include "match/collision_layers.hpp"
 #include "player/player_audio.hpp"
+#include "shell/engine.hpp"
 #include "world/map_collision.hpp"
 #include "world/map_paths.hpp"
 
 namespace bots {
 
-using namespace quill;
 
 namespace {
 
@@ -63,7 +63,7 @@ void wait_for_next_wave(Wave& wave, float dt, std::uint32_t wave_size) {
     wave.to_spawn = wave_size;
     wave.timer = 0.0f;
     wave.elapsed = 0.0f;
-    log::info("wave {} ({} zombies)", wave.wave, wave.to_spawn);
+    quill::log::info("wave {} ({} zombies)", wave.wave, wave.to_spawn);
 }
 
 }  // namespace
@@ -122,7 +122,7 @@ void spawn_waves(ecs::Res<app::GameTime> time, ecs::Res<launch::LaunchOptions> o
     if (wave.read().to_spawn == 0 || *spawn_gap > 0.0f || living > MOST_ALIVE_BEFORE_A_SPAWN) return;
     *spawn_gap = SPAWN_GAP;
     wave->to_spawn -= 1;
-    if (options->trace) log::info("spawning bot ({} alive)", living);
+    if (options->trace) quill::log::info("spawning bot ({} alive)", living);
 
     const auto player = players.single();
     const std::optional<glm::vec3> player_position =

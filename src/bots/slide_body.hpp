@@ -10,19 +10,20 @@
 #include "engine/ecs/hierarchy.hpp"
 #include "engine/ecs/transform.hpp"
 #include "engine/physics/physics.hpp"
+#include "shell/engine.hpp"
 
 namespace bots {
 
 struct SlideBody {
-    quill::ecs::Entity entity;
-    const quill::physics::Shape* shape;
+    ecs::Entity entity;
+    const physics::Shape* shape;
     glm::vec3 offset;
 };
 
 inline std::optional<SlideBody> first_slide_body(
-    const quill::ecs::Children& children,
-    const quill::ecs::Query<const quill::physics::Collider&, const quill::ecs::Transform&>& colliders) {
-    for (const quill::ecs::Entity child : children.entities)
+    const ecs::Children& children,
+    const ecs::Query<const physics::Collider&, const ecs::Transform&>& colliders) {
+    for (const ecs::Entity child : children.entities)
         if (auto found = colliders.get(child)) return SlideBody{child, &std::get<0>(*found).shape, std::get<1>(*found).translation};
     return std::nullopt;
 }

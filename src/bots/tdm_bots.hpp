@@ -32,6 +32,7 @@
 #include "ngui/screen.hpp"
 #include "player/animator.hpp"
 #include "player/player.hpp"
+#include "shell/engine.hpp"
 #include "shell/sound.hpp"
 #include "world/map.hpp"
 #include "world/map_collision.hpp"
@@ -110,7 +111,7 @@ struct DuelCounts {
 struct TdmScores {
     std::vector<ScoreRow> rows;
     std::unordered_map<std::size_t, DuelCounts> duels;  // by row index
-    std::optional<quill::ecs::Entity> last_attacker;    // the bot whose shot last hurt the player
+    std::optional<ecs::Entity> last_attacker;    // the bot whose shot last hurt the player
     std::int32_t blue = 0;                              // Red bots down
     std::int32_t red = 0;                               // Blue bots down plus player deaths
 };
@@ -134,7 +135,7 @@ struct BotVitals {
 struct ThePlayer {
     bool operator==(const ThePlayer&) const = default;
 };
-using Target = std::variant<ThePlayer, quill::ecs::Entity>;
+using Target = std::variant<ThePlayer, ecs::Entity>;
 
 // One Team Fight bot's brain, movement and weapon state, on its body entity beside BotVitals.
 struct PlayerBot {
@@ -142,10 +143,10 @@ struct PlayerBot {
     std::vector<glm::vec3> path;  // waypoints toward goal
     std::string weapon;           // the weapon's folder name under weapons/
     std::optional<sound::Clip> shot_sound;
-    std::optional<quill::assets::Handle<quill::assets::Image>> skin;
+    std::optional<assets::Handle<assets::Image>> skin;
     glm::vec3 detour_dir{0.0f};
     float detour_timer = 0.0f;
-    std::optional<quill::ecs::Entity> weapon_model;
+    std::optional<ecs::Entity> weapon_model;
     glm::vec3 velocity{0.0f};  // own, without push
     float yaw = 0.0f;          // forward is (sin yaw, 0, cos yaw)
     float aim_pitch = 0.0f;
@@ -183,7 +184,7 @@ struct TdmConfig {
 
 // A name tag's UI text names its bot's body.
 struct NameTag {
-    quill::ecs::Entity bot;
+    ecs::Entity bot;
 };
 
 // What a bot's body animation keeps from frame to frame (the bone binding itself is the body's
@@ -226,16 +227,16 @@ void score_player_death(TdmScores& scores, std::optional<std::size_t> killer_row
 
 // Update: every BotDamage for a living bot is the player's hit (whatever its team), marked as a
 // hit or a kill; messages for anything else are left to their owners.
-void damage_tdm_bots(quill::ecs::MessageReader<bots::BotDamage> damages,
-                     quill::ecs::Query<const quill::ecs::Transform&, BotVitals&> bodies,
-                     quill::ecs::ResMut<TdmScores> scores, quill::ecs::ResMut<player::PlayerState> player,
-                     quill::ecs::MessageWriter<feel::HitMark> marks);
+void damage_tdm_bots(ecs::MessageReader<bots::BotDamage> damages,
+                     ecs::Query<const ecs::Transform&, BotVitals&> bodies,
+                     ecs::ResMut<TdmScores> scores, ecs::ResMut<player::PlayerState> player,
+                     ecs::MessageWriter<feel::HitMark> marks);
 
 // Update: once per death of the player, its angel 1 m below its position and its score.
-void count_player_death(quill::ecs::Res<player::PlayerState> player,
-                        quill::ecs::Query<const quill::ecs::Transform&, const player::Player&> players,
-                        quill::ecs::Query<const BotVitals&> bodies, quill::ecs::ResMut<TdmScores> scores,
-                        quill::ecs::MessageWriter<death_fx::SpawnAngel> angels, quill::ecs::Local<bool> was_dead);
+void count_player_death(ecs::Res<player::PlayerState> player,
+                        ecs::Query<const ecs::Transform&, const player::Player&> players,
+                        ecs::Query<const BotVitals&> bodies, ecs::ResMut<TdmScores> scores,
+                        ecs::MessageWriter<death_fx::SpawnAngel> angels, ecs::Local<bool> was_dead);
 
 // ---- the bots' views of the weapon files -------------------------------------------------------
 
@@ -303,7 +304,7 @@ struct WeaponRate {
     float rate = 0.0f;
     bool operator==(const WeaponRate&) const = default;
 };
-WeaponRate weapon_damage_rate(const quill::json::Value& weapon_values, std::string_view id, float fire_interval);
+WeaponRate weapon_damage_rate(const json::Value& weapon_values, std::string_view id, float fire_interval);
 
 // ---- team spawn points -------------------------------------------------------------------------
 
@@ -363,12 +364,12 @@ std::vector<std::string> shown_label_entries(const ngui::NguiScreen& screen);
 
 // At every map start, in every mode: a fresh scoreboard, so that no score outlives its match; in
 // a Team Fight with bots (not with TRWK_NOBOTS) also the bots' systems.
-void build_tdm_bots(quill::ecs::World& world);
+void build_tdm_bots(ecs::World& world);
 
 }  // namespace tdm_bots
 
 template <>
-struct quill::json::Codec<tdm_bots::Controller> : quill::json::RecordCodec<tdm_bots::Controller> {
+struct json::Codec<tdm_bots::Controller> : json::RecordCodec<tdm_bots::Controller> {
     using R = tdm_bots::Controller;
     static constexpr std::string_view name = "Controller";
     static constexpr auto fields = std::make_tuple(
@@ -378,7 +379,7 @@ struct quill::json::Codec<tdm_bots::Controller> : quill::json::RecordCodec<tdm_b
 };
 
 template <>
-struct quill::json::Codec<tdm_bots::Detector> : quill::json::RecordCodec<tdm_bots::Detector> {
+struct json::Codec<tdm_bots::Detector> : json::RecordCodec<tdm_bots::Detector> {
     using R = tdm_bots::Detector;
     static constexpr std::string_view name = "Detector";
     static constexpr auto fields = std::make_tuple(
@@ -388,7 +389,7 @@ struct quill::json::Codec<tdm_bots::Detector> : quill::json::RecordCodec<tdm_bot
 };
 
 template <>
-struct quill::json::Codec<tdm_bots::Movement> : quill::json::RecordCodec<tdm_bots::Movement> {
+struct json::Codec<tdm_bots::Movement> : json::RecordCodec<tdm_bots::Movement> {
     using R = tdm_bots::Movement;
     static constexpr std::string_view name = "Movement";
     static constexpr auto fields =
@@ -397,7 +398,7 @@ struct quill::json::Codec<tdm_bots::Movement> : quill::json::RecordCodec<tdm_bot
 };
 
 template <>
-struct quill::json::Codec<tdm_bots::Tuning> : quill::json::RecordCodec<tdm_bots::Tuning> {
+struct json::Codec<tdm_bots::Tuning> : json::RecordCodec<tdm_bots::Tuning> {
     using R = tdm_bots::Tuning;
     static constexpr std::string_view name = "Tuning";
     static constexpr auto fields =

@@ -23,6 +23,7 @@
 #include "engine/ui/text.hpp"
 #include "engine/ui/ui.hpp"
 #include "engine/window/window.hpp"
+#include "shell/engine.hpp"
 #include "shell/launch_options.hpp"
 
 namespace tdm_bots {
@@ -41,8 +42,8 @@ inline constexpr float DEFAULT_BOT_GLOW = 0.2f;
 // the arms is lit; an unlit one stays as it is; the player's ("PLAYER_...") and the arms' meshes
 // wear the skin on white; TRWK_BOT_MASK makes it unlit without glow ("parts": flat colours by
 // name, no texture); otherwise it glows with its base colour texture times `glow`.
-std::optional<quill::assets::Material> bot_material(quill::assets::Material material, std::string_view mesh_name, bool under_arms,
-                                                    const std::optional<quill::assets::Handle<quill::assets::Image>>& skin,
+std::optional<assets::Material> bot_material(assets::Material material, std::string_view mesh_name, bool under_arms,
+                                                    const std::optional<assets::Handle<assets::Image>>& skin,
                                                     const std::optional<std::string>& mask, float glow);
 // The flat colour of TRWK_BOT_MASK=parts: arms red, head green, body blue, legs yellow, the rest magenta.
 glm::vec4 mask_colour(std::string_view mesh_name);
@@ -52,22 +53,22 @@ glm::vec4 mask_colour(std::string_view mesh_name);
 // by "/", their transforms as rest poses), gives every mesh of the body and the weapon its own
 // material (bot_material), hides the body's "rp_arms_mesh", takes the weapon model into its hand
 // (its child, identity transform) and marks it Hooked. Waits silently for scenes that never come.
-void apply_bot_skins(quill::ecs::Res<launch::LaunchOptions> options,
-                     quill::ecs::ResMut<quill::assets::Assets<quill::assets::Material>> materials,
-                     quill::ecs::Query<quill::ecs::Entity, const PlayerBot&, animator::Animator&, quill::ecs::Without<Hooked>> bots,
-                     quill::ecs::Query<const quill::ecs::Children&> children, quill::ecs::Query<const quill::ecs::Name&> names,
-                     quill::ecs::Query<const quill::ecs::Transform&> transforms,
-                     quill::ecs::Query<quill::assets::MeshMaterial3d&> meshes, quill::ecs::Commands commands);
+void apply_bot_skins(ecs::Res<launch::LaunchOptions> options,
+                     ecs::ResMut<assets::Assets<assets::Material>> materials,
+                     ecs::Query<ecs::Entity, const PlayerBot&, animator::Animator&, ecs::Without<Hooked>> bots,
+                     ecs::Query<const ecs::Children&> children, ecs::Query<const ecs::Name&> names,
+                     ecs::Query<const ecs::Transform&> transforms,
+                     ecs::Query<assets::MeshMaterial3d&> meshes, ecs::Commands commands);
 
 // Update, with TRWK_TRACE_VIS, about every 3 s of game time: the first bot's bones ("bone {}: {:.3}
 // (from feet)") and meshes ("vis {} alive={} {}: pos {:.2} scale {:.3} inherited={} drawn={} aabb={}";
 // drawn: visible with its mesh loaded; the mesh's own box).
-void trace_bot_visibility(quill::ecs::Res<quill::app::GameTime> time, quill::ecs::Res<launch::LaunchOptions> options,
-                          quill::ecs::Res<quill::assets::Assets<quill::assets::Mesh>> mesh_store,
-                          quill::ecs::Query<quill::ecs::Entity, const quill::ecs::GlobalTransform&, const BotVitals&> bots,
-                          quill::ecs::Query<const quill::ecs::Children&> children, quill::ecs::Query<const quill::ecs::Name&> names,
-                          quill::ecs::Query<const quill::ecs::GlobalTransform&, const quill::ecs::InheritedVisibility*,
-                                            const quill::assets::Mesh3d*> parts);
+void trace_bot_visibility(ecs::Res<app::GameTime> time, ecs::Res<launch::LaunchOptions> options,
+                          ecs::Res<assets::Assets<assets::Mesh>> mesh_store,
+                          ecs::Query<ecs::Entity, const ecs::GlobalTransform&, const BotVitals&> bots,
+                          ecs::Query<const ecs::Children&> children, ecs::Query<const ecs::Name&> names,
+                          ecs::Query<const ecs::GlobalTransform&, const ecs::InheritedVisibility*,
+                                            const assets::Mesh3d*> parts);
 
 // ---- name tags ---------------------------------------------------------------------------------------
 
@@ -79,7 +80,7 @@ inline constexpr glm::vec2 FALLBACK_VIEWPORT{1280.0f, 720.0f};
 
 // The player's camera as the tags see it; the viewport in UI pixels.
 struct TagCamera {
-    quill::render::PerspectiveProjection projection;
+    render::PerspectiveProjection projection;
     glm::mat4 transform{1.0f};
     glm::vec2 viewport = FALLBACK_VIEWPORT;
 };
@@ -102,14 +103,14 @@ std::optional<TagSpot> name_tag_spot(const TagCamera& camera, glm::vec3 bot_posi
 // Update: places and sizes every name tag with the player's camera (a match has more cameras than
 // one: the view model has its own); nothing without exactly one player camera. A size change is
 // written (and the label measured) only when it differs; visibility only when it changes.
-void update_name_tags(quill::ecs::Option<quill::ecs::Res<quill::window::WindowSize>> window,
-                      quill::ecs::Res<quill::physics::PhysicsWorld> physics,
-                      quill::ecs::Query<const quill::render::PerspectiveProjection&, const quill::ecs::GlobalTransform&,
-                                        quill::ecs::With<camera::PlayerCamera>>
+void update_name_tags(ecs::Option<ecs::Res<window::WindowSize>> window,
+                      ecs::Res<physics::PhysicsWorld> physics,
+                      ecs::Query<const render::PerspectiveProjection&, const ecs::GlobalTransform&,
+                                        ecs::With<camera::PlayerCamera>>
                           cameras,
-                      quill::ecs::Query<const quill::ecs::GlobalTransform&, const BotVitals&> bots,
-                      quill::ecs::Query<const NameTag&, quill::ui::Node&, quill::ui::Text&, quill::ecs::Visibility&> tags,
-                      quill::ecs::Local<std::shared_ptr<quill::ui::FontLibrary>> fonts);
+                      ecs::Query<const ecs::GlobalTransform&, const BotVitals&> bots,
+                      ecs::Query<const NameTag&, ui::Node&, ui::Text&, ecs::Visibility&> tags,
+                      ecs::Local<std::shared_ptr<ui::FontLibrary>> fonts);
 
 // ---- body animation ------------------------------------------------------------------------------------
 
@@ -133,9 +134,9 @@ float bend_angle(std::string_view bone, float pitch);
 // upper spine. Traces: TRWK_TRACE_POSE every 2 s ("pose {}: rest {:.2} now {:.2} rot {:.2}" per
 // bone more than 0.3 m from rest or not finite), TRWK_TRACE_ANIM every 1 s ("bot anim {}: {}
 // speed={:.1} dir={:.2} rotX={:.2} grounded={}").
-void animate_bot_bodies(quill::ecs::Res<quill::app::GameTime> time, quill::ecs::Res<launch::LaunchOptions> options,
-                        quill::ecs::Option<quill::ecs::Res<TdmConfig>> config,
-                        quill::ecs::Query<const PlayerBot&, BotVitals&, BodyAnim&, animator::Animator&> bodies,
-                        quill::ecs::Query<quill::ecs::Transform&> transforms);
+void animate_bot_bodies(ecs::Res<app::GameTime> time, ecs::Res<launch::LaunchOptions> options,
+                        ecs::Option<ecs::Res<TdmConfig>> config,
+                        ecs::Query<const PlayerBot&, BotVitals&, BodyAnim&, animator::Animator&> bodies,
+                        ecs::Query<ecs::Transform&> transforms);
 
 }  // namespace tdm_bots

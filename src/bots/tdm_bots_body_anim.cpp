@@ -11,10 +11,10 @@
 #include "bots/tdm_bots_bodies.hpp"
 #include "engine/core/glm_format.hpp"
 #include "engine/core/log.hpp"
+#include "shell/engine.hpp"
 
 namespace tdm_bots {
 
-using namespace quill;
 
 namespace {
 
@@ -180,7 +180,7 @@ void trace_pose(const animator::Animator& animator, const animator::AnimLibrary&
         const bool finite = std::isfinite(t.x) && std::isfinite(t.y) && std::isfinite(t.z) && std::isfinite(q.x) && std::isfinite(q.y) &&
                             std::isfinite(q.z) && std::isfinite(q.w);
         if (finite && !(glm::distance(t, rest->second.translation) > POSE_TRACE_DISTANCE)) continue;
-        log::info("pose {}: rest {:.2} now {:.2} rot {:.2}", path, rest->second.translation, t, glm::vec4(q.x, q.y, q.z, q.w));
+        quill::log::info("pose {}: rest {:.2} now {:.2} rot {:.2}", path, rest->second.translation, t, glm::vec4(q.x, q.y, q.z, q.w));
     }
 }
 
@@ -251,7 +251,7 @@ void animate_bot_bodies(ecs::Res<app::GameTime> time, ecs::Res<launch::LaunchOpt
         bend_spine(animator, bot.weapon_model, body.spine_pitch, transforms);
         if (trace_poses) trace_pose(animator, *library);
         if (trace_anims)
-            log::info("bot anim {}: {} speed={:.1} dir={:.2} rotX={:.2} grounded={}", team_name(vitals_mut.read().team),
+            quill::log::info("bot anim {}: {} speed={:.1} dir={:.2} rotX={:.2} grounded={}", team_name(vitals_mut.read().team),
                       animator::current_state_name(animator, *library).value_or("-"),
                       glm::length(glm::vec2(bot.velocity.x, bot.velocity.z)), body.move_dir, body.turn, bot.grounded);
     }

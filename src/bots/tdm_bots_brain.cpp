@@ -7,12 +7,12 @@
 #include "bots/tdm_bots_systems.hpp"
 #include "engine/core/log.hpp"
 #include "match/collision_layers.hpp"
+#include "shell/engine.hpp"
 #include "shell/sound.hpp"
 #include "world/map_collision.hpp"
 
 namespace tdm_bots {
 
-using namespace quill;
 
 namespace {
 
@@ -309,7 +309,7 @@ void tdm_bot_brain(ecs::Res<app::FixedTime> time, ecs::Option<ecs::Res<TdmConfig
                                (!at_player || state.read().health > 0.0f);
             if (lands && !at_player) pending.push_back({std::get<ecs::Entity>(*bot.target), entity, bot.damage});
             if (lands && at_player && state.read().protection <= 0.0f) {
-                log::debug("{} hits you from {:.1f} m (melee {})", bot.weapon, d, bot.melee);
+                quill::log::debug("{} hits you from {:.1f} m (melee {})", bot.weapon, d, bot.melee);
                 state->health -= fraction * bot.damage;
                 scores->last_attacker = entity;
                 hits.write({position});

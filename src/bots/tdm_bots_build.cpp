@@ -3,11 +3,11 @@
 #include "bots/tdm_bots_systems.hpp"
 #include "match/frame_phases.hpp"
 #include "player/player_audio.hpp"
+#include "shell/engine.hpp"
 #include "shell/scene.hpp"
 
 namespace tdm_bots {
 
-using namespace quill;
 
 void build_tdm_bots(ecs::World& world) {
     world.remove_resource<TdmScores>();

@@ -1,9 +1,9 @@
 // The systems that score a Team Fight: the player's hits on the bots and the player's deaths.
 #include "bots/tdm_bots.hpp"
+#include "shell/engine.hpp"
 
 namespace tdm_bots {
 
-using namespace quill;
 
 void damage_tdm_bots(ecs::MessageReader<bots::BotDamage> damages, ecs::Query<const ecs::Transform&, BotVitals&> bodies,
                      ecs::ResMut<TdmScores> scores, ecs::ResMut<player::PlayerState> player,

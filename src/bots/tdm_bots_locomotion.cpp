@@ -10,12 +10,12 @@
 #include "engine/core/glm_format.hpp"
 #include "engine/core/log.hpp"
 #include "match/collision_layers.hpp"
+#include "shell/engine.hpp"
 #include "world/map_collision.hpp"
 #include "world/map_gravity.hpp"
 
 namespace tdm_bots {
 
-using namespace quill;
 
 namespace {
 
@@ -74,7 +74,7 @@ void trace_ground(const PlayerBot& bot, const BotVitals& vitals, glm::vec3 posit
     const auto hit = physics::cast_ray(physics, position + glm::vec3(0.0f, 3.0f, 0.0f), glm::vec3(0.0f, -1.0f, 0.0f), 10.0f,
                                        physics::RayKind::Hollow, physics::QueryFilter{collision::SOLID});
     const std::string height = hit ? fmt::format("Some({})", hit->distance - 3.0f) : "None";
-    log::info("ground bot {}: feet {:.2} above floor {} grounded={} path={} goal={:.1f} target={}", vitals.row, position, height,
+    quill::log::info("ground bot {}: feet {:.2} above floor {} grounded={} path={} goal={:.1f} target={}", vitals.row, position, height,
               bot.grounded, bot.path.size(), glm::distance(position, bot.goal), bot.target.has_value());
 }
 
@@ -85,7 +85,7 @@ std::string target_text(const std::optional<Target>& target) {
 }
 
 void trace_bot(const PlayerBot& bot, const BotVitals& vitals, glm::vec3 position) {
-    log::info("tdm bot {} pos={:.1} goal={:.1} path={} grounded={} target={} vel={:.1}", team_name(vitals.team), position, bot.goal,
+    quill::log::info("tdm bot {} pos={:.1} goal={:.1} path={} grounded={} target={} vel={:.1}", team_name(vitals.team), position, bot.goal,
               bot.path.size(), bot.grounded, target_text(bot.target), bot.velocity);
 }
 

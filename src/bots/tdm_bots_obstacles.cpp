@@ -7,11 +7,11 @@
 #include "bots/tdm_bots_systems.hpp"
 #include "engine/core/log.hpp"
 #include "match/collision_layers.hpp"
+#include "shell/engine.hpp"
 #include "world/map_collision.hpp"
 
 namespace tdm_bots {
 
-using namespace quill;
 
 namespace {
 
@@ -76,7 +76,7 @@ void gap_check(PlayerBot& bot, BotVitals& vitals, glm::vec3& direction, const Ob
         if (disc >= 0.0f && reach >= glm::length(glm::vec2(p.x - position.x, p.z - position.z)) && landing && !probe.trampoline(*landing)) {
             bot.velocity = glm::vec3(direction.x * WALK_SPEED, movement.jumpSpeed, direction.z * WALK_SPEED);
             bot.grounded = false;
-            if (input.trace_jump) log::info("bot jump: gap");
+            if (input.trace_jump) quill::log::info("bot jump: gap");
             return;
         }
     }
@@ -152,7 +152,7 @@ bool obstacle_stage(PlayerBot& bot, BotVitals& vitals, glm::vec3& direction, con
     if (jump.empty()) return false;
     const bool caught = !bot.grounded && std::abs(bot.velocity.y) < 0.5f && bot.stuck_time > 0.2f;
     if (!bot.grounded && !caught) return false;
-    if (input.trace_jump) log::info("bot jump: {} up={:.2f}", jump, bot.path.empty() ? 0.0f : bot.path.front().y - position.y);
+    if (input.trace_jump) quill::log::info("bot jump: {} up={:.2f}", jump, bot.path.empty() ? 0.0f : bot.path.front().y - position.y);
     bot.velocity.y = movement.jumpSpeed;
     bot.grounded = false;
     return true;

@@ -7,11 +7,11 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "bots/tdm_bots_systems.hpp"
+#include "shell/engine.hpp"
 #include "world/map_gravity.hpp"
 
 namespace tdm_bots {
 
-using namespace quill;
 
 namespace {
 

@@ -5,11 +5,12 @@
 
 #include "bots/tdm_bots.hpp"
 #include "engine/core/numbers.hpp"
+#include "shell/engine.hpp"
 
 namespace tdm_bots {
 namespace {
 
-using quill::core::saturating_add;
+using core::saturating_add;
 
 constexpr float DODGE_CHANCE = 0.6f;
 constexpr float DODGE_BASE = 0.7f;  // not the tuning's dodgingTime: a hit's dodge has its own length

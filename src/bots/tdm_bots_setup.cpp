@@ -11,13 +11,13 @@
 #include "engine/gltf/gltf.hpp"
 #include "engine/ui/ui.hpp"
 #include "match/collision_layers.hpp"
+#include "shell/engine.hpp"
 #include "shell/export_files.hpp"
 #include "shell/loading_presets.hpp"
 #include "world/map_paths.hpp"
 
 namespace tdm_bots {
 
-using namespace quill;
 
 namespace {
 
@@ -139,7 +139,7 @@ std::vector<std::string> skin_names(const std::filesystem::path& data_dir, const
     } else {
         names = export_files::read_or_default<std::vector<std::string>>(data_dir / "characters" / "skins" / "skins.json");
     }
-    if (names.empty()) log::warn("bots: no skins (run export_skins.py)");
+    if (names.empty()) quill::log::warn("bots: no skins (run export_skins.py)");
     return names;
 }
 
@@ -208,7 +208,7 @@ void spawn_tdm_bots(ecs::Res<paths::DataDir> data_dir, ecs::Res<assets::AssetSer
             spawn_hit_collider(commands, body, team, HEAD_CENTRE, physics::Box{glm::vec3(HEAD_SIZE * 0.5f)}, true);
             if (team == Team::Red) commands.insert(body, bots::BotMarker{});
             bot.weapon_model = spawn_weapon_model(commands, *server, bot.weapon);
-            log::info("bot {} ({}): {}, {:.2f} per {:.2f} s", nickname, team_name(team), bot.weapon, bot.damage, bot.fire_interval);
+            quill::log::info("bot {} ({}): {}, {:.2f} per {:.2f} s", nickname, team_name(team), bot.weapon, bot.damage, bot.fire_interval);
             commands.insert(body, std::move(bot));
             commands.insert(body, vitals);
             spawn_name_tag(commands, body, nickname, team, font);

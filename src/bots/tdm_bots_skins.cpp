@@ -7,10 +7,10 @@
 #include "bots/tdm_bots_bodies.hpp"
 #include "engine/core/glm_format.hpp"
 #include "engine/core/log.hpp"
+#include "shell/engine.hpp"
 
 namespace tdm_bots {
 
-using namespace quill;
 
 namespace {
 
@@ -145,7 +145,7 @@ void trace_bot_visibility(ecs::Res<app::GameTime> time, ecs::Res<launch::LaunchO
         const auto& [global, inherited, mesh] = *part;
         const std::string_view name = name_of(names, entity);
         const bool traced = std::ranges::find(TRACED_BONES, name) != std::end(TRACED_BONES) || name.starts_with(TRACED_ARMS_PREFIX);
-        if (traced) log::info("bone {}: {:.3} (from feet)", name, global.translation() - feet);
+        if (traced) quill::log::info("bone {}: {:.3} (from feet)", name, global.translation() - feet);
         if (!mesh) continue;
         const glm::mat3 basis(global.matrix);
         const float handed = glm::determinant(basis) < 0.0f ? -1.0f : 1.0f;
@@ -157,7 +157,7 @@ void trace_bot_visibility(ecs::Res<app::GameTime> time, ecs::Res<launch::LaunchO
             const assets::Aabb aabb = assets::compute_aabb(*loaded);
             box = fmt::format("{:.2}..{:.2}", aabb.min, aabb.max);
         }
-        log::info("vis {} alive={} {}: pos {:.2} scale {:.3} inherited={} drawn={} aabb={}", team_name(vitals.team), vitals.health > 0.0f,
+        quill::log::info("vis {} alive={} {}: pos {:.2} scale {:.3} inherited={} drawn={} aabb={}", team_name(vitals.team), vitals.health > 0.0f,
                   name, global.translation(), scale, shown, shown && loaded != nullptr, box);
     }
 }

@@ -19,6 +19,7 @@
 #include "engine/ecs/transform.hpp"
 #include "engine/physics/physics.hpp"
 #include "messages/particles.hpp"
+#include "shell/engine.hpp"
 #include "shell/launch_options.hpp"
 #include "shell/paths.hpp"
 #include "world/navmesh.hpp"
@@ -57,24 +58,24 @@ void shuffle_skins(std::vector<std::string>& names, std::uint64_t seed);
 // Startup, after player_spawn: the team points, tuning and animator, the player at the Blue
 // start, the scoreboard rows and the nine bots with their weapons, bodies and name tags; then
 // TdmConfig.
-void spawn_tdm_bots(quill::ecs::Res<paths::DataDir> data_dir, quill::ecs::Res<quill::assets::AssetServer> server,
-                    quill::ecs::Res<launch::LaunchOptions> options, quill::ecs::Res<map::MapMarkers> markers,
-                    quill::ecs::Res<navmesh::NavMesh> nav, quill::ecs::ResMut<TdmScores> scores,
-                    quill::ecs::Query<quill::ecs::Transform&, player::Player&> players, quill::ecs::Commands commands);
+void spawn_tdm_bots(ecs::Res<paths::DataDir> data_dir, ecs::Res<assets::AssetServer> server,
+                    ecs::Res<launch::LaunchOptions> options, ecs::Res<map::MapMarkers> markers,
+                    ecs::Res<navmesh::NavMesh> nav, ecs::ResMut<TdmScores> scores,
+                    ecs::Query<ecs::Transform&, player::Player&> players, ecs::Commands commands);
 
 // ---- the brain ---------------------------------------------------------------------------------
 
 inline constexpr float EYE_HEIGHT = 1.5f;
 
 // Whether the segment is clear of the map's solid colliders (a segment without length is).
-bool bot_line_of_sight(const quill::physics::PhysicsWorld& physics, glm::vec3 from, glm::vec3 to);
+bool bot_line_of_sight(const physics::PhysicsWorld& physics, glm::vec3 from, glm::vec3 to);
 // Near enough to notice in any direction, or within the notice distance and the field of view.
 bool in_view(glm::vec3 from, glm::vec3 facing, const Detector& detector, glm::vec3 candidate);
-bool bot_can_see(glm::vec3 from, glm::vec3 facing, const Detector& detector, const quill::physics::PhysicsWorld& physics,
+bool bot_can_see(glm::vec3 from, glm::vec3 facing, const Detector& detector, const physics::PhysicsWorld& physics,
                  glm::vec3 candidate);
 // The nearest candidate the bot can see; the earlier one on equal distances.
 std::optional<std::size_t> nearest_visible_enemy(glm::vec3 from, glm::vec3 facing, const Detector& detector,
-                                                 const quill::physics::PhysicsWorld& physics,
+                                                 const physics::PhysicsWorld& physics,
                                                  std::span<const glm::vec3> candidates);
 
 // The angle wrapped into [-pi, pi).
@@ -97,13 +98,13 @@ bool in_melee_reach(glm::vec3 to_target);
 void start_shot(PlayerBot& bot, std::uint32_t& rng);
 
 // FixedUpdate: targets, aim, fire and the hits of every living bot; then their hits on each other.
-void tdm_bot_brain(quill::ecs::Res<quill::app::FixedTime> time, quill::ecs::Option<quill::ecs::Res<TdmConfig>> config,
-                   quill::ecs::Query<quill::ecs::Entity, const quill::ecs::Transform&, PlayerBot&, BotVitals&> bots,
-                   quill::ecs::Query<const quill::ecs::Transform&, const player::Player&> players,
-                   quill::ecs::ResMut<player::PlayerState> state, quill::ecs::ResMut<TdmScores> scores,
-                   quill::ecs::MessageWriter<bots::PlayerHit> hits, quill::ecs::MessageWriter<particles::Burst> bursts,
-                   quill::ecs::Res<quill::physics::PhysicsWorld> physics, quill::ecs::Option<quill::ecs::Res<navmesh::NavMesh>> nav,
-                   quill::ecs::Commands commands);
+void tdm_bot_brain(ecs::Res<app::FixedTime> time, ecs::Option<ecs::Res<TdmConfig>> config,
+                   ecs::Query<ecs::Entity, const ecs::Transform&, PlayerBot&, BotVitals&> bots,
+                   ecs::Query<const ecs::Transform&, const player::Player&> players,
+                   ecs::ResMut<player::PlayerState> state, ecs::ResMut<TdmScores> scores,
+                   ecs::MessageWriter<bots::PlayerHit> hits, ecs::MessageWriter<particles::Burst> bursts,
+                   ecs::Res<physics::PhysicsWorld> physics, ecs::Option<ecs::Res<navmesh::NavMesh>> nav,
+                   ecs::Commands commands);
 
 // ---- locomotion --------------------------------------------------------------------------------
 
@@ -122,7 +123,7 @@ PushStep decay_push(glm::vec3 push, float push_decay, float dt);
 // Stuck time after a step that should have moved the bot `expected` metres and moved it `moved`.
 float next_stuck_time(float stuck_time, float expected, float moved, float dt);
 // The ground 0.05 m above the surface below the point (from 2 m above it, 8 m down).
-std::optional<glm::vec3> ground_below(const quill::physics::PhysicsWorld& physics, glm::vec3 point);
+std::optional<glm::vec3> ground_below(const physics::PhysicsWorld& physics, glm::vec3 point);
 
 // What the obstacle stage needs of one bot's step besides the bot.
 struct ObstacleInput {
@@ -130,7 +131,7 @@ struct ObstacleInput {
     bool path_was_empty = false;
     bool has_target = false;
     float dt = 0.0f;
-    std::span<const quill::ecs::Entity> own;  // the bot and its body
+    std::span<const ecs::Entity> own;  // the bot and its body
     bool nav_loaded = false;
     bool nav_has_polygons = false;
     float gravity = 9.81f;
@@ -140,41 +141,41 @@ struct ObstacleInput {
 // bot's path, goal, dodge, detour, velocity and grounding; true when it ended in a jump (a gap
 // jump launched on the way does not count).
 bool obstacle_stage(PlayerBot& bot, BotVitals& vitals, glm::vec3& direction, const ObstacleInput& input, const Movement& movement,
-                    const quill::physics::PhysicsWorld& physics, const quill::ecs::Query<const map::Surface&>& surfaces);
+                    const physics::PhysicsWorld& physics, const ecs::Query<const map::Surface&>& surfaces);
 
 // FixedUpdate, after the brain: settles, plans, steers, jumps and slides every living bot.
 void tdm_bot_locomotion(
-    quill::ecs::Res<quill::app::FixedTime> time, quill::ecs::Option<quill::ecs::Res<TdmConfig>> config,
-    quill::ecs::Option<quill::ecs::Res<navmesh::NavMesh>> nav, quill::ecs::Option<quill::ecs::Res<map::CollisionReady>> collision,
-    quill::ecs::Res<launch::LaunchOptions> options, quill::ecs::Res<quill::physics::PhysicsWorld> physics,
-    quill::ecs::Query<quill::ecs::Entity, quill::ecs::Transform&, PlayerBot&, BotVitals&, const quill::ecs::Children&> bots,
-    quill::ecs::Query<const quill::physics::Collider&, const quill::ecs::Transform&> colliders,
-    quill::ecs::Query<const map::Surface&> surfaces);
+    ecs::Res<app::FixedTime> time, ecs::Option<ecs::Res<TdmConfig>> config,
+    ecs::Option<ecs::Res<navmesh::NavMesh>> nav, ecs::Option<ecs::Res<map::CollisionReady>> collision,
+    ecs::Res<launch::LaunchOptions> options, ecs::Res<physics::PhysicsWorld> physics,
+    ecs::Query<ecs::Entity, ecs::Transform&, PlayerBot&, BotVitals&, const ecs::Children&> bots,
+    ecs::Query<const physics::Collider&, const ecs::Transform&> colliders,
+    ecs::Query<const map::Surface&> surfaces);
 
 // ---- dead bodies and recovery ------------------------------------------------------------------
 
 // The dead body's pose t seconds after death.
-quill::ecs::Transform death_pose(glm::vec3 death_pos, float yaw, float death_tilt, float t);
+ecs::Transform death_pose(glm::vec3 death_pos, float yaw, float death_tilt, float t);
 
 // FixedUpdate, after the movement: dead bots' hit colliders off, one angel per death, the body
 // laid down.
-void pose_dead_bots(quill::ecs::Query<quill::ecs::Entity, const bots::BotPart&, const quill::physics::ColliderDisabled*> parts,
-                    quill::ecs::Query<quill::ecs::Entity, quill::ecs::Transform&, const PlayerBot&, const BotVitals&> bots,
-                    quill::ecs::MessageWriter<death_fx::SpawnAngel> angels, quill::ecs::Commands commands,
-                    quill::ecs::Local<std::unordered_set<quill::ecs::Entity>> seen_dead);
+void pose_dead_bots(ecs::Query<ecs::Entity, const bots::BotPart&, const physics::ColliderDisabled*> parts,
+                    ecs::Query<ecs::Entity, ecs::Transform&, const PlayerBot&, const BotVitals&> bots,
+                    ecs::MessageWriter<death_fx::SpawnAngel> angels, ecs::Commands commands,
+                    ecs::Local<std::unordered_set<ecs::Entity>> seen_dead);
 
 inline constexpr float STUCK_LIMIT = 6.0f;     // s before a stuck bot is moved
 inline constexpr float REVIVED_HOLD_FIRE = 2.3f;
 
 // A chosen point on the ground: below it, else below its nearest point on the mesh, else as it is.
-glm::vec3 place_on_ground(const quill::physics::PhysicsWorld& physics, const navmesh::NavMesh* nav, glm::vec3 point);
+glm::vec3 place_on_ground(const physics::PhysicsWorld& physics, const navmesh::NavMesh* nav, glm::vec3 point);
 
 // Update: revives dead bots at their team's points and moves stuck, long-airborne or dead-zone
 // bots there.
-void tdm_bot_recover(quill::ecs::Res<quill::app::GameTime> time, quill::ecs::Option<quill::ecs::Res<TdmConfig>> config,
-                     quill::ecs::Query<const quill::ecs::Transform&, quill::ecs::With<player::Player>> players,
-                     quill::ecs::Option<quill::ecs::Res<navmesh::NavMesh>> nav, quill::ecs::Res<quill::physics::PhysicsWorld> physics,
-                     quill::ecs::Query<quill::ecs::Entity, quill::ecs::Transform&, PlayerBot&, BotVitals&> bots,
-                     quill::ecs::Commands commands);
+void tdm_bot_recover(ecs::Res<app::GameTime> time, ecs::Option<ecs::Res<TdmConfig>> config,
+                     ecs::Query<const ecs::Transform&, ecs::With<player::Player>> players,
+                     ecs::Option<ecs::Res<navmesh::NavMesh>> nav, ecs::Res<physics::PhysicsWorld> physics,
+                     ecs::Query<ecs::Entity, ecs::Transform&, PlayerBot&, BotVitals&> bots,
+                     ecs::Commands commands);
 
 }  // namespace tdm_bots

@@ -4,10 +4,10 @@
 
 #include "bots/tdm_bots_bodies.hpp"
 #include "bots/tdm_bots_systems.hpp"
+#include "shell/engine.hpp"
 
 namespace tdm_bots {
 
-using namespace quill;
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "combat/weapons.hpp"
 #include "engine/core/numbers.hpp"
 #include "engine/core/text.hpp"
+#include "shell/engine.hpp"
 #include "world/map_paths.hpp"
 
 namespace tdm_bots {
@@ -41,18 +42,18 @@ std::optional<std::size_t> bucket_of(std::int32_t category) {
 }
 
 // A JSON integer that fits a signed 64-bit number.
-std::optional<std::int64_t> signed_integer(const quill::json::Value* value) {
-    if (!value || value->kind != quill::json::Kind::Number || !value->is_integer) return std::nullopt;
+std::optional<std::int64_t> signed_integer(const json::Value* value) {
+    if (!value || value->kind != json::Kind::Number || !value->is_integer) return std::nullopt;
     if (value->negative) return static_cast<std::int64_t>(0 - value->magnitude);
     if (value->magnitude > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
     return static_cast<std::int64_t>(value->magnitude);
 }
 
-float listed_shot_damage(const quill::json::Value& record) {
+float listed_shot_damage(const json::Value& record) {
     float damage = 1.0f;
     const auto* tiers = record.find("damageByTier");
-    if (tiers && tiers->kind == quill::json::Kind::Array && !tiers->items.empty() &&
-        tiers->items.front().kind == quill::json::Kind::Number)
+    if (tiers && tiers->kind == json::Kind::Array && !tiers->items.empty() &&
+        tiers->items.front().kind == json::Kind::Number)
         damage = static_cast<float>(tiers->items.front().number);
     const auto shotgun = signed_integer(record.find("isShotGun"));
     if (!shotgun || *shotgun == 0) return damage;
@@ -62,10 +63,10 @@ float listed_shot_damage(const quill::json::Value& record) {
 
 }  // namespace
 
-WeaponRate weapon_damage_rate(const quill::json::Value& weapon_values, std::string_view id, float fire_interval) {
+WeaponRate weapon_damage_rate(const json::Value& weapon_values, std::string_view id, float fire_interval) {
     float damage = 1.0f;
-    if (weapon_values.kind == quill::json::Kind::Object)
-        if (const auto* record = weapon_values.find(id); record && record->kind == quill::json::Kind::Object)
+    if (weapon_values.kind == json::Kind::Object)
+        if (const auto* record = weapon_values.find(id); record && record->kind == json::Kind::Object)
             damage = listed_shot_damage(*record);
     return {std::string(id), damage / std::max(fire_interval, 0.05f)};
 }
@@ -91,7 +92,7 @@ std::vector<std::string> weapon_folders_with_models(const std::filesystem::path&
     if (error) return names;
     for (const auto& entry : listing) {
         if (!weapons::has_weapon_model(entry)) continue;
-        names.push_back(quill::core::decode_utf8_lossy(entry.path().filename().native()));
+        names.push_back(core::decode_utf8_lossy(entry.path().filename().native()));
     }
     return names;
 }
@@ -123,7 +124,7 @@ std::string choose_bot_weapon(std::uint32_t index, const WeaponBuckets& buckets)
         bucket = &*filled;
     }
     const float pick = static_cast<float>(bucket->size()) * hash_unit(h, WEAPON_SALT);
-    const auto position = quill::core::saturating_cast<std::uint64_t>(std::floor(pick)) % bucket->size();
+    const auto position = core::saturating_cast<std::uint64_t>(std::floor(pick)) % bucket->size();
     return (*bucket)[position];
 }
 

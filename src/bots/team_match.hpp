@@ -26,6 +26,7 @@
 #include "ngui/screen.hpp"
 #include "player/player_audio.hpp"
 #include "shell/balance.hpp"
+#include "shell/engine.hpp"
 #include "shell/launch_options.hpp"
 #include "shell/module.hpp"
 #include "shell/paths.hpp"
@@ -100,10 +101,10 @@ bool pay_reward(wallet::Wallet& wallet, const std::filesystem::path& data_dir, c
 // ---- the screens -------------------------------------------------------------------------------
 
 struct TableScreen {
-    std::optional<quill::ecs::Entity> entity;  // none: the "table" layout did not load
+    std::optional<ecs::Entity> entity;  // none: the "table" layout did not load
 };
 struct TeamPartScreen {
-    std::optional<quill::ecs::Entity> entity;
+    std::optional<ecs::Entity> entity;
 };
 
 // The dimming behind the scoreboard, and the countdown overlay.
@@ -151,69 +152,69 @@ void show_team_scores(ngui::NguiScreen& screen, TeamScores scores, std::string_v
 // ---- systems, in the order they run each frame -------------------------------------------------
 
 // Startup: loads "table" (hidden) and "teampart"; warns when the HUD layout is missing.
-void spawn_team_hud(quill::ecs::Commands commands, quill::ecs::Res<quill::assets::AssetServer> server,
-                    quill::ecs::Res<paths::DataDir> data_dir);
+void spawn_team_hud(ecs::Commands commands, ecs::Res<assets::AssetServer> server,
+                    ecs::Res<paths::DataDir> data_dir);
 
-void init_end_window(quill::ecs::Query<ngui::NguiScreen&, quill::ecs::Added<ngui::NguiScreen>> screens);
+void init_end_window(ecs::Query<ngui::NguiScreen&, ecs::Added<ngui::NguiScreen>> screens);
 
-void update_match_clock(quill::ecs::ResMut<TeamMatchState> state,
-                        quill::ecs::Option<quill::ecs::Res<player::PlayerState>> player,
-                        quill::ecs::Option<quill::ecs::Res<tdm_bots::TdmScores>> scores,
-                        quill::ecs::Res<quill::app::GameTime> time);
+void update_match_clock(ecs::ResMut<TeamMatchState> state,
+                        ecs::Option<ecs::Res<player::PlayerState>> player,
+                        ecs::Option<ecs::Res<tdm_bots::TdmScores>> scores,
+                        ecs::Res<app::GameTime> time);
 
-void update_team_scores_hud(quill::ecs::Option<quill::ecs::Res<TeamPartScreen>> hud, quill::ecs::Query<ngui::NguiScreen&> screens,
-                            quill::ecs::Res<TeamMatchState> state,
-                            quill::ecs::Option<quill::ecs::Res<ingame_ui::HudHidden>> hud_hidden,
-                            quill::ecs::Res<launch::LaunchOptions> options, quill::ecs::Local<std::string> last_key,
-                            quill::ecs::Commands commands);
+void update_team_scores_hud(ecs::Option<ecs::Res<TeamPartScreen>> hud, ecs::Query<ngui::NguiScreen&> screens,
+                            ecs::Res<TeamMatchState> state,
+                            ecs::Option<ecs::Res<ingame_ui::HudHidden>> hud_hidden,
+                            ecs::Res<launch::LaunchOptions> options, ecs::Local<std::string> last_key,
+                            ecs::Commands commands);
 
 // The number of the last seconds, centred in the window's width.
-void match_countdown(quill::ecs::Res<TeamMatchState> state,
-                     quill::ecs::Query<quill::ui::Text&, quill::ui::Node&, quill::ecs::With<CountdownLabel>> labels,
-                     quill::ecs::Query<quill::ecs::Entity, quill::ecs::With<CountdownRoot>> roots,
-                     quill::ecs::Local<std::shared_ptr<quill::ui::FontLibrary>> fonts, quill::ecs::Commands commands);
+void match_countdown(ecs::Res<TeamMatchState> state,
+                     ecs::Query<ui::Text&, ui::Node&, ecs::With<CountdownLabel>> labels,
+                     ecs::Query<ecs::Entity, ecs::With<CountdownRoot>> roots,
+                     ecs::Local<std::shared_ptr<ui::FontLibrary>> fonts, ecs::Commands commands);
 
 // What the scoreboard remembers while it lives.
 struct ScoreboardState {
     bool up = false;
     bool filled = false;
-    std::vector<quill::ecs::Entity> hidden;  // the root UI nodes it hid
+    std::vector<ecs::Entity> hidden;  // the root UI nodes it hid
 };
 
-using RootNodes = quill::ecs::Query<quill::ecs::Entity, const quill::ecs::Visibility*, quill::ecs::With<quill::ui::Node>,
-                                    quill::ecs::Without<quill::ecs::Parent>, quill::ecs::Without<Dim>>;
+using RootNodes = ecs::Query<ecs::Entity, const ecs::Visibility*, ecs::With<ui::Node>,
+                                    ecs::Without<ecs::Parent>, ecs::Without<Dim>>;
 
-void toggle_scoreboard(quill::ecs::Res<TeamMatchState> state, quill::ecs::Option<quill::ecs::Res<TableScreen>> table,
-                       quill::ecs::Query<ngui::NguiScreen&> screens, quill::ecs::Res<quill::window::KeyboardInput> keys,
-                       quill::ecs::Res<launch::LaunchOptions> options,
-                       quill::ecs::Option<quill::ecs::Res<player::PlayerState>> player,
-                       quill::ecs::Option<quill::ecs::ResMut<ingame_ui::HudHidden>> hud_hidden, RootNodes roots,
-                       quill::ecs::Query<quill::ecs::Entity, quill::ecs::With<Dim>> dims,
-                       quill::ecs::Local<ScoreboardState> board, quill::ecs::Commands commands);
+void toggle_scoreboard(ecs::Res<TeamMatchState> state, ecs::Option<ecs::Res<TableScreen>> table,
+                       ecs::Query<ngui::NguiScreen&> screens, ecs::Res<window::KeyboardInput> keys,
+                       ecs::Res<launch::LaunchOptions> options,
+                       ecs::Option<ecs::Res<player::PlayerState>> player,
+                       ecs::Option<ecs::ResMut<ingame_ui::HudHidden>> hud_hidden, RootNodes roots,
+                       ecs::Query<ecs::Entity, ecs::With<Dim>> dims,
+                       ecs::Local<ScoreboardState> board, ecs::Commands commands);
 
 // What the match's end touches besides its own state.
-using NonScreenRoots = quill::ecs::Query<quill::ecs::Entity, quill::ecs::With<quill::ui::Node>,
-                                         quill::ecs::Without<quill::ecs::Parent>, quill::ecs::Without<ngui::NguiScreen>>;
-using ViewModelParts = quill::ecs::Query<quill::ecs::Entity, quill::ecs::With<weapons::ViewModel>>;
+using NonScreenRoots = ecs::Query<ecs::Entity, ecs::With<ui::Node>,
+                                         ecs::Without<ecs::Parent>, ecs::Without<ngui::NguiScreen>>;
+using ViewModelParts = ecs::Query<ecs::Entity, ecs::With<weapons::ViewModel>>;
 // The weapons show their model again each frame; the camera that draws it is turned off as well.
-using ViewModelCameras = quill::ecs::Query<quill::render::Camera&, quill::ecs::With<weapons::ViewModelCamera>>;
+using ViewModelCameras = ecs::Query<render::Camera&, ecs::With<weapons::ViewModelCamera>>;
 
-void finish_team_match(quill::ecs::ResMut<TeamMatchState> state, quill::ecs::Option<quill::ecs::Res<TableScreen>> table,
-                       quill::ecs::Query<ngui::NguiScreen&> screens, quill::ecs::Res<paths::DataDir> data_dir,
-                       quill::ecs::ResMut<wallet::Wallet> wallet, quill::ecs::Option<quill::ecs::Res<player::PlayerState>> player,
-                       quill::ecs::Option<quill::ecs::Res<sound::SoundLibrary>> library,
-                       quill::ecs::ResMut<quill::app::GameTime> game_time, quill::ecs::Res<quill::app::RealTime> real_time,
-                       quill::ecs::Option<quill::ecs::ResMut<ingame_ui::HudHidden>> hud_hidden,
-                       quill::ecs::Option<quill::ecs::ResMut<quill::window::CursorOptions>> cursor, NonScreenRoots roots,
-                       ViewModelParts view_model, ViewModelCameras view_model_cameras, quill::ecs::Commands commands);
+void finish_team_match(ecs::ResMut<TeamMatchState> state, ecs::Option<ecs::Res<TableScreen>> table,
+                       ecs::Query<ngui::NguiScreen&> screens, ecs::Res<paths::DataDir> data_dir,
+                       ecs::ResMut<wallet::Wallet> wallet, ecs::Option<ecs::Res<player::PlayerState>> player,
+                       ecs::Option<ecs::Res<sound::SoundLibrary>> library,
+                       ecs::ResMut<app::GameTime> game_time, ecs::Res<app::RealTime> real_time,
+                       ecs::Option<ecs::ResMut<ingame_ui::HudHidden>> hud_hidden,
+                       ecs::Option<ecs::ResMut<window::CursorOptions>> cursor, NonScreenRoots roots,
+                       ViewModelParts view_model, ViewModelCameras view_model_cameras, ecs::Commands commands);
 
 // A click on "Continue_GoToLobbyButton", "Background" or "Ok" once the end window is up returns
 // to the lobby through start_match.
-void end_window_clicks(quill::ecs::MessageReader<ngui::NguiClick> clicks, quill::ecs::Res<TeamMatchState> state,
-                       quill::ecs::Res<launch::LaunchOptions> options);
+void end_window_clicks(ecs::MessageReader<ngui::NguiClick> clicks, ecs::Res<TeamMatchState> state,
+                       ecs::Res<launch::LaunchOptions> options);
 
 // A Team Fight's state, screens and systems; the bots' scoreboard is reset in every mode.
-void build_team_match(quill::ecs::World& world);
+void build_team_match(ecs::World& world);
 
 inline constexpr modules::Module module{.name = "team_match", .game_scene = build_team_match};
 

@@ -1,12 +1,12 @@
 // The Team Fight's part of a map start.
 #include "bots/team_match.hpp"
 #include "match/frame_phases.hpp"
+#include "shell/engine.hpp"
 #include "shell/scene.hpp"
 #include "shell/scene_state.hpp"
 
 namespace team_match {
 
-using namespace quill;
 
 void build_team_match(ecs::World& world) {
     const auto& options = world.resource<launch::LaunchOptions>();

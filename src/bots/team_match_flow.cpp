@@ -10,13 +10,13 @@
 #include "bots/team_match_nodes.hpp"
 #include "ngui/node_methods.hpp"
 #include "engine/ui/text.hpp"
+#include "shell/engine.hpp"
 #include "shell/match_start.hpp"
 #include "shell/scene.hpp"
 
 namespace team_match {
 namespace {
 
-using namespace quill;
 
 constexpr float COUNTDOWN_SIZE = 64.0f;
 constexpr glm::vec4 COUNTDOWN_COLOUR{1.0f, 0.25f, 0.1f, 1.0f};

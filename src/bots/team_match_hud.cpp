@@ -4,12 +4,12 @@
 
 #include "bots/team_match.hpp"
 #include "ngui/node_methods.hpp"
+#include "shell/engine.hpp"
 #include "shell/scene_state.hpp"
 
 namespace team_match {
 namespace {
 
-using namespace quill;
 
 constexpr ngui::Colour GOLD{0.97f, 0.84f, 0.02f, 1.0f};
 constexpr ngui::Colour WHITE{1.0f, 1.0f, 1.0f, 1.0f};

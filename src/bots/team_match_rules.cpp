@@ -8,13 +8,14 @@
 
 #include "bots/team_match.hpp"
 #include "engine/core/numbers.hpp"
+#include "shell/engine.hpp"
 #include "shell/progress.hpp"
 
 namespace team_match {
 namespace {
 
-using quill::core::saturating_add;
-using quill::core::saturating_cast;
+using core::saturating_add;
+using core::saturating_cast;
 
 constexpr std::array<OutcomeEntry, 3> OUTCOMES{{
     {"Victory", "match/winSound", "Key_1115", "ShieldWin"},
@@ -86,8 +87,8 @@ bool pay_reward(wallet::Wallet& wallet, const std::filesystem::path& data_dir, c
 std::optional<TeamScores> parse_team_score(std::string_view text) {
     const auto bar = text.find('|');
     if (bar == std::string_view::npos) return std::nullopt;
-    const auto blue = quill::core::parse_i32(text.substr(0, bar));
-    const auto red = quill::core::parse_i32(text.substr(bar + 1));
+    const auto blue = core::parse_i32(text.substr(0, bar));
+    const auto red = core::parse_i32(text.substr(bar + 1));
     if (!blue || !red) return std::nullopt;
     return TeamScores{*blue, *red};
 }

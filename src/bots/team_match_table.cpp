@@ -9,11 +9,12 @@
 #include "engine/core/numbers.hpp"
 #include "ngui/node_methods.hpp"
 #include "shell/digits.hpp"
+#include "shell/engine.hpp"
 
 namespace team_match {
 namespace {
 
-using quill::core::saturating_mul;
+using core::saturating_mul;
 
 constexpr ngui::Colour WHITE{1.0f, 1.0f, 1.0f, 1.0f};
 

@@ -17,6 +17,7 @@
 #include "engine/assets/assets.hpp"
 #include "engine/ecs/transform.hpp"
 #include "match/match_state.hpp"
+#include "shell/engine.hpp"
 #include "shell/launch_options.hpp"
 #include "shell/module.hpp"
 #include "shell/paths.hpp"
@@ -60,7 +61,7 @@ struct Rays {
 
 // One live beam.
 struct Beam {
-    quill::assets::Handle<quill::assets::Material> material;  // its own, faded and removed with it
+    assets::Handle<assets::Material> material;  // its own, faded and removed with it
     float age = 0.0f;   // seconds
     float life = 0.0f;  // seconds, fixed at spawn
     glm::vec3 from{0.0f};
@@ -93,32 +94,32 @@ float beam_life(std::optional<float> launch_life, std::optional<float> message_l
 // Where a beam from `from` to `to` stands, seen from `eye`: at `from`, its +Z along the beam and
 // scaled to its length, its flat side turned to the eye. None when the two ends do not give a
 // direction (they coincide or are not finite).
-std::optional<quill::ecs::Transform> beam_pose(glm::vec3 from, glm::vec3 to, glm::vec3 eye);
+std::optional<ecs::Transform> beam_pose(glm::vec3 from, glm::vec3 to, glm::vec3 eye);
 
-void load_rays(quill::ecs::Res<paths::DataDir> data_dir, quill::ecs::Commands commands);
+void load_rays(ecs::Res<paths::DataDir> data_dir, ecs::Commands commands);
 
 // The strip meshes (and textures) of the match by ray key, built at the key's first beam.
 struct StripCache {
     struct Entry {
-        quill::assets::Handle<quill::assets::Mesh> mesh;
-        quill::assets::Handle<quill::assets::Image> texture;  // empty for a ray without one
+        assets::Handle<assets::Mesh> mesh;
+        assets::Handle<assets::Image> texture;  // empty for a ray without one
     };
     std::map<std::string, Entry> by_ray;
 };
 
-void spawn_beams(quill::ecs::MessageReader<SpawnBeam> requests, quill::ecs::Option<quill::ecs::Res<Rays>> rays,
-                 quill::ecs::Res<launch::LaunchOptions> options, quill::ecs::Res<quill::assets::AssetServer> server,
-                 quill::ecs::ResMut<quill::assets::Assets<quill::assets::Mesh>> meshes,
-                 quill::ecs::ResMut<quill::assets::Assets<quill::assets::Material>> materials,
-                 quill::ecs::Local<StripCache> strips, quill::ecs::Commands commands);
+void spawn_beams(ecs::MessageReader<SpawnBeam> requests, ecs::Option<ecs::Res<Rays>> rays,
+                 ecs::Res<launch::LaunchOptions> options, ecs::Res<assets::AssetServer> server,
+                 ecs::ResMut<assets::Assets<assets::Mesh>> meshes,
+                 ecs::ResMut<assets::Assets<assets::Material>> materials,
+                 ecs::Local<StripCache> strips, ecs::Commands commands);
 
-void fade_beams(quill::ecs::Res<quill::app::GameTime> time,
-                quill::ecs::Query<const quill::ecs::GlobalTransform&, quill::ecs::With<camera::PlayerCamera>> cameras,
-                quill::ecs::Query<quill::ecs::Entity, Beam&, quill::ecs::Transform&> beams,
-                quill::ecs::ResMut<quill::assets::Assets<quill::assets::Material>> materials, quill::ecs::Commands commands);
+void fade_beams(ecs::Res<app::GameTime> time,
+                ecs::Query<const ecs::GlobalTransform&, ecs::With<camera::PlayerCamera>> cameras,
+                ecs::Query<ecs::Entity, Beam&, ecs::Transform&> beams,
+                ecs::ResMut<assets::Assets<assets::Material>> materials, ecs::Commands commands);
 
 // The match's part: load_rays at the start, then spawn_beams and fade_beams chained every frame.
-void add_beam_systems(quill::ecs::World& world);
+void add_beam_systems(ecs::World& world);
 
 inline constexpr modules::Module module{
     .name = "beams", .add_messages = scene::add_scene_messages<SpawnBeam>, .game_scene = add_beam_systems};

@@ -5,11 +5,10 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "combat/beams.hpp"
+#include "shell/engine.hpp"
 
 namespace beams {
 
-namespace assets = quill::assets;
-namespace ecs = quill::ecs;
 
 namespace {
 
@@ -37,7 +36,7 @@ std::optional<ecs::Transform> beam_pose(glm::vec3 from, glm::vec3 to, glm::vec3 
     return ecs::Transform{from, glm::quat_cast(glm::mat3(x, y, *z)), glm::vec3(1.0f, 1.0f, glm::length(along))};
 }
 
-void fade_beams(ecs::Res<quill::app::GameTime> time,
+void fade_beams(ecs::Res<app::GameTime> time,
                 ecs::Query<const ecs::GlobalTransform&, ecs::With<camera::PlayerCamera>> cameras,
                 ecs::Query<ecs::Entity, Beam&, ecs::Transform&> beams,
                 ecs::ResMut<assets::Assets<assets::Material>> materials, ecs::Commands commands) {

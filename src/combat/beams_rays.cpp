@@ -2,9 +2,10 @@
 #include "combat/beams.hpp"
 #include "engine/core/files.hpp"
 #include "engine/json/json.hpp"
+#include "shell/engine.hpp"
 
 template <>
-struct quill::json::Codec<beams::RayDef> : quill::json::RecordCodec<beams::RayDef> {
+struct json::Codec<beams::RayDef> : json::RecordCodec<beams::RayDef> {
     using R = beams::RayDef;
     static constexpr std::string_view name = "RayDef";
     static constexpr auto fields =
@@ -15,18 +16,18 @@ struct quill::json::Codec<beams::RayDef> : quill::json::RecordCodec<beams::RayDe
 namespace beams {
 
 std::optional<std::map<std::string, RayDef>> parse_rays(std::string_view text) {
-    auto rays = quill::json::read_text<std::map<std::string, RayDef>>(text);
+    auto rays = json::read_text<std::map<std::string, RayDef>>(text);
     if (!rays) return std::nullopt;
     return std::move(rays).value();
 }
 
 std::optional<std::map<std::string, RayDef>> read_rays(const std::filesystem::path& data_dir) {
-    const auto text = quill::core::read_file(data_dir / RAYS_FILE);
+    const auto text = core::read_file(data_dir / RAYS_FILE);
     if (!text) return std::nullopt;
     return parse_rays(*text);
 }
 
-void load_rays(quill::ecs::Res<paths::DataDir> data_dir, quill::ecs::Commands commands) {
+void load_rays(ecs::Res<paths::DataDir> data_dir, ecs::Commands commands) {
     scene::insert_scene_resource(commands, Rays{read_rays(data_dir->path).value_or(std::map<std::string, RayDef>{})});
 }
 

@@ -5,11 +5,10 @@
 #include "engine/assets/mesh_shapes.hpp"
 #include "engine/core/glm_format.hpp"
 #include "engine/core/log.hpp"
+#include "shell/engine.hpp"
 
 namespace beams {
 
-namespace assets = quill::assets;
-namespace ecs = quill::ecs;
 
 namespace {
 

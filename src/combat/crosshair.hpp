@@ -18,6 +18,7 @@
 #include "combat/weapons.hpp"
 #include "engine/ui/ui.hpp"
 #include "engine/window/window.hpp"
+#include "shell/engine.hpp"
 
 namespace weapons {
 
@@ -77,7 +78,7 @@ float spread_gap(float spread);
 // The part's box in window px relative to the centre node (y down): left, top, width, height.
 glm::vec4 part_box(const CrosshairSprite& sprite, float gap, float scale);
 // Window height / 768; 1 without a window.
-float crosshair_scale(const quill::window::WindowSize* window);
+float crosshair_scale(const window::WindowSize* window);
 
 // The crosshairs file and the weapon shown, per match.
 struct CrosshairState {
@@ -85,14 +86,14 @@ struct CrosshairState {
     std::optional<std::string> shown;
 };
 
-void spawn_crosshair_root(quill::ecs::Commands commands);
+void spawn_crosshair_root(ecs::Commands commands);
 
-using CrosshairCenters = quill::ecs::Query<quill::ecs::Entity, const quill::ecs::Children*, quill::ecs::With<CrosshairCenter>>;
+using CrosshairCenters = ecs::Query<ecs::Entity, const ecs::Children*, ecs::With<CrosshairCenter>>;
 
-void update_crosshair(quill::ecs::Res<ActiveLoadout> loadout, quill::ecs::Res<paths::DataDir> data_dir,
-                      quill::ecs::Res<quill::assets::AssetServer> server, quill::ecs::Res<launch::LaunchOptions> options,
-                      quill::ecs::Option<quill::ecs::Res<quill::window::WindowSize>> window, CrosshairCenters centres,
-                      quill::ecs::Query<const CrosshairSprite&, quill::ui::Node&> parts, quill::ecs::Local<CrosshairState> state,
-                      quill::ecs::Commands commands);
+void update_crosshair(ecs::Res<ActiveLoadout> loadout, ecs::Res<paths::DataDir> data_dir,
+                      ecs::Res<assets::AssetServer> server, ecs::Res<launch::LaunchOptions> options,
+                      ecs::Option<ecs::Res<window::WindowSize>> window, CrosshairCenters centres,
+                      ecs::Query<const CrosshairSprite&, ui::Node&> parts, ecs::Local<CrosshairState> state,
+                      ecs::Commands commands);
 
 }  // namespace weapons

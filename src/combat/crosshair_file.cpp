@@ -4,9 +4,10 @@
 #include "combat/crosshair.hpp"
 #include "engine/core/files.hpp"
 #include "engine/json/json.hpp"
+#include "shell/engine.hpp"
 
 template <>
-struct quill::json::Codec<weapons::CrosshairPart> : quill::json::RecordCodec<weapons::CrosshairPart> {
+struct json::Codec<weapons::CrosshairPart> : json::RecordCodec<weapons::CrosshairPart> {
     using R = weapons::CrosshairPart;
     static constexpr std::string_view name = "CrosshairPart";
     static constexpr auto fields =
@@ -14,7 +15,7 @@ struct quill::json::Codec<weapons::CrosshairPart> : quill::json::RecordCodec<wea
 };
 
 template <>
-struct quill::json::Codec<weapons::CrosshairFile> : quill::json::RecordCodec<weapons::CrosshairFile> {
+struct json::Codec<weapons::CrosshairFile> : json::RecordCodec<weapons::CrosshairFile> {
     using R = weapons::CrosshairFile;
     static constexpr std::string_view name = "CrosshairFile";
     static constexpr auto fields = std::make_tuple(required("crosshairs", &R::crosshairs), required("weapons", &R::weapons));
@@ -31,13 +32,13 @@ bool flipped_down(std::string_view part) { return part == "leftDown" || part == 
 }  // namespace
 
 std::optional<CrosshairFile> parse_crosshairs(std::string_view text) {
-    auto file = quill::json::read_text<CrosshairFile>(text);
+    auto file = json::read_text<CrosshairFile>(text);
     if (!file) return std::nullopt;
     return std::move(file).value();
 }
 
 CrosshairFile read_crosshairs(const std::filesystem::path& data_dir) {
-    const auto text = quill::core::read_file(data_dir / CROSSHAIRS_FILE);
+    const auto text = core::read_file(data_dir / CROSSHAIRS_FILE);
     if (!text) return {};
     return parse_crosshairs(*text).value_or(CrosshairFile{});
 }

@@ -3,11 +3,10 @@
 
 #include "combat/crosshair.hpp"
 #include "engine/core/log.hpp"
+#include "shell/engine.hpp"
 
 namespace weapons {
 
-namespace ecs = quill::ecs;
-namespace ui = quill::ui;
 
 float spread_gap(float spread) { return std::min(GAP_PER_BLOOM * spread, MAX_GAP); }
 
@@ -26,7 +25,7 @@ glm::vec4 part_box(const CrosshairSprite& sprite, float gap, float scale) {
     return {centre.x * scale - w / 2.0f, -centre.y * scale - h / 2.0f, w, h};
 }
 
-float crosshair_scale(const quill::window::WindowSize* window) {
+float crosshair_scale(const window::WindowSize* window) {
     if (!window || window->height == 0) return 1.0f;
     return static_cast<float>(window->height) / REFERENCE_HEIGHT;
 }
@@ -44,11 +43,11 @@ void spawn_crosshair_root(ecs::Commands commands) {
 namespace {
 
 void rebuild_parts(ecs::Commands& commands, ecs::Entity centre, const ecs::Children* children, const CrosshairFile& file,
-                   std::string_view weapon_id, const quill::assets::AssetServer& server) {
+                   std::string_view weapon_id, const assets::AssetServer& server) {
     if (children)
         for (const ecs::Entity child : children->entities) commands.despawn_recursive(child);
     for (const CrosshairNode& node : crosshair_nodes(file, weapon_id)) {
-        ui::ImageNode image{.image = server.load<quill::assets::Image>(node.image), .flip_x = node.flip_x, .flip_y = node.flip_y};
+        ui::ImageNode image{.image = server.load<assets::Image>(node.image), .flip_x = node.flip_x, .flip_y = node.flip_y};
         const auto part = commands.spawn(ecs::Name{"crosshair " + node.sprite.part}, node.sprite, ui::Node{}, std::move(image),
                                          ui::PassThrough{}, ecs::Visibility::Inherited);
         commands.set_parent(part, centre);
@@ -57,8 +56,8 @@ void rebuild_parts(ecs::Commands& commands, ecs::Entity centre, const ecs::Child
 
 }  // namespace
 
-void update_crosshair(ecs::Res<ActiveLoadout> loadout, ecs::Res<paths::DataDir> data_dir, ecs::Res<quill::assets::AssetServer> server,
-                      ecs::Res<launch::LaunchOptions> options, ecs::Option<ecs::Res<quill::window::WindowSize>> window,
+void update_crosshair(ecs::Res<ActiveLoadout> loadout, ecs::Res<paths::DataDir> data_dir, ecs::Res<assets::AssetServer> server,
+                      ecs::Res<launch::LaunchOptions> options, ecs::Option<ecs::Res<window::WindowSize>> window,
                       CrosshairCenters centres, ecs::Query<const CrosshairSprite&, ui::Node&> parts, ecs::Local<CrosshairState> state,
                       ecs::Commands commands) {
     const WeaponSlot* slot = loadout->current_slot();

@@ -10,6 +10,7 @@
 #include "engine/ecs/transform.hpp"
 #include "engine/gltf/gltf.hpp"
 #include "messages/death_fx.hpp"
+#include "shell/engine.hpp"
 #include "shell/module.hpp"
 #include "shell/paths.hpp"
 #include "shell/scene_state.hpp"
@@ -29,33 +30,33 @@ struct Angel {
 
 // The angel's scene and clip (a scene resource; absent when the file is not exported).
 struct AngelAssets {
-    quill::assets::Handle<quill::gltf::Gltf> scene;
-    quill::assets::Handle<quill::anim::AnimationGraph> graph;
-    quill::anim::AnimationNodeIndex node = 0;
+    assets::Handle<gltf::Gltf> scene;
+    assets::Handle<anim::AnimationGraph> graph;
+    anim::AnimationNodeIndex node = 0;
 };
 
 // The angel's root transform: at `position`, turned `yaw` about +Y.
-quill::ecs::Transform angel_pose(const SpawnAngel& request);
+ecs::Transform angel_pose(const SpawnAngel& request);
 
-void load_angel(quill::ecs::Res<paths::DataDir> data_dir, quill::ecs::Res<quill::assets::AssetServer> server,
-                quill::ecs::ResMut<quill::assets::Assets<quill::anim::AnimationGraph>> graphs, quill::ecs::Commands commands);
+void load_angel(ecs::Res<paths::DataDir> data_dir, ecs::Res<assets::AssetServer> server,
+                ecs::ResMut<assets::Assets<anim::AnimationGraph>> graphs, ecs::Commands commands);
 
-void spawn_angels(quill::ecs::MessageReader<SpawnAngel> requests, quill::ecs::Option<quill::ecs::Res<AngelAssets>> assets,
-                  quill::ecs::Commands commands);
+void spawn_angels(ecs::MessageReader<SpawnAngel> requests, ecs::Option<ecs::Res<AngelAssets>> assets,
+                  ecs::Commands commands);
 
-void start_angel_animation(quill::ecs::Option<quill::ecs::Res<AngelAssets>> assets,
-                           quill::ecs::Query<quill::ecs::Entity, Angel&> angels,
-                           quill::ecs::Query<const quill::ecs::Children&> children,
-                           quill::ecs::Query<quill::anim::AnimationPlayer&> players, quill::ecs::Commands commands);
+void start_angel_animation(ecs::Option<ecs::Res<AngelAssets>> assets,
+                           ecs::Query<ecs::Entity, Angel&> angels,
+                           ecs::Query<const ecs::Children&> children,
+                           ecs::Query<anim::AnimationPlayer&> players, ecs::Commands commands);
 
-void angel_lifetime(quill::ecs::Res<quill::app::GameTime> time,
-                    quill::ecs::Query<quill::ecs::Entity, Angel&, const quill::ecs::GlobalTransform&> angels,
-                    quill::ecs::Query<const quill::ecs::Children&> children,
-                    quill::ecs::Query<const quill::ecs::Name&, const quill::ecs::GlobalTransform&> nodes,
-                    quill::ecs::Commands commands);
+void angel_lifetime(ecs::Res<app::GameTime> time,
+                    ecs::Query<ecs::Entity, Angel&, const ecs::GlobalTransform&> angels,
+                    ecs::Query<const ecs::Children&> children,
+                    ecs::Query<const ecs::Name&, const ecs::GlobalTransform&> nodes,
+                    ecs::Commands commands);
 
 // The match's part: load_angel at the start, then spawn, start and age the angels, chained.
-void add_angel_systems(quill::ecs::World& world);
+void add_angel_systems(ecs::World& world);
 
 inline constexpr modules::Module module{
     .name = "death_fx", .add_messages = scene::add_scene_messages<SpawnAngel>, .game_scene = add_angel_systems};

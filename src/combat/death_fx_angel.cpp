@@ -9,13 +9,11 @@
 #include "engine/core/glm_format.hpp"
 #include "engine/core/log.hpp"
 #include "match/frame_phases.hpp"
+#include "shell/engine.hpp"
 #include "shell/scene.hpp"
 
 namespace death_fx {
 
-namespace anim = quill::anim;
-namespace ecs = quill::ecs;
-namespace gltf = quill::gltf;
 
 namespace {
 
@@ -34,8 +32,8 @@ ecs::Transform angel_pose(const SpawnAngel& request) {
     return ecs::Transform{request.position, glm::angleAxis(request.yaw, glm::vec3(0.0f, 1.0f, 0.0f)), glm::vec3(1.0f)};
 }
 
-void load_angel(ecs::Res<paths::DataDir> data_dir, ecs::Res<quill::assets::AssetServer> server,
-                ecs::ResMut<quill::assets::Assets<anim::AnimationGraph>> graphs, ecs::Commands commands) {
+void load_angel(ecs::Res<paths::DataDir> data_dir, ecs::Res<assets::AssetServer> server,
+                ecs::ResMut<assets::Assets<anim::AnimationGraph>> graphs, ecs::Commands commands) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(data_dir->path / ANGEL_FILE, error)) {
         quill::log::warn("no {} (run export_death.py): no angels", ANGEL_FILE);
@@ -68,7 +66,7 @@ void start_angel_animation(ecs::Option<ecs::Res<AngelAssets>> assets, ecs::Query
     }
 }
 
-void angel_lifetime(ecs::Res<quill::app::GameTime> time, ecs::Query<ecs::Entity, Angel&, const ecs::GlobalTransform&> angels,
+void angel_lifetime(ecs::Res<app::GameTime> time, ecs::Query<ecs::Entity, Angel&, const ecs::GlobalTransform&> angels,
                     ecs::Query<const ecs::Children&> children, ecs::Query<const ecs::Name&, const ecs::GlobalTransform&> nodes,
                     ecs::Commands commands) {
     const auto dt = static_cast<float>(time->delta);

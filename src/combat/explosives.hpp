@@ -18,6 +18,7 @@
 #include "messages/particles.hpp"
 #include "messages/projectiles.hpp"
 #include "player/player.hpp"
+#include "shell/engine.hpp"
 #include "shell/module.hpp"
 
 namespace explosives {
@@ -43,14 +44,14 @@ inline constexpr glm::vec3 DEFAULT_BOX_SIZE{0.6f};
 // On the prop node.
 struct Explosive {
     ExplosiveDef def;
-    quill::ecs::Entity collider;  // the hit-collider child
+    ecs::Entity collider;  // the hit-collider child
     float respawn_timer = 0.0f;   // above 0: exploded
 };
 
 // Gives every node whose new extras hold an explosive record its hit collider and Explosive;
 // extras that do not read make no prop.
-void explosive_colliders(quill::ecs::Query<quill::ecs::Entity, const quill::gltf::GltfExtras&, quill::ecs::Added<quill::gltf::GltfExtras>> nodes,
-                         quill::ecs::Commands commands);
+void explosive_colliders(ecs::Query<ecs::Entity, const gltf::GltfExtras&, ecs::Added<gltf::GltfExtras>> nodes,
+                         ecs::Commands commands);
 
 inline constexpr float DEFAULT_RESPAWN = 90.0f;  // s, for a "respawn" of 0 or less
 inline constexpr glm::vec3 BLAST_LIFT{0.0f, 0.3f, 0.0f};
@@ -61,34 +62,34 @@ projectiles::SpawnProjectile prop_blast(const ExplosiveDef& def, glm::vec3 cente
 // to radius_max, nothing from radius on.
 float player_falloff(const ExplosiveDef& def, float d);
 
-using Props = quill::ecs::Query<quill::ecs::Entity, Explosive&, const quill::ecs::GlobalTransform&>;
-using PlayerPlaces = quill::ecs::Query<const quill::ecs::GlobalTransform&, quill::ecs::With<player::Player>>;
+using Props = ecs::Query<ecs::Entity, Explosive&, const ecs::GlobalTransform&>;
+using PlayerPlaces = ecs::Query<const ecs::GlobalTransform&, ecs::With<player::Player>>;
 
 // The blast messages of one exploding prop.
 struct BlastMessages {
-    quill::ecs::MessageWriter<projectiles::SpawnProjectile> projectiles;
-    quill::ecs::MessageWriter<bots::PlayerHit> hits;
-    quill::ecs::MessageWriter<particles::Burst> bursts;
+    ecs::MessageWriter<projectiles::SpawnProjectile> projectiles;
+    ecs::MessageWriter<bots::PlayerHit> hits;
+    ecs::MessageWriter<particles::Burst> bursts;
 };
 
 // Explodes every armed prop that took damage (once, however many hits it took); skipped unless
 // exactly one player entity exists. Logs "TNT exploded at {}" and, for a player it hurts, "TNT hurt
 // the player {} m away: {}% of max health".
-void explosion_damage(quill::ecs::MessageReader<bots::BotDamage> damage, Props props, PlayerPlaces players,
-                      quill::ecs::ResMut<player::PlayerState> state, BlastMessages messages, quill::ecs::Commands commands);
+void explosion_damage(ecs::MessageReader<bots::BotDamage> damage, Props props, PlayerPlaces players,
+                      ecs::ResMut<player::PlayerState> state, BlastMessages messages, ecs::Commands commands);
 
 // Counts the exploded props down; at 0 they show and can be struck again.
-void respawn_explosives(quill::ecs::Res<quill::app::GameTime> time, quill::ecs::Query<quill::ecs::Entity, Explosive&> props,
-                        quill::ecs::Commands commands);
+void respawn_explosives(ecs::Res<app::GameTime> time, ecs::Query<ecs::Entity, Explosive&> props,
+                        ecs::Commands commands);
 
-void add_explosive_systems(quill::ecs::World& world);
+void add_explosive_systems(ecs::World& world);
 
 inline constexpr modules::Module module{.name = "explosives", .game_scene = add_explosive_systems};
 
 }  // namespace explosives
 
 template <>
-struct quill::ecs::SystemParam<explosives::BlastMessages> {
+struct ecs::SystemParam<explosives::BlastMessages> {
     using State = NoState;
     template <class T>
     using Writer = SystemParam<MessageWriter<T>>;
@@ -105,7 +106,7 @@ struct quill::ecs::SystemParam<explosives::BlastMessages> {
 };
 
 template <>
-struct quill::json::Codec<explosives::ExplosiveDef> : quill::json::RecordCodec<explosives::ExplosiveDef> {
+struct json::Codec<explosives::ExplosiveDef> : json::RecordCodec<explosives::ExplosiveDef> {
     using R = explosives::ExplosiveDef;
     static constexpr std::string_view name = "ExplosiveDef";
     static constexpr auto fields =
@@ -115,7 +116,7 @@ struct quill::json::Codec<explosives::ExplosiveDef> : quill::json::RecordCodec<e
 };
 
 template <>
-struct quill::json::Codec<explosives::Extras> : quill::json::RecordCodec<explosives::Extras> {
+struct json::Codec<explosives::Extras> : json::RecordCodec<explosives::Extras> {
     using R = explosives::Extras;
     static constexpr std::string_view name = "Extras";
     static constexpr bool object_only = true;

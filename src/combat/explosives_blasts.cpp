@@ -7,10 +7,10 @@
 #include "engine/core/log.hpp"
 #include "engine/physics/physics.hpp"
 #include "match/collision_layers.hpp"
+#include "shell/engine.hpp"
 
 namespace explosives {
 
-namespace ecs = quill::ecs;
 
 projectiles::SpawnProjectile prop_blast(const ExplosiveDef& def, glm::vec3 center) {
     return projectiles::SpawnProjectile{
@@ -58,18 +58,18 @@ void explosion_damage(ecs::MessageReader<bots::BotDamage> damage, Props props, P
         }
         messages.bursts.write(particles::Burst{entity});
         commands.insert(entity, ecs::Visibility::Hidden);
-        commands.insert(explosive.read().collider, quill::physics::CollisionLayers{collision::NONE, collision::NONE});
+        commands.insert(explosive.read().collider, physics::CollisionLayers{collision::NONE, collision::NONE});
     }
 }
 
-void respawn_explosives(ecs::Res<quill::app::GameTime> time, ecs::Query<ecs::Entity, Explosive&> props, ecs::Commands commands) {
+void respawn_explosives(ecs::Res<app::GameTime> time, ecs::Query<ecs::Entity, Explosive&> props, ecs::Commands commands) {
     const auto dt = static_cast<float>(time->delta);
     for (auto [entity, explosive] : props) {
         if (explosive.read().respawn_timer <= 0.0f) continue;
         explosive->respawn_timer -= dt;
         if (explosive->respawn_timer > 0.0f) continue;
         commands.insert(entity, ecs::Visibility::Inherited);
-        commands.insert(explosive->collider, quill::physics::CollisionLayers{collision::HIT_COLLIDER, collision::ALL});
+        commands.insert(explosive->collider, physics::CollisionLayers{collision::HIT_COLLIDER, collision::ALL});
     }
 }
 

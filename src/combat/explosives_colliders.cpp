@@ -5,11 +5,11 @@
 #include "match/collision_layers.hpp"
 #include "match/frame_phases.hpp"
 #include "messages/bots.hpp"
+#include "shell/engine.hpp"
 #include "shell/scene.hpp"
 
 namespace explosives {
 
-using namespace quill;
 
 void explosive_colliders(ecs::Query<ecs::Entity, const gltf::GltfExtras&, ecs::Added<gltf::GltfExtras>> nodes, ecs::Commands commands) {
     for (auto [node, extras] : nodes) {

@@ -20,6 +20,7 @@
 #include "messages/bots.hpp"
 #include "messages/feel.hpp"
 #include "messages/projectiles.hpp"
+#include "shell/engine.hpp"
 #include "shell/launch_options.hpp"
 #include "shell/module.hpp"
 #include "shell/scene_state.hpp"
@@ -61,17 +62,17 @@ ShakeStep shake_step(const Kick& kick, float dt);
 // The camera rotation turned by the deltas in yaw-pitch-roll (YXZ) angles, the pitch clamped.
 glm::quat turned(const glm::quat& rotation, float yaw_delta, float pitch_delta);
 
-void apply_shot_kick(quill::ecs::MessageReader<ShotKick> kicks, quill::ecs::Res<launch::LaunchOptions> options,
-                     quill::ecs::ResMut<Kick> kick);
+void apply_shot_kick(ecs::MessageReader<ShotKick> kicks, ecs::Res<launch::LaunchOptions> options,
+                     ecs::ResMut<Kick> kick);
 
-using CameraPositions = quill::ecs::Query<const quill::ecs::GlobalTransform&, quill::ecs::With<camera::PlayerCamera>>;
-using NewExplosions = quill::ecs::Query<const quill::ecs::Transform&, quill::ecs::Added<projectiles::Explosion>>;
+using CameraPositions = ecs::Query<const ecs::GlobalTransform&, ecs::With<camera::PlayerCamera>>;
+using NewExplosions = ecs::Query<const ecs::Transform&, ecs::Added<projectiles::Explosion>>;
 
-void explosion_trauma(NewExplosions explosions, CameraPositions cameras, quill::ecs::ResMut<Kick> kick);
+void explosion_trauma(NewExplosions explosions, CameraPositions cameras, ecs::ResMut<Kick> kick);
 
-void camera_shake(quill::ecs::Res<quill::app::GameTime> time,
-                  quill::ecs::Query<quill::ecs::Transform&, quill::ecs::With<camera::PlayerCamera>> cameras,
-                  quill::ecs::ResMut<Kick> kick);
+void camera_shake(ecs::Res<app::GameTime> time,
+                  ecs::Query<ecs::Transform&, ecs::With<camera::PlayerCamera>> cameras,
+                  ecs::ResMut<Kick> kick);
 
 // ---- the hurt pulse ----
 
@@ -83,9 +84,9 @@ struct AberrationPulse {
     std::optional<float> base;  // the intensity captured when the pulse began
 };
 
-void hurt_aberration_pulse(quill::ecs::MessageReader<bots::PlayerHit> hits, quill::ecs::Res<quill::app::GameTime> time,
-                           quill::ecs::Query<quill::render::ChromaticAberration&> effects,
-                           quill::ecs::Local<AberrationPulse> state);
+void hurt_aberration_pulse(ecs::MessageReader<bots::PlayerHit> hits, ecs::Res<app::GameTime> time,
+                           ecs::Query<render::ChromaticAberration&> effects,
+                           ecs::Local<AberrationPulse> state);
 
 // ---- the hit marker ----
 
@@ -98,8 +99,8 @@ inline constexpr int MARK_Z = 6;
 
 // The hit marker's images and what it shows (a scene resource, made at every match start).
 struct HitMarkerState {
-    quill::assets::Handle<quill::assets::Image> normal_image;
-    quill::assets::Handle<quill::assets::Image> head_image;
+    assets::Handle<assets::Image> normal_image;
+    assets::Handle<assets::Image> head_image;
     float timer = 0.0f;       // s the marker still shows
     HitKind kind = HitKind::Hit;
 };
@@ -123,11 +124,11 @@ struct MarkTiming {
 };
 MarkTiming next_mark(MarkTiming shown, std::optional<HitKind> arrived, float dt);
 
-void spawn_hit_marker(quill::ecs::Res<quill::assets::AssetServer> server, quill::ecs::Commands commands);
+void spawn_hit_marker(ecs::Res<assets::AssetServer> server, ecs::Commands commands);
 
-void hit_marks(quill::ecs::MessageReader<HitMark> marks, quill::ecs::Res<quill::app::GameTime> time,
-               quill::ecs::Res<launch::LaunchOptions> options, quill::ecs::Option<quill::ecs::ResMut<HitMarkerState>> state,
-               quill::ecs::Query<quill::ui::ImageNode&, quill::ecs::With<MarkCorner>> corners);
+void hit_marks(ecs::MessageReader<HitMark> marks, ecs::Res<app::GameTime> time,
+               ecs::Res<launch::LaunchOptions> options, ecs::Option<ecs::ResMut<HitMarkerState>> state,
+               ecs::Query<ui::ImageNode&, ecs::With<MarkCorner>> corners);
 
 // ---- sparks ----
 
@@ -142,22 +143,22 @@ struct Spark {
 
 // The shared spark look and the spark generator's seed (the system's own state).
 struct SparkAssets {
-    std::optional<quill::assets::Handle<quill::assets::Mesh>> mesh;
-    std::optional<quill::assets::Handle<quill::assets::Material>> material;
+    std::optional<assets::Handle<assets::Mesh>> mesh;
+    std::optional<assets::Handle<assets::Material>> material;
     std::uint32_t seed = 0;
 };
 
 // The next spark from the generator's seed (advanced) for an impact with this normal.
 Spark next_spark(std::uint32_t& seed, glm::vec3 normal);
 // One frame of a spark's flight; false when it has lived its life.
-bool fly_spark(Spark& spark, quill::ecs::Transform& transform, float dt);
+bool fly_spark(Spark& spark, ecs::Transform& transform, float dt);
 
-using Sparks = quill::ecs::Query<quill::ecs::Entity, Spark&, quill::ecs::Transform&>;
+using Sparks = ecs::Query<ecs::Entity, Spark&, ecs::Transform&>;
 
-void spawn_sparks(quill::ecs::MessageReader<ShotImpact> impacts, quill::ecs::Res<quill::app::GameTime> time,
-                  quill::ecs::Res<launch::LaunchOptions> options, quill::ecs::ResMut<quill::assets::Assets<quill::assets::Mesh>> meshes,
-                  quill::ecs::ResMut<quill::assets::Assets<quill::assets::Material>> materials, Sparks sparks,
-                  quill::ecs::Local<SparkAssets> assets, quill::ecs::Commands commands);
+void spawn_sparks(ecs::MessageReader<ShotImpact> impacts, ecs::Res<app::GameTime> time,
+                  ecs::Res<launch::LaunchOptions> options, ecs::ResMut<assets::Assets<assets::Mesh>> meshes,
+                  ecs::ResMut<assets::Assets<assets::Material>> materials, Sparks sparks,
+                  ecs::Local<SparkAssets> assets, ecs::Commands commands);
 
 // ---- the damage flash ----
 
@@ -168,9 +169,9 @@ inline constexpr float FLASH_GLOW = 0.6f;
 // A mesh below a flashed entity: the mesh, the copy it now shows (owned here, so the copy goes
 // with the flash) and the material's values from before the flash.
 struct FlashEntry {
-    quill::ecs::Entity mesh;
-    quill::assets::Handle<quill::assets::Material> copy;
-    quill::assets::Material saved;
+    ecs::Entity mesh;
+    assets::Handle<assets::Material> copy;
+    assets::Material saved;
 };
 
 // On a damaged entity. A mesh whose material was still loading at a hit is taken in at a later hit.
@@ -180,18 +181,18 @@ struct Flash {
 };
 
 // The copy's look at flash strength f (0..1) from the saved values.
-void flash_material(quill::assets::Material& copy, const quill::assets::Material& saved, float f);
+void flash_material(assets::Material& copy, const assets::Material& saved, float f);
 
-using Flashes = quill::ecs::Query<quill::ecs::Entity, Flash&>;
-using FlashMeshes = quill::ecs::Query<const quill::assets::MeshMaterial3d&>;
+using Flashes = ecs::Query<ecs::Entity, Flash&>;
+using FlashMeshes = ecs::Query<const assets::MeshMaterial3d&>;
 
-void hit_flash(quill::ecs::MessageReader<bots::BotDamage> damage, quill::ecs::Res<quill::app::GameTime> time,
-               quill::ecs::Query<quill::ecs::Entity> alive, quill::ecs::Query<const quill::ecs::Children&> children,
-               Flashes flashes, FlashMeshes meshes, quill::ecs::ResMut<quill::assets::Assets<quill::assets::Material>> materials,
-               quill::ecs::Commands commands);
+void hit_flash(ecs::MessageReader<bots::BotDamage> damage, ecs::Res<app::GameTime> time,
+               ecs::Query<ecs::Entity> alive, ecs::Query<const ecs::Children&> children,
+               Flashes flashes, FlashMeshes meshes, ecs::ResMut<assets::Assets<assets::Material>> materials,
+               ecs::Commands commands);
 
 // The match's part: the Kick reset, the marker at the start, the five effect systems every frame.
-void add_feel_systems(quill::ecs::World& world);
+void add_feel_systems(ecs::World& world);
 
 inline constexpr modules::Module module{.name = "feel",
                                         .add_messages = scene::add_scene_messages<ShotKick, HitMark, ShotImpact>,

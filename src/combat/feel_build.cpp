@@ -2,11 +2,11 @@
 #include "combat/feel.hpp"
 #include "match/frame_phases.hpp"
 #include "player/camera.hpp"
+#include "shell/engine.hpp"
 #include "shell/scene.hpp"
 
 namespace feel {
 
-namespace ecs = quill::ecs;
 
 void add_feel_systems(ecs::World& world) {
     // A kick or shake left from the last match never carries into this one.

@@ -7,11 +7,10 @@
 
 #include "combat/feel.hpp"
 #include "engine/ecs/hierarchy.hpp"
+#include "shell/engine.hpp"
 
 namespace feel {
 
-namespace assets = quill::assets;
-namespace ecs = quill::ecs;
 
 namespace {
 
@@ -45,7 +44,7 @@ void flash_material(assets::Material& copy, const assets::Material& saved, float
     copy.emissive = saved.emissive + glm::vec3(FLASH_GLOW * f);
 }
 
-void hit_flash(ecs::MessageReader<bots::BotDamage> damage, ecs::Res<quill::app::GameTime> time, ecs::Query<ecs::Entity> alive,
+void hit_flash(ecs::MessageReader<bots::BotDamage> damage, ecs::Res<app::GameTime> time, ecs::Query<ecs::Entity> alive,
                ecs::Query<const ecs::Children&> children, Flashes flashes, FlashMeshes meshes,
                ecs::ResMut<assets::Assets<assets::Material>> materials, ecs::Commands commands) {
     std::unordered_set<std::uint64_t> started;  // new flashes of this frame: one copy set per target

@@ -8,10 +8,10 @@
 
 #include "combat/feel.hpp"
 #include "engine/core/log.hpp"
+#include "shell/engine.hpp"
 
 namespace feel {
 
-namespace ecs = quill::ecs;
 
 float kicked(float kick, float degrees) { return std::min(kick + degrees * glm::pi<float>() / 180.0f, MAX_KICK); }
 
@@ -58,7 +58,7 @@ void explosion_trauma(NewExplosions explosions, CameraPositions cameras, ecs::Re
         kick->trauma = traumatised(kick->trauma, glm::distance(transform.translation, eye));
 }
 
-void camera_shake(ecs::Res<quill::app::GameTime> time, ecs::Query<ecs::Transform&, ecs::With<camera::PlayerCamera>> cameras,
+void camera_shake(ecs::Res<app::GameTime> time, ecs::Query<ecs::Transform&, ecs::With<camera::PlayerCamera>> cameras,
                   ecs::ResMut<Kick> kick) {
     auto camera = cameras.single();
     if (!camera) return;

@@ -5,12 +5,11 @@
 
 #include "combat/feel.hpp"
 #include "engine/core/log.hpp"
+#include "shell/engine.hpp"
 #include "shell/scene_state.hpp"
 
 namespace feel {
 
-namespace ecs = quill::ecs;
-namespace ui = quill::ui;
 
 namespace {
 
@@ -47,8 +46,8 @@ MarkTiming next_mark(MarkTiming shown, std::optional<HitKind> arrived, float dt)
     return shown;
 }
 
-void spawn_hit_marker(ecs::Res<quill::assets::AssetServer> server, ecs::Commands commands) {
-    HitMarkerState state{server->load<quill::assets::Image>(MARKER_IMAGE), server->load<quill::assets::Image>(HEAD_MARKER_IMAGE)};
+void spawn_hit_marker(ecs::Res<assets::AssetServer> server, ecs::Commands commands) {
+    HitMarkerState state{server->load<assets::Image>(MARKER_IMAGE), server->load<assets::Image>(HEAD_MARKER_IMAGE)};
     for (const auto& [c, d] : CORNERS) {
         ui::Node node{.left = ui::percent(50.0f), .top = ui::percent(50.0f), .width = ui::px(MARK_SIZE), .height = ui::px(MARK_SIZE),
                       .margin_left = ui::px(MARK_REACH * c - MARK_SIZE / 2.0f),
@@ -60,7 +59,7 @@ void spawn_hit_marker(ecs::Res<quill::assets::AssetServer> server, ecs::Commands
     scene::insert_scene_resource(commands, std::move(state));
 }
 
-void hit_marks(ecs::MessageReader<HitMark> marks, ecs::Res<quill::app::GameTime> time, ecs::Res<launch::LaunchOptions> options,
+void hit_marks(ecs::MessageReader<HitMark> marks, ecs::Res<app::GameTime> time, ecs::Res<launch::LaunchOptions> options,
                ecs::Option<ecs::ResMut<HitMarkerState>> state,
                ecs::Query<ui::ImageNode&, ecs::With<MarkCorner>> corners) {
     std::optional<HitKind> strongest;

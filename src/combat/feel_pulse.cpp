@@ -2,13 +2,13 @@
 #include <algorithm>
 
 #include "combat/feel.hpp"
+#include "shell/engine.hpp"
 
 namespace feel {
 
-namespace ecs = quill::ecs;
 
-void hurt_aberration_pulse(ecs::MessageReader<bots::PlayerHit> hits, ecs::Res<quill::app::GameTime> time,
-                           ecs::Query<quill::render::ChromaticAberration&> effects, ecs::Local<AberrationPulse> state) {
+void hurt_aberration_pulse(ecs::MessageReader<bots::PlayerHit> hits, ecs::Res<app::GameTime> time,
+                           ecs::Query<render::ChromaticAberration&> effects, ecs::Local<AberrationPulse> state) {
     const float p = hits.read().empty() ? state->pulse : 1.0f;
     if (p <= 0.0f) return;
     state->pulse = std::max(0.0f, p - static_cast<float>(time->delta) / PULSE_LENGTH);

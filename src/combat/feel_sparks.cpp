@@ -5,11 +5,10 @@
 #include "engine/assets/mesh_shapes.hpp"
 #include "engine/core/glm_format.hpp"
 #include "engine/core/log.hpp"
+#include "shell/engine.hpp"
 
 namespace feel {
 
-namespace assets = quill::assets;
-namespace ecs = quill::ecs;
 
 namespace {
 
@@ -48,7 +47,7 @@ bool fly_spark(Spark& spark, ecs::Transform& transform, float dt) {
     return true;
 }
 
-void spawn_sparks(ecs::MessageReader<ShotImpact> impacts, ecs::Res<quill::app::GameTime> time, ecs::Res<launch::LaunchOptions> options,
+void spawn_sparks(ecs::MessageReader<ShotImpact> impacts, ecs::Res<app::GameTime> time, ecs::Res<launch::LaunchOptions> options,
                   ecs::ResMut<assets::Assets<assets::Mesh>> meshes, ecs::ResMut<assets::Assets<assets::Material>> materials,
                   Sparks sparks, ecs::Local<SparkAssets> shared, ecs::Commands commands) {
     if (!shared->mesh) shared->mesh = meshes->add(assets::cube_mesh(SPARK_HALF_SIZE));

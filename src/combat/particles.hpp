@@ -23,6 +23,7 @@
 #include "engine/render/render.hpp"
 #include "match/match_state.hpp"
 #include "messages/particles.hpp"
+#include "shell/engine.hpp"
 #include "shell/launch_options.hpp"
 #include "shell/module.hpp"
 #include "shell/scene_state.hpp"
@@ -140,7 +141,7 @@ std::array<std::uint32_t, 2> tile_grid(const ParticleSettings& settings);
 // On a node with flash_fire extras.
 struct FlashFire {
     std::optional<std::string> object;
-    std::optional<quill::ecs::Entity> target;  // the resolved node; fixed at the first burst
+    std::optional<ecs::Entity> target;  // the resolved node; fixed at the first burst
     float time = MIN_FLASH_TIME;
     float remaining = 0.0f;
     bool started = false;  // by a burst this frame: it runs out at the earliest in the next one
@@ -151,8 +152,8 @@ struct ParticleEmitter {
     std::vector<std::uint32_t> burst_counts;  // firings of each burst in this cycle
     ParticleSettings settings;
     std::optional<float> age;  // s into the cycle; none while idle
-    quill::assets::Handle<quill::assets::Image> texture;
-    std::optional<quill::ecs::Entity> flash;  // the flash whose burst last reached it
+    assets::Handle<assets::Image> texture;
+    std::optional<ecs::Entity> flash;  // the flash whose burst last reached it
     float emit_carry = 0.0f;
     std::uint32_t rng = 1;  // odd
     bool loop_on = false;
@@ -162,9 +163,9 @@ struct ParticleEmitter {
 struct Particle {
     std::shared_ptr<const ParticleSettings> settings;  // its emitter's, shared by the particles of one emission
     glm::vec4 color{1.0f};  // sRGB start colour
-    quill::assets::Handle<quill::assets::Material> material;  // its own, removed when it dies
-    std::optional<quill::ecs::Entity> emitter;  // set for particles in the emitter's space
-    std::optional<quill::ecs::Entity> flash;
+    assets::Handle<assets::Material> material;  // its own, removed when it dies
+    std::optional<ecs::Entity> emitter;  // set for particles in the emitter's space
+    std::optional<ecs::Entity> flash;
     float age = 0.0f;
     float life = MIN_LIFE;
     glm::vec3 position{0.0f};
@@ -225,57 +226,57 @@ std::size_t barrel_choice(std::uint64_t barrel, std::size_t count);
 
 // ---- systems ----
 
-using NewExtras = quill::ecs::Query<quill::ecs::Entity, const quill::gltf::GltfExtras&, quill::ecs::Added<quill::gltf::GltfExtras>>;
+using NewExtras = ecs::Query<ecs::Entity, const gltf::GltfExtras&, ecs::Added<gltf::GltfExtras>>;
 
-void attach_particle_emitters(NewExtras nodes, quill::ecs::Query<const quill::ecs::Parent&> parents,
-                              quill::ecs::Query<const AssetDir&> folders, quill::ecs::Res<quill::assets::AssetServer> server,
-                              quill::ecs::Local<std::uint32_t> seed, quill::ecs::Commands commands);
+void attach_particle_emitters(NewExtras nodes, ecs::Query<const ecs::Parent&> parents,
+                              ecs::Query<const AssetDir&> folders, ecs::Res<assets::AssetServer> server,
+                              ecs::Local<std::uint32_t> seed, ecs::Commands commands);
 
-void burst_emitters(quill::ecs::MessageReader<Burst> bursts, quill::ecs::Query<const quill::ecs::Children&> children,
-                    quill::ecs::Query<const Barrel&> barrels, quill::ecs::Query<const quill::ecs::Name&> names,
-                    quill::ecs::Query<FlashFire&> flashes, quill::ecs::Query<ParticleEmitter&> emitters);
+void burst_emitters(ecs::MessageReader<Burst> bursts, ecs::Query<const ecs::Children&> children,
+                    ecs::Query<const Barrel&> barrels, ecs::Query<const ecs::Name&> names,
+                    ecs::Query<FlashFire&> flashes, ecs::Query<ParticleEmitter&> emitters);
 
-using ParticleEntities = quill::ecs::Query<quill::ecs::Entity, const Particle&>;
+using ParticleEntities = ecs::Query<ecs::Entity, const Particle&>;
 
-void expire_emitters(quill::ecs::Res<quill::app::GameTime> time, quill::ecs::Query<quill::ecs::Entity, FlashFire&> flashes,
-                     quill::ecs::Query<ParticleEmitter&> emitters, ParticleEntities particles,
-                     quill::ecs::ResMut<quill::assets::Assets<quill::assets::Material>> materials, quill::ecs::Commands commands);
+void expire_emitters(ecs::Res<app::GameTime> time, ecs::Query<ecs::Entity, FlashFire&> flashes,
+                     ecs::Query<ParticleEmitter&> emitters, ParticleEntities particles,
+                     ecs::ResMut<assets::Assets<assets::Material>> materials, ecs::Commands commands);
 
 // The one quad every particle shares, made at the first emission.
 struct ParticleQuad {
-    std::optional<quill::assets::Handle<quill::assets::Mesh>> mesh;
+    std::optional<assets::Handle<assets::Mesh>> mesh;
 };
 
-void emit_particles(quill::ecs::Res<quill::app::GameTime> time, quill::ecs::Res<launch::LaunchOptions> options,
-                    quill::ecs::Query<quill::ecs::Entity, ParticleEmitter&, const quill::ecs::GlobalTransform&> emitters,
-                    quill::ecs::Query<const quill::ecs::Parent&> parents,
-                    quill::ecs::Query<const quill::render::RenderLayers&> layers, quill::ecs::Query<const Particle&> existing,
-                    quill::ecs::ResMut<quill::assets::Assets<quill::assets::Mesh>> meshes,
-                    quill::ecs::ResMut<quill::assets::Assets<quill::assets::Material>> materials,
-                    quill::ecs::Local<ParticleQuad> quad, quill::ecs::Commands commands);
+void emit_particles(ecs::Res<app::GameTime> time, ecs::Res<launch::LaunchOptions> options,
+                    ecs::Query<ecs::Entity, ParticleEmitter&, const ecs::GlobalTransform&> emitters,
+                    ecs::Query<const ecs::Parent&> parents,
+                    ecs::Query<const render::RenderLayers&> layers, ecs::Query<const Particle&> existing,
+                    ecs::ResMut<assets::Assets<assets::Mesh>> meshes,
+                    ecs::ResMut<assets::Assets<assets::Material>> materials,
+                    ecs::Local<ParticleQuad> quad, ecs::Commands commands);
 
-using ParticleCameras = quill::ecs::Query<const quill::ecs::GlobalTransform&, quill::ecs::With<camera::PlayerCamera>>;
-using PreviewCameras = quill::ecs::Query<const quill::ecs::GlobalTransform&, quill::ecs::With<armory_preview::PreviewCamera>>;
+using ParticleCameras = ecs::Query<const ecs::GlobalTransform&, ecs::With<camera::PlayerCamera>>;
+using PreviewCameras = ecs::Query<const ecs::GlobalTransform&, ecs::With<armory_preview::PreviewCamera>>;
 
 // Faces the first player camera, else the first armory preview camera; without either nothing moves.
 // Writes colour and tile into each particle's own material every frame: material values cost no
 // upload, the renderer reads them when it extracts the frame.
-void update_particles(quill::ecs::Res<quill::app::GameTime> time, quill::ecs::Res<launch::LaunchOptions> options,
-                      ParticleCameras cameras, PreviewCameras previews, quill::ecs::Query<const quill::ecs::GlobalTransform&> emitter_globals,
-                      quill::ecs::Query<quill::ecs::Entity, Particle&, quill::ecs::Transform&> particles,
-                      quill::ecs::ResMut<quill::assets::Assets<quill::assets::Material>> materials, quill::ecs::Commands commands);
+void update_particles(ecs::Res<app::GameTime> time, ecs::Res<launch::LaunchOptions> options,
+                      ParticleCameras cameras, PreviewCameras previews, ecs::Query<const ecs::GlobalTransform&> emitter_globals,
+                      ecs::Query<ecs::Entity, Particle&, ecs::Transform&> particles,
+                      ecs::ResMut<assets::Assets<assets::Material>> materials, ecs::Commands commands);
 
 using TracedParticles =
-    quill::ecs::Query<const Particle&, const quill::ecs::Transform&, const quill::ecs::InheritedVisibility*>;
+    ecs::Query<const Particle&, const ecs::Transform&, const ecs::InheritedVisibility*>;
 
 // About once a second with TRWK_TRACE_FX: the particle count, how many are visible through their
 // parents and how many the renderer has something to draw for (visible, a material, a size).
-void trace_particle_stats(quill::ecs::Res<quill::app::GameTime> time, quill::ecs::Res<launch::LaunchOptions> options,
-                          TracedParticles particles, quill::ecs::Res<quill::assets::Assets<quill::assets::Material>> materials);
+void trace_particle_stats(ecs::Res<app::GameTime> time, ecs::Res<launch::LaunchOptions> options,
+                          TracedParticles particles, ecs::Res<assets::Assets<assets::Material>> materials);
 
 // Every scene with particles (a match; the lobby, for the armory preview): the five chained
 // systems and the trace beside them.
-void add_particle_systems(quill::ecs::World& world);
+void add_particle_systems(ecs::World& world);
 
 inline constexpr modules::Module module{.name = "particles",
                                         .add_messages = scene::add_scene_messages<Burst>,
@@ -287,7 +288,7 @@ inline constexpr modules::Module module{.name = "particles",
 // ---- readers of the extras records ----
 
 template <>
-struct quill::json::Codec<particles::BurstDef> : quill::json::RecordCodec<particles::BurstDef> {
+struct json::Codec<particles::BurstDef> : json::RecordCodec<particles::BurstDef> {
     using R = particles::BurstDef;
     static constexpr std::string_view name = "BurstDef";
     static constexpr auto fields = std::make_tuple(required("time", &R::time), required("min", &R::min), required("max", &R::max),
@@ -295,7 +296,7 @@ struct quill::json::Codec<particles::BurstDef> : quill::json::RecordCodec<partic
 };
 
 template <>
-struct quill::json::Codec<particles::Velocity> : quill::json::RecordCodec<particles::Velocity> {
+struct json::Codec<particles::Velocity> : json::RecordCodec<particles::Velocity> {
     using R = particles::Velocity;
     static constexpr std::string_view name = "Velocity";
     static constexpr auto fields =
@@ -303,7 +304,7 @@ struct quill::json::Codec<particles::Velocity> : quill::json::RecordCodec<partic
 };
 
 template <>
-struct quill::json::Codec<particles::Render> : quill::json::RecordCodec<particles::Render> {
+struct json::Codec<particles::Render> : json::RecordCodec<particles::Render> {
     using R = particles::Render;
     static constexpr std::string_view name = "Render";
     static constexpr auto fields = std::make_tuple(field("mode", &R::mode), field("length_scale", &R::length_scale),
@@ -311,14 +312,14 @@ struct quill::json::Codec<particles::Render> : quill::json::RecordCodec<particle
 };
 
 template <>
-struct quill::json::Codec<particles::Shape> : quill::json::RecordCodec<particles::Shape> {
+struct json::Codec<particles::Shape> : json::RecordCodec<particles::Shape> {
     using R = particles::Shape;
     static constexpr std::string_view name = "Shape";
     static constexpr auto fields = std::make_tuple(required("type", &R::type), field("angle", &R::angle), field("radius", &R::radius));
 };
 
 template <>
-struct quill::json::Codec<particles::ParticleSettings> : quill::json::RecordCodec<particles::ParticleSettings> {
+struct json::Codec<particles::ParticleSettings> : json::RecordCodec<particles::ParticleSettings> {
     using R = particles::ParticleSettings;
     static constexpr std::string_view name = "ParticleSettings";
     static constexpr auto fields = std::make_tuple(
@@ -334,21 +335,21 @@ struct quill::json::Codec<particles::ParticleSettings> : quill::json::RecordCode
 };
 
 template <>
-struct quill::json::Codec<particles::Extras> : quill::json::RecordCodec<particles::Extras> {
+struct json::Codec<particles::Extras> : json::RecordCodec<particles::Extras> {
     using R = particles::Extras;
     static constexpr std::string_view name = "Extras";
     static constexpr auto fields = std::make_tuple(required("particle_texture", &R::particle_texture), required("particle", &R::particle));
 };
 
 template <>
-struct quill::json::Codec<particles::FlashDef> : quill::json::RecordCodec<particles::FlashDef> {
+struct json::Codec<particles::FlashDef> : json::RecordCodec<particles::FlashDef> {
     using R = particles::FlashDef;
     static constexpr std::string_view name = "FlashDef";
     static constexpr auto fields = std::make_tuple(required("time", &R::time), nullable("object", &R::object));
 };
 
 template <>
-struct quill::json::Codec<particles::FlashExtras> : quill::json::RecordCodec<particles::FlashExtras> {
+struct json::Codec<particles::FlashExtras> : json::RecordCodec<particles::FlashExtras> {
     using R = particles::FlashExtras;
     static constexpr std::string_view name = "FlashExtras";
     static constexpr auto fields = std::make_tuple(required("flash_fire", &R::flash_fire));

@@ -2,11 +2,11 @@
 #include <fmt/format.h>
 
 #include "combat/particles.hpp"
+#include "shell/engine.hpp"
 #include "world/map_paths.hpp"
 
 namespace particles {
 
-namespace ecs = quill::ecs;
 
 namespace {
 
@@ -23,7 +23,7 @@ const AssetDir* asset_folder(ecs::Entity node, const ecs::Query<const ecs::Paren
 }  // namespace
 
 void attach_particle_emitters(NewExtras nodes, ecs::Query<const ecs::Parent&> parents, ecs::Query<const AssetDir&> folders,
-                              ecs::Res<quill::assets::AssetServer> server, ecs::Local<std::uint32_t> seed, ecs::Commands commands) {
+                              ecs::Res<assets::AssetServer> server, ecs::Local<std::uint32_t> seed, ecs::Commands commands) {
     for (const auto [node, extras] : nodes) {
         if (auto flash = read_flash_extras(extras.value))
             commands.insert(node, FlashFire{std::move(flash->flash_fire.object), std::nullopt,
@@ -36,7 +36,7 @@ void attach_particle_emitters(NewExtras nodes, ecs::Query<const ecs::Parent&> pa
         ParticleEmitter emitter;
         emitter.rng = *seed | 1u;
         if (const auto path = map::asset_path({folder->path, read->particle_texture}))
-            emitter.texture = server->load<quill::assets::Image>(*path);
+            emitter.texture = server->load<assets::Image>(*path);
         emitter.settings = std::move(read->particle);
         const ParticleSettings& settings = emitter.settings;
         const bool starts = folder->path.starts_with(MAP_FOLDER_PREFIX) && full_model(settings) && settings.play_on_awake && settings.looping;

@@ -1,11 +1,11 @@
 // The particles' part of a scene.
 #include "combat/particles.hpp"
 #include "match/frame_phases.hpp"
+#include "shell/engine.hpp"
 #include "shell/scene.hpp"
 
 namespace particles {
 
-namespace ecs = quill::ecs;
 
 void add_particle_systems(ecs::World& world) {
     // Each step's spawns and inserts are in place before the next one runs.

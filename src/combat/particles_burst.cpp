@@ -5,11 +5,10 @@
 #include <utility>
 
 #include "combat/particles.hpp"
+#include "shell/engine.hpp"
 
 namespace particles {
 
-namespace assets = quill::assets;
-namespace ecs = quill::ecs;
 
 namespace {
 
@@ -60,7 +59,7 @@ void burst_emitters(ecs::MessageReader<Burst> bursts, ecs::Query<const ecs::Chil
     }
 }
 
-void expire_emitters(ecs::Res<quill::app::GameTime> time, ecs::Query<ecs::Entity, FlashFire&> flashes,
+void expire_emitters(ecs::Res<app::GameTime> time, ecs::Query<ecs::Entity, FlashFire&> flashes,
                      ecs::Query<ParticleEmitter&> emitters, ParticleEntities particles,
                      ecs::ResMut<assets::Assets<assets::Material>> materials, ecs::Commands commands) {
     const auto dt = static_cast<float>(time->delta);

@@ -7,17 +7,18 @@
 #include <glm/geometric.hpp>
 
 #include "combat/particles.hpp"
+#include "shell/engine.hpp"
 
 namespace particles {
 
 std::optional<Extras> read_extras(std::string_view text) {
-    auto read = quill::json::read_text<Extras>(text);
+    auto read = json::read_text<Extras>(text);
     if (!read) return std::nullopt;
     return std::move(read).value();
 }
 
 std::optional<FlashExtras> read_flash_extras(std::string_view text) {
-    auto read = quill::json::read_text<FlashExtras>(text);
+    auto read = json::read_text<FlashExtras>(text);
     if (!read) return std::nullopt;
     return std::move(read).value();
 }

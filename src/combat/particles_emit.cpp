@@ -7,12 +7,10 @@
 #include "engine/core/debug_format.hpp"
 #include "engine/core/glm_format.hpp"
 #include "engine/core/log.hpp"
+#include "shell/engine.hpp"
 
 namespace particles {
 
-namespace assets = quill::assets;
-namespace ecs = quill::ecs;
-namespace render = quill::render;
 
 namespace {
 
@@ -40,7 +38,7 @@ std::string entity_text(std::optional<ecs::Entity> entity) {
 }
 
 std::string blend_text(const ParticleSettings& settings) {
-    return settings.render ? "Some(" + quill::core::debug(settings.render->blend) + ")" : std::string("None");
+    return settings.render ? "Some(" + core::debug(settings.render->blend) + ")" : std::string("None");
 }
 
 assets::AlphaMode alpha_mode(Blend blend) {
@@ -67,7 +65,7 @@ assets::Material particle_material(const ParticleEmitter& emitter) {
 
 }  // namespace
 
-void emit_particles(ecs::Res<quill::app::GameTime> time, ecs::Res<launch::LaunchOptions> options,
+void emit_particles(ecs::Res<app::GameTime> time, ecs::Res<launch::LaunchOptions> options,
                     ecs::Query<ecs::Entity, ParticleEmitter&, const ecs::GlobalTransform&> emitters,
                     ecs::Query<const ecs::Parent&> parents, ecs::Query<const render::RenderLayers&> layers,
                     ecs::Query<const Particle&> existing, ecs::ResMut<assets::Assets<assets::Mesh>> meshes,

@@ -9,11 +9,10 @@
 #include "engine/core/debug_format.hpp"
 #include "engine/core/glm_format.hpp"
 #include "engine/core/log.hpp"
+#include "shell/engine.hpp"
 
 namespace particles {
 
-namespace assets = quill::assets;
-namespace ecs = quill::ecs;
 
 namespace {
 
@@ -109,7 +108,7 @@ bool advance(Particle& particle, ecs::Transform& transform, const View& view, co
 
 }  // namespace
 
-void update_particles(ecs::Res<quill::app::GameTime> time, ecs::Res<launch::LaunchOptions> options, ParticleCameras cameras,
+void update_particles(ecs::Res<app::GameTime> time, ecs::Res<launch::LaunchOptions> options, ParticleCameras cameras,
                       PreviewCameras previews, ecs::Query<const ecs::GlobalTransform&> emitter_globals,
                       ecs::Query<ecs::Entity, Particle&, ecs::Transform&> particles,
                       ecs::ResMut<assets::Assets<assets::Material>> materials, ecs::Commands commands) {
@@ -132,7 +131,7 @@ void update_particles(ecs::Res<quill::app::GameTime> time, ecs::Res<launch::Laun
     }
 }
 
-void trace_particle_stats(ecs::Res<quill::app::GameTime> time, ecs::Res<launch::LaunchOptions> options, TracedParticles particles,
+void trace_particle_stats(ecs::Res<app::GameTime> time, ecs::Res<launch::LaunchOptions> options, TracedParticles particles,
                           ecs::Res<assets::Assets<assets::Material>> materials) {
     if (!options->trace_fx || !(std::fmod(time->elapsed, 1.0) < time->delta)) return;
     std::size_t count = 0;
@@ -150,7 +149,7 @@ void trace_particle_stats(ecs::Res<quill::app::GameTime> time, ecs::Res<launch::
         *first += material ? fmt::format(" Some(({:.2}, {}))", material->base_color, blend_name(material->alpha_mode)) : " None";
     }
     quill::log::info("fx vis: {} particles, {} inherited, {} drawn; {}", count, inherited, drawn,
-                     first ? "Some(" + quill::core::debug(*first) + ")" : std::string("None"));
+                     first ? "Some(" + core::debug(*first) + ")" : std::string("None"));
 }
 
 }  // namespace particles

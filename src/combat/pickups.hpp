@@ -21,6 +21,7 @@
 #include "match/match_state.hpp"
 #include "messages/bots.hpp"
 #include "player/player.hpp"
+#include "shell/engine.hpp"
 #include "shell/launch_options.hpp"
 #include "shell/paths.hpp"
 #include "shell/sound.hpp"
@@ -62,7 +63,7 @@ struct PickupSounds {
 
 // The positions of the markers whose names begin with "BonusCreationZone", in marker order.
 std::vector<glm::vec3> bonus_zone_points(std::span<const map::Marker> markers);
-PickupSounds load_pickup_sounds(const std::filesystem::path& data_dir, const quill::assets::AssetServer& server);
+PickupSounds load_pickup_sounds(const std::filesystem::path& data_dir, const assets::AssetServer& server);
 
 // Health below full: up by HEALTH_GAIN, at most full. False (nothing changes) at full health.
 bool take_health(player::PlayerState& state);
@@ -73,29 +74,29 @@ bool take_ammo(weapons::ActiveLoadout& loadout);
 void add_coin(wallet::Wallet& wallet);
 
 // The pickup entity at home, its scene hiding the other kinds' models once it is in.
-quill::ecs::Entity spawn_pickup(quill::ecs::Commands& commands, const quill::assets::AssetServer& server, PickupKind kind, glm::vec3 home);
+ecs::Entity spawn_pickup(ecs::Commands& commands, const assets::AssetServer& server, PickupKind kind, glm::vec3 home);
 
 // Startup: PickupSounds and Health, Ammo, Health, ... on the bonus markers; logs "{} pickups".
 // Nothing without the pickup scene.
-void spawn_pickups(quill::ecs::Res<paths::DataDir> data_dir, quill::ecs::Option<quill::ecs::Res<map::MapMarkers>> markers,
-                   quill::ecs::Res<quill::assets::AssetServer> server, quill::ecs::Commands commands);
+void spawn_pickups(ecs::Res<paths::DataDir> data_dir, ecs::Option<ecs::Res<map::MapMarkers>> markers,
+                   ecs::Res<assets::AssetServer> server, ecs::Commands commands);
 
 // Observer of a pickup's scene: hides the models of the other kinds below it.
-void hide_other_pickup_models(quill::ecs::World& world, quill::ecs::Entity observed, const quill::gltf::SceneReady& ready);
+void hide_other_pickup_models(ecs::World& world, ecs::Entity observed, const gltf::SceneReady& ready);
 
 // Every pickup turns 1.5 rad/s about +Y and bobs 0.15 m.
-void spin_pickups(quill::ecs::Res<quill::app::GameTime> time, quill::ecs::Query<const Pickup&, quill::ecs::Transform&> pickups);
+void spin_pickups(ecs::Res<app::GameTime> time, ecs::Query<const Pickup&, ecs::Transform&> pickups);
 
-using PlayerPlaces = quill::ecs::Query<const quill::ecs::Transform&, quill::ecs::With<player::Player>>;
-using PickupPlaces = quill::ecs::Query<quill::ecs::Entity, Pickup&, const quill::ecs::Transform&, quill::ecs::Without<player::Player>>;
+using PlayerPlaces = ecs::Query<const ecs::Transform&, ecs::With<player::Player>>;
+using PickupPlaces = ecs::Query<ecs::Entity, Pickup&, const ecs::Transform&, ecs::Without<player::Player>>;
 
 // Skipped unless exactly one player entity exists; a living player takes what is within reach.
-void collect_pickups(PlayerPlaces players, PickupPlaces pickups, quill::ecs::Option<quill::ecs::Res<PickupSounds>> sounds,
-                     quill::ecs::ResMut<player::PlayerState> state, quill::ecs::Option<quill::ecs::ResMut<weapons::ActiveLoadout>> loadout,
-                     quill::ecs::ResMut<wallet::Wallet> wallet, quill::ecs::Commands commands);
+void collect_pickups(PlayerPlaces players, PickupPlaces pickups, ecs::Option<ecs::Res<PickupSounds>> sounds,
+                     ecs::ResMut<player::PlayerState> state, ecs::Option<ecs::ResMut<weapons::ActiveLoadout>> loadout,
+                     ecs::ResMut<wallet::Wallet> wallet, ecs::Commands commands);
 
-void respawn_pickups(quill::ecs::Res<quill::app::GameTime> time, quill::ecs::Query<quill::ecs::Entity, Pickup&> pickups,
-                     quill::ecs::Commands commands);
+void respawn_pickups(ecs::Res<app::GameTime> time, ecs::Query<ecs::Entity, Pickup&> pickups,
+                     ecs::Commands commands);
 
 // Whether the wave state (absent: none) asks for a prize after the prize of wave last_prize;
 // TRWK_PRIZE makes the first one due at once.
@@ -103,12 +104,12 @@ bool prize_due(const bots::Wave* wave, std::uint32_t last_prize, bool prize_opti
 
 // One coin at the mean of the bonus markers after each cleared wave, replacing an untaken one;
 // logs "wave prize at {}".
-void wave_prize(quill::ecs::Option<quill::ecs::Res<bots::Wave>> wave, quill::ecs::Res<launch::LaunchOptions> options,
-                quill::ecs::Res<paths::DataDir> data_dir, quill::ecs::Option<quill::ecs::Res<map::MapMarkers>> markers,
-                quill::ecs::Res<quill::assets::AssetServer> server, quill::ecs::Query<quill::ecs::Entity, const Pickup&> pickups,
-                quill::ecs::Local<std::uint32_t> last_prize, quill::ecs::Commands commands);
+void wave_prize(ecs::Option<ecs::Res<bots::Wave>> wave, ecs::Res<launch::LaunchOptions> options,
+                ecs::Res<paths::DataDir> data_dir, ecs::Option<ecs::Res<map::MapMarkers>> markers,
+                ecs::Res<assets::AssetServer> server, ecs::Query<ecs::Entity, const Pickup&> pickups,
+                ecs::Local<std::uint32_t> last_prize, ecs::Commands commands);
 
 // spawn_pickups at the start; the other four every frame, in no order.
-void add_pickup_systems(quill::ecs::World& world);
+void add_pickup_systems(ecs::World& world);
 
 }  // namespace pickups

@@ -4,13 +4,13 @@
 #include "combat/pickups.hpp"
 #include "engine/core/log.hpp"
 #include "match/frame_phases.hpp"
+#include "shell/engine.hpp"
 #include "shell/scene.hpp"
 
 namespace pickups {
 
-namespace ecs = quill::ecs;
 
-void spin_pickups(ecs::Res<quill::app::GameTime> time, ecs::Query<const Pickup&, ecs::Transform&> pickups) {
+void spin_pickups(ecs::Res<app::GameTime> time, ecs::Query<const Pickup&, ecs::Transform&> pickups) {
     const auto t = static_cast<float>(time->elapsed);
     const glm::quat turn = glm::angleAxis(1.5f * t, glm::vec3(0.0f, 1.0f, 0.0f));
     for (auto [pickup, transform] : pickups) {
@@ -43,7 +43,7 @@ void collect_pickups(PlayerPlaces players, PickupPlaces pickups, ecs::Option<ecs
     }
 }
 
-void respawn_pickups(ecs::Res<quill::app::GameTime> time, ecs::Query<ecs::Entity, Pickup&> pickups, ecs::Commands commands) {
+void respawn_pickups(ecs::Res<app::GameTime> time, ecs::Query<ecs::Entity, Pickup&> pickups, ecs::Commands commands) {
     const auto dt = static_cast<float>(time->delta);
     for (auto [entity, pickup] : pickups) {
         if (pickup.read().timer <= 0.0f) continue;

@@ -7,11 +7,10 @@
 #include "combat/pickups.hpp"
 #include "engine/core/glm_format.hpp"
 #include "engine/core/log.hpp"
+#include "shell/engine.hpp"
 
 namespace pickups {
 
-namespace assets = quill::assets;
-namespace ecs = quill::ecs;
 
 namespace {
 
@@ -40,8 +39,8 @@ PickupSounds load_pickup_sounds(const std::filesystem::path& data_dir, const ass
 ecs::Entity spawn_pickup(ecs::Commands& commands, const assets::AssetServer& server, PickupKind kind, glm::vec3 home) {
     const auto entity = commands.spawn(ecs::Name{fmt::format("pickup {}", kind_info(kind).name)}, Pickup{home, 0.0f, kind},
                                        ecs::Transform{home}, ecs::Visibility::Inherited,
-                                       quill::gltf::SceneRoot{server.load<quill::gltf::Gltf>(std::string(PICKUP_SCENE)), 0});
-    commands.add([entity](ecs::World& world) { world.observe<quill::gltf::SceneReady>(entity, ecs::sys<hide_other_pickup_models>); });
+                                       gltf::SceneRoot{server.load<gltf::Gltf>(std::string(PICKUP_SCENE)), 0});
+    commands.add([entity](ecs::World& world) { world.observe<gltf::SceneReady>(entity, ecs::sys<hide_other_pickup_models>); });
     return entity;
 }
 
@@ -55,7 +54,7 @@ void spawn_pickups(ecs::Res<paths::DataDir> data_dir, ecs::Option<ecs::Res<map::
     quill::log::info("{} pickups", points.size());
 }
 
-void hide_other_pickup_models(ecs::World& world, ecs::Entity observed, const quill::gltf::SceneReady&) {
+void hide_other_pickup_models(ecs::World& world, ecs::Entity observed, const gltf::SceneReady&) {
     const Pickup* pickup = world.get<Pickup>(observed);
     if (!pickup) return;
     const std::string_view own = kind_info(pickup->kind).model;

@@ -20,6 +20,7 @@
 #include "messages/bots.hpp"
 #include "messages/projectiles.hpp"
 #include "player/player.hpp"
+#include "shell/engine.hpp"
 #include "shell/module.hpp"
 #include "shell/scene_state.hpp"
 
@@ -83,36 +84,36 @@ ExplosionLook explosion_look(float age, float radius);
 
 // The match's sphere meshes by radius: many effects share one shape, each keeps its own material.
 struct SphereMeshes {
-    std::map<float, quill::assets::Handle<quill::assets::Mesh>> by_radius;
+    std::map<float, assets::Handle<assets::Mesh>> by_radius;
 };
-quill::assets::Handle<quill::assets::Mesh> sphere_mesh(SphereMeshes& spheres, quill::assets::Assets<quill::assets::Mesh>& meshes,
+assets::Handle<assets::Mesh> sphere_mesh(SphereMeshes& spheres, assets::Assets<assets::Mesh>& meshes,
                                                        float radius);
 
-void spawn_projectiles(quill::ecs::MessageReader<SpawnProjectile> requests, quill::ecs::Res<quill::assets::AssetServer> server,
-                       quill::ecs::ResMut<quill::assets::Assets<quill::assets::Mesh>> meshes,
-                       quill::ecs::ResMut<quill::assets::Assets<quill::assets::Material>> materials,
-                       quill::ecs::Local<SphereMeshes> spheres, quill::ecs::Commands commands);
+void spawn_projectiles(ecs::MessageReader<SpawnProjectile> requests, ecs::Res<assets::AssetServer> server,
+                       ecs::ResMut<assets::Assets<assets::Mesh>> meshes,
+                       ecs::ResMut<assets::Assets<assets::Material>> materials,
+                       ecs::Local<SphereMeshes> spheres, ecs::Commands commands);
 
-using Players = quill::ecs::Query<const quill::ecs::Transform&, player::Player&, quill::ecs::Without<Projectile>>;
-using Bots = quill::ecs::Query<quill::ecs::Entity, const quill::ecs::GlobalTransform&, quill::ecs::With<bots::BotMarker>>;
+using Players = ecs::Query<const ecs::Transform&, player::Player&, ecs::Without<Projectile>>;
+using Bots = ecs::Query<ecs::Entity, const ecs::GlobalTransform&, ecs::With<bots::BotMarker>>;
 
 // Skipped (projectiles stand still) unless exactly one player entity exists.
-void projectile_impact(quill::ecs::Res<quill::app::GameTime> time, quill::ecs::Res<quill::physics::PhysicsWorld> physics,
-                       quill::ecs::Query<quill::ecs::Entity, Projectile&, quill::ecs::Transform&> flying,
-                       quill::ecs::Query<const bots::BotPart&> parts, Bots bots, Players players,
-                       quill::ecs::ResMut<player::PlayerState> state, quill::ecs::MessageWriter<bots::BotDamage> damage,
-                       quill::ecs::MessageWriter<bots::PlayerHit> hits, quill::ecs::Commands commands);
+void projectile_impact(ecs::Res<app::GameTime> time, ecs::Res<physics::PhysicsWorld> physics,
+                       ecs::Query<ecs::Entity, Projectile&, ecs::Transform&> flying,
+                       ecs::Query<const bots::BotPart&> parts, Bots bots, Players players,
+                       ecs::ResMut<player::PlayerState> state, ecs::MessageWriter<bots::BotDamage> damage,
+                       ecs::MessageWriter<bots::PlayerHit> hits, ecs::Commands commands);
 
 // Gives a new explosion its sphere and additive material; then grows it from 0.3 to 1 of its radius
 // while fading it out over EXPLOSION_LIFE, and despawns it.
-void animate_explosions(quill::ecs::Res<quill::app::GameTime> time,
-                        quill::ecs::Query<quill::ecs::Entity, Explosion&, quill::ecs::Transform&, const quill::assets::MeshMaterial3d*> explosions,
-                        quill::ecs::ResMut<quill::assets::Assets<quill::assets::Mesh>> meshes,
-                        quill::ecs::ResMut<quill::assets::Assets<quill::assets::Material>> materials,
-                        quill::ecs::Local<SphereMeshes> spheres, quill::ecs::Commands commands);
+void animate_explosions(ecs::Res<app::GameTime> time,
+                        ecs::Query<ecs::Entity, Explosion&, ecs::Transform&, const assets::MeshMaterial3d*> explosions,
+                        ecs::ResMut<assets::Assets<assets::Mesh>> meshes,
+                        ecs::ResMut<assets::Assets<assets::Material>> materials,
+                        ecs::Local<SphereMeshes> spheres, ecs::Commands commands);
 
 // The match's part: the three systems chained, then the pickups.
-void build_projectiles(quill::ecs::World& world);
+void build_projectiles(ecs::World& world);
 
 inline constexpr modules::Module module{
     .name = "projectiles", .add_messages = scene::add_scene_messages<SpawnProjectile>, .game_scene = build_projectiles};

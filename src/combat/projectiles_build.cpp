@@ -3,16 +3,17 @@
 #include "combat/projectiles.hpp"
 #include "combat/weapons.hpp"
 #include "match/frame_phases.hpp"
+#include "shell/engine.hpp"
 #include "shell/scene.hpp"
 
 namespace projectiles {
 
-void build_projectiles(quill::ecs::World& world) {
+void build_projectiles(ecs::World& world) {
     // Chained: a projectile moves in the frame it is spawned, and its explosion gets its sphere there;
     // the player's shots fly in the frame they are fired.
     scene::add_scene_systems(world, scene::Update,
-                             phases::act(quill::ecs::chain(quill::ecs::sys<spawn_projectiles>, quill::ecs::sys<projectile_impact>,
-                                                           quill::ecs::sys<animate_explosions>)
+                             phases::act(ecs::chain(ecs::sys<spawn_projectiles>, ecs::sys<projectile_impact>,
+                                                           ecs::sys<animate_explosions>)
                                              .after(weapons::WeaponFire{})));
     pickups::add_pickup_systems(world);
 }

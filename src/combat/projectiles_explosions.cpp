@@ -1,10 +1,9 @@
 // Explosion spheres: additive, growing to the blast radius while they fade out.
 #include "combat/projectiles.hpp"
+#include "shell/engine.hpp"
 
 namespace projectiles {
 
-namespace assets = quill::assets;
-namespace ecs = quill::ecs;
 
 namespace {
 
@@ -19,7 +18,7 @@ assets::Material explosion_material() {
 
 }  // namespace
 
-void animate_explosions(ecs::Res<quill::app::GameTime> time,
+void animate_explosions(ecs::Res<app::GameTime> time,
                         ecs::Query<ecs::Entity, Explosion&, ecs::Transform&, const assets::MeshMaterial3d*> explosions,
                         ecs::ResMut<assets::Assets<assets::Mesh>> meshes, ecs::ResMut<assets::Assets<assets::Material>> materials,
                         ecs::Local<SphereMeshes> spheres, ecs::Commands commands) {

@@ -4,12 +4,11 @@
 #include "combat/projectiles.hpp"
 #include "engine/core/log.hpp"
 #include "match/collision_layers.hpp"
+#include "shell/engine.hpp"
 #include "world/map_gravity.hpp"
 
 namespace projectiles {
 
-namespace ecs = quill::ecs;
-namespace physics = quill::physics;
 
 namespace {
 
@@ -77,7 +76,7 @@ std::optional<ecs::Entity> owner_of(const ecs::Query<const bots::BotPart&>& part
 
 }  // namespace
 
-void projectile_impact(ecs::Res<quill::app::GameTime> time, ecs::Res<physics::PhysicsWorld> physics,
+void projectile_impact(ecs::Res<app::GameTime> time, ecs::Res<physics::PhysicsWorld> physics,
                        ecs::Query<ecs::Entity, Projectile&, ecs::Transform&> flying, ecs::Query<const bots::BotPart&> parts,
                        Bots bots, Players players, ecs::ResMut<player::PlayerState> state,
                        ecs::MessageWriter<bots::BotDamage> damage, ecs::MessageWriter<bots::PlayerHit> hits, ecs::Commands commands) {

@@ -4,10 +4,10 @@
 
 #include "combat/projectiles.hpp"
 #include "engine/assets/primitives.hpp"
+#include "shell/engine.hpp"
 
 namespace projectiles {
 
-namespace assets = quill::assets;
 
 namespace {
 

@@ -4,11 +4,10 @@
 
 #include "combat/projectiles.hpp"
 #include "engine/gltf/gltf.hpp"
+#include "shell/engine.hpp"
 
 namespace projectiles {
 
-namespace assets = quill::assets;
-namespace ecs = quill::ecs;
 
 namespace {
 
@@ -43,7 +42,7 @@ struct VisualSpawn {
     void operator()(const ModelVisual& model) const {
         const ecs::Transform turned{.rotation = glm::angleAxis(std::numbers::pi_v<float>, glm::vec3(0.0f, 1.0f, 0.0f))};
         const auto child = commands.spawn(ecs::Name{"projectile model"}, turned, ecs::Visibility::Inherited,
-                                          quill::gltf::SceneRoot{server.load<quill::gltf::Gltf>(model.path), 0});
+                                          gltf::SceneRoot{server.load<gltf::Gltf>(model.path), 0});
         commands.set_parent(child, entity);
     }
 };

@@ -21,6 +21,7 @@
 #include "engine/core/files.hpp"
 #include "engine/json/json.hpp"
 #include "shell/balance.hpp"
+#include "shell/engine.hpp"
 
 namespace weapons {
 
@@ -155,9 +156,9 @@ using FileResult = std::variant<T, FileError>;
 // Reads a whole file and parses it strictly as T.
 template <class T>
 FileResult<T> read_data_file(const std::filesystem::path& path) {
-    auto text = quill::core::read_file(path);
+    auto text = core::read_file(path);
     if (!text) return FileError{text.error(), text.error()};
-    auto parsed = quill::json::read_text<T>(*text);
+    auto parsed = json::read_text<T>(*text);
     if (!parsed) return FileError{std::nullopt, parsed.error()};
     return std::move(parsed).value();
 }
@@ -190,7 +191,7 @@ inline FileResult<HeadCoefs> read_head_coefs(const std::filesystem::path& data_d
 }  // namespace weapons
 
 template <>
-struct quill::json::Codec<weapons::UnityVec2> : quill::json::RecordCodec<weapons::UnityVec2> {
+struct json::Codec<weapons::UnityVec2> : json::RecordCodec<weapons::UnityVec2> {
     using R = weapons::UnityVec2;
     static constexpr std::string_view name = "UnityVec2";
     static constexpr bool object_only = true;
@@ -198,7 +199,7 @@ struct quill::json::Codec<weapons::UnityVec2> : quill::json::RecordCodec<weapons
 };
 
 template <>
-struct quill::json::Codec<weapons::UnityVec3> : quill::json::RecordCodec<weapons::UnityVec3> {
+struct json::Codec<weapons::UnityVec3> : json::RecordCodec<weapons::UnityVec3> {
     using R = weapons::UnityVec3;
     static constexpr std::string_view name = "UnityVec3";
     static constexpr bool object_only = true;
@@ -206,7 +207,7 @@ struct quill::json::Codec<weapons::UnityVec3> : quill::json::RecordCodec<weapons
 };
 
 template <>
-struct quill::json::Codec<weapons::WeaponDef> : quill::json::RecordCodec<weapons::WeaponDef> {
+struct json::Codec<weapons::WeaponDef> : json::RecordCodec<weapons::WeaponDef> {
     using R = weapons::WeaponDef;
     static constexpr std::string_view name = "WeaponDef";
     static constexpr bool object_only = true;
@@ -230,7 +231,7 @@ struct quill::json::Codec<weapons::WeaponDef> : quill::json::RecordCodec<weapons
 };
 
 template <>
-struct quill::json::Codec<weapons::W> : quill::json::RecordCodec<weapons::W> {
+struct json::Codec<weapons::W> : json::RecordCodec<weapons::W> {
     using R = weapons::W;
     static constexpr std::string_view name = "W";
     static constexpr bool object_only = true;
@@ -239,7 +240,7 @@ struct quill::json::Codec<weapons::W> : quill::json::RecordCodec<weapons::W> {
 };
 
 template <>
-struct quill::json::Codec<weapons::WeaponStats> : quill::json::RecordCodec<weapons::WeaponStats> {
+struct json::Codec<weapons::WeaponStats> : json::RecordCodec<weapons::WeaponStats> {
     using R = weapons::WeaponStats;
     static constexpr std::string_view name = "WeaponStats";
     static constexpr bool object_only = true;
@@ -253,7 +254,7 @@ struct quill::json::Codec<weapons::WeaponStats> : quill::json::RecordCodec<weapo
 };
 
 template <>
-struct quill::json::Codec<weapons::WeaponInfo> : quill::json::RecordCodec<weapons::WeaponInfo> {
+struct json::Codec<weapons::WeaponInfo> : json::RecordCodec<weapons::WeaponInfo> {
     using R = weapons::WeaponInfo;
     static constexpr std::string_view name = "WeaponInfo";
     static constexpr bool object_only = true;
@@ -262,7 +263,7 @@ struct quill::json::Codec<weapons::WeaponInfo> : quill::json::RecordCodec<weapon
 };
 
 template <>
-struct quill::json::Codec<weapons::PreviewWeaponInfo> : quill::json::RecordCodec<weapons::PreviewWeaponInfo> {
+struct json::Codec<weapons::PreviewWeaponInfo> : json::RecordCodec<weapons::PreviewWeaponInfo> {
     using R = weapons::PreviewWeaponInfo;
     static constexpr std::string_view name = "WeaponInfo";
     static constexpr bool object_only = true;
@@ -270,7 +271,7 @@ struct quill::json::Codec<weapons::PreviewWeaponInfo> : quill::json::RecordCodec
 };
 
 template <>
-struct quill::json::Codec<weapons::BotWeaponInfo> : quill::json::RecordCodec<weapons::BotWeaponInfo> {
+struct json::Codec<weapons::BotWeaponInfo> : json::RecordCodec<weapons::BotWeaponInfo> {
     using R = weapons::BotWeaponInfo;
     static constexpr std::string_view name = "WeaponInfo";
     static constexpr bool object_only = true;
@@ -278,7 +279,7 @@ struct quill::json::Codec<weapons::BotWeaponInfo> : quill::json::RecordCodec<wea
 };
 
 template <>
-struct quill::json::Codec<weapons::RocketDef> : quill::json::RecordCodec<weapons::RocketDef> {
+struct json::Codec<weapons::RocketDef> : json::RecordCodec<weapons::RocketDef> {
     using R = weapons::RocketDef;
     static constexpr std::string_view name = "RocketDef";
     static constexpr bool object_only = true;
@@ -289,7 +290,7 @@ struct quill::json::Codec<weapons::RocketDef> : quill::json::RecordCodec<weapons
 };
 
 template <>
-struct quill::json::Codec<weapons::HeadCoefs> : quill::json::RecordCodec<weapons::HeadCoefs> {
+struct json::Codec<weapons::HeadCoefs> : json::RecordCodec<weapons::HeadCoefs> {
     using R = weapons::HeadCoefs;
     static constexpr std::string_view name = "HeadCoefs";
     static constexpr bool object_only = true;

@@ -37,6 +37,7 @@
 #include "match/match_state.hpp"
 #include "player/action_input.hpp"
 #include "player/player.hpp"
+#include "shell/engine.hpp"
 #include "world/lighting.hpp"
 #include "shell/launch_options.hpp"
 #include "shell/loadout.hpp"
@@ -94,7 +95,7 @@ struct ActiveLoadout {
     std::vector<float> flash_xs;  // camera-space x of the model's "GunFlash" nodes
     std::optional<glm::vec3> muzzle;  // camera-space muzzle point of the model
     std::size_t current = 0;  // every reader checks it against slots
-    std::optional<quill::ecs::Entity> view_model;
+    std::optional<ecs::Entity> view_model;
     std::optional<std::string_view> clip_request;  // taken once by the view model's clip driver
     float cooldown = 0.0f;  // seconds before the next shot
     float reload_timer = 0.0f;  // 0: not reloading
@@ -112,7 +113,7 @@ struct Impact {
 };
 
 // fire_weapon and reload_weapon: weapon switching orders itself before this set.
-struct WeaponFire : quill::ecs::SystemSet {};
+struct WeaponFire : ecs::SystemSet {};
 
 // The marker of the first-person model's root entity.
 struct ViewModel {};
@@ -120,9 +121,9 @@ struct ViewModel {};
 // The model's clips: its graph, the slot's clip names to their graph nodes, and the entity whose
 // animation player plays them (none until the model's scene is in).
 struct ViewModelAnims {
-    quill::assets::Handle<quill::anim::AnimationGraph> graph;
-    std::map<std::string, quill::anim::AnimationNodeIndex, std::less<>> nodes;
-    std::optional<quill::ecs::Entity> player;
+    assets::Handle<anim::AnimationGraph> graph;
+    std::map<std::string, anim::AnimationNodeIndex, std::less<>> nodes;
+    std::optional<ecs::Entity> player;
 };
 
 // ---- the loadout ----
@@ -157,22 +158,22 @@ std::vector<std::string> loadout_ids(const WeaponSheet& sheet, const loadout::Sa
 bool has_weapon_model(const std::filesystem::directory_entry& entry);
 
 // Adds animation j of the model (j below count) to the graph's root with weight 1; the nodes in order.
-std::vector<quill::anim::AnimationNodeIndex> load_weapon_clips(const quill::assets::AssetServer& server,
+std::vector<anim::AnimationNodeIndex> load_weapon_clips(const assets::AssetServer& server,
                                                                std::string_view model_path, std::size_t count,
-                                                               quill::anim::AnimationGraph& graph);
+                                                               anim::AnimationGraph& graph);
 
 // The match's loadout from the data directory, logged as "{} weapon definitions" and "loadout: {}"
 // (or the sheet's error); sounds are requested from the server.
 ActiveLoadout build_loadout(const std::filesystem::path& data_dir, const std::optional<std::string>& loadout_override,
-                            const loadout::SavedLoadout& saved, const quill::assets::AssetServer& server);
+                            const loadout::SavedLoadout& saved, const assets::AssetServer& server);
 
 // Startup: inserts the match's ActiveLoadout.
-void load_weapons(quill::ecs::Res<paths::DataDir> data_dir, quill::ecs::Res<launch::LaunchOptions> options,
-                  quill::ecs::Res<quill::assets::AssetServer> server, quill::ecs::Commands commands);
+void load_weapons(ecs::Res<paths::DataDir> data_dir, ecs::Res<launch::LaunchOptions> options,
+                  ecs::Res<assets::AssetServer> server, ecs::Commands commands);
 
 // Refills every weapon when the player is alive again after a death.
-void refill_weapons(quill::ecs::Res<player::PlayerState> state, quill::ecs::ResMut<ActiveLoadout> loadout,
-                    quill::ecs::Local<bool> was_dead);
+void refill_weapons(ecs::Res<player::PlayerState> state, ecs::ResMut<ActiveLoadout> loadout,
+                    ecs::Local<bool> was_dead);
 
 // What the player's sounds need of the loadout: the current slot, the slot count and the current
 // slot's own "loading" sound.
@@ -180,55 +181,55 @@ sound::LoadoutSounds loadout_sounds(const ActiveLoadout& loadout);
 
 // Keeps the match's sound::LoadoutSounds in step with the loadout (the player's weapon-change
 // sounds read it; the player module cannot see the weapons).
-void publish_loadout_sounds(quill::ecs::Res<ActiveLoadout> loadout, quill::ecs::Option<quill::ecs::ResMut<sound::LoadoutSounds>> published,
-                            quill::ecs::Commands commands);
+void publish_loadout_sounds(ecs::Res<ActiveLoadout> loadout, ecs::Option<ecs::ResMut<sound::LoadoutSounds>> published,
+                            ecs::Commands commands);
 
 // ---- firing ----
 
 struct ShotMessages {
-    quill::ecs::MessageWriter<feel::ShotKick> kicks;
-    quill::ecs::MessageWriter<feel::HitMark> hit_marks;
-    quill::ecs::MessageWriter<feel::ShotImpact> impacts;
-    quill::ecs::MessageWriter<particles::Burst> bursts;
-    quill::ecs::MessageWriter<beams::SpawnBeam> beams;
-    quill::ecs::MessageWriter<projectiles::SpawnProjectile> projectiles;
-    quill::ecs::MessageWriter<bots::BotDamage> damage;
+    ecs::MessageWriter<feel::ShotKick> kicks;
+    ecs::MessageWriter<feel::HitMark> hit_marks;
+    ecs::MessageWriter<feel::ShotImpact> impacts;
+    ecs::MessageWriter<particles::Burst> bursts;
+    ecs::MessageWriter<beams::SpawnBeam> beams;
+    ecs::MessageWriter<projectiles::SpawnProjectile> projectiles;
+    ecs::MessageWriter<bots::BotDamage> damage;
 };
 
 // The shared impact sphere and material, made on the first shot of the match.
 struct ImpactAssets {
-    std::optional<quill::assets::Handle<quill::assets::Mesh>> mesh;
-    std::optional<quill::assets::Handle<quill::assets::Material>> material;
+    std::optional<assets::Handle<assets::Mesh>> mesh;
+    std::optional<assets::Handle<assets::Material>> material;
 };
 
-using HitColliders = quill::ecs::Query<const bots::BotPart&, const bots::BotHead*>;
+using HitColliders = ecs::Query<const bots::BotPart&, const bots::BotHead*>;
 using TracedColliders =
-    quill::ecs::Query<const quill::ecs::GlobalTransform&, const quill::physics::CollisionLayers&, quill::ecs::With<quill::physics::Collider>>;
+    ecs::Query<const ecs::GlobalTransform&, const physics::CollisionLayers&, ecs::With<physics::Collider>>;
 
 // The first-person models whose glTF scene is not in the world yet.
 using LoadingModels =
-    quill::ecs::Query<quill::ecs::Entity, quill::ecs::With<quill::gltf::SceneRoot>, quill::ecs::Without<quill::gltf::SceneSpawned>>;
+    ecs::Query<ecs::Entity, ecs::With<gltf::SceneRoot>, ecs::Without<gltf::SceneSpawned>>;
 
 // One shot of the current weapon while fire is held (or TRWK_AUTOFIRE), past the gates; the
 // trigger waits while the model is loading, so every shot leaves from the model's muzzle.
-void fire_weapon(quill::ecs::Res<quill::app::GameTime> time, controls::ActionInput input,
-                 quill::ecs::Option<quill::ecs::Res<quill::window::CursorOptions>> cursor,
-                 quill::ecs::Res<launch::LaunchOptions> options, quill::ecs::Res<player::PlayerState> state,
-                 quill::ecs::Query<const quill::ecs::GlobalTransform&, quill::ecs::With<camera::PlayerCamera>> cameras,
-                 quill::ecs::Res<quill::physics::PhysicsWorld> physics,
-                 quill::ecs::Option<quill::ecs::Res<sound::SoundLibrary>> library, HitColliders hit_colliders,
-                 TracedColliders traced, LoadingModels loading, quill::ecs::ResMut<ActiveLoadout> loadout,
-                 quill::ecs::ResMut<quill::assets::Assets<quill::assets::Mesh>> meshes,
-                 quill::ecs::ResMut<quill::assets::Assets<quill::assets::Material>> materials,
-                 quill::ecs::Local<ImpactAssets> impact_assets, ShotMessages messages, quill::ecs::Commands commands);
+void fire_weapon(ecs::Res<app::GameTime> time, controls::ActionInput input,
+                 ecs::Option<ecs::Res<window::CursorOptions>> cursor,
+                 ecs::Res<launch::LaunchOptions> options, ecs::Res<player::PlayerState> state,
+                 ecs::Query<const ecs::GlobalTransform&, ecs::With<camera::PlayerCamera>> cameras,
+                 ecs::Res<physics::PhysicsWorld> physics,
+                 ecs::Option<ecs::Res<sound::SoundLibrary>> library, HitColliders hit_colliders,
+                 TracedColliders traced, LoadingModels loading, ecs::ResMut<ActiveLoadout> loadout,
+                 ecs::ResMut<assets::Assets<assets::Mesh>> meshes,
+                 ecs::ResMut<assets::Assets<assets::Material>> materials,
+                 ecs::Local<ImpactAssets> impact_assets, ShotMessages messages, ecs::Commands commands);
 
 // Runs the reload timer; starts a reload on the reload binding.
-void reload_weapon(quill::ecs::Res<quill::app::GameTime> time, controls::ActionInput input,
-                   quill::ecs::ResMut<ActiveLoadout> loadout, quill::ecs::Commands commands);
+void reload_weapon(ecs::Res<app::GameTime> time, controls::ActionInput input,
+                   ecs::ResMut<ActiveLoadout> loadout, ecs::Commands commands);
 
 // Ages the impact markers and despawns the spent ones.
-void despawn_impacts(quill::ecs::Res<quill::app::GameTime> time, quill::ecs::Query<quill::ecs::Entity, Impact&> impacts,
-                     quill::ecs::Commands commands);
+void despawn_impacts(ecs::Res<app::GameTime> time, ecs::Query<ecs::Entity, Impact&> impacts,
+                     ecs::Commands commands);
 
 // ---- switching and the view model ----
 
@@ -255,43 +256,43 @@ bool soak_tick(double elapsed, double dt);
 std::string switch_sound_key(std::int32_t category);
 // The model's transform below the camera: turned half round about +Y to face along -Z, then
 // pitched down by raise degrees about the camera's x axis.
-quill::ecs::Transform view_model_pose(const UnityVec3& gun_position, float raise_degrees);
+ecs::Transform view_model_pose(const UnityVec3& gun_position, float raise_degrees);
 // The clip a request plays: "Shoot" goes to the barrel's "Shoot1" or "Shoot2" on models that have them.
 std::string_view resolve_clip_request(std::string_view request, const ViewModelAnims& anims, const WeaponDef& def, bool alt_barrel);
 
 // Spawns the slot's model as a child of the camera, on render layer 1; its clips hook up when its
 // scene is in the world. The caller keeps the root in ActiveLoadout::view_model.
-quill::ecs::Entity spawn_view_model(quill::ecs::Commands& commands, quill::ecs::Entity camera, const quill::assets::AssetServer& server,
-                                    quill::assets::Assets<quill::anim::AnimationGraph>& graphs, const WeaponSlot& slot);
+ecs::Entity spawn_view_model(ecs::Commands& commands, ecs::Entity camera, const assets::AssetServer& server,
+                                    assets::Assets<anim::AnimationGraph>& graphs, const WeaponSlot& slot);
 
 // Observer of the model's scene: gives the first animation player below it the model's graph,
 // starts "Idle" and logs "view model animations ready: [...]".
-void view_model_ready(quill::ecs::World& world, quill::ecs::Entity observed, const quill::gltf::SceneReady& ready);
+void view_model_ready(ecs::World& world, ecs::Entity observed, const gltf::SceneReady& ready);
 
-using PlayerCameras = quill::ecs::Query<quill::ecs::Entity, quill::ecs::With<camera::PlayerCamera>>;
+using PlayerCameras = ecs::Query<ecs::Entity, ecs::With<camera::PlayerCamera>>;
 
 // PostStartup: the view-model camera below the player camera, then the current slot's model.
 // Nothing without exactly one player camera.
-void spawn_player_view(PlayerCameras cameras, quill::ecs::Option<quill::ecs::ResMut<ActiveLoadout>> loadout,
-                       quill::ecs::Res<quill::assets::AssetServer> server,
-                       quill::ecs::ResMut<quill::assets::Assets<quill::anim::AnimationGraph>> graphs, quill::ecs::Commands commands);
+void spawn_player_view(PlayerCameras cameras, ecs::Option<ecs::ResMut<ActiveLoadout>> loadout,
+                       ecs::Res<assets::AssetServer> server,
+                       ecs::ResMut<assets::Assets<anim::AnimationGraph>> graphs, ecs::Commands commands);
 
 // Digits, the wheel and TRWK_SOAK pick the slot; a switch cancels a reload, plays the category's
 // sound and replaces the model.
-void switch_weapon(quill::ecs::Res<quill::app::GameTime> time, controls::ActionInput input,
-                   quill::ecs::Option<quill::ecs::Res<quill::window::MouseWheel>> wheel,
-                   quill::ecs::Res<launch::LaunchOptions> options, quill::ecs::Option<quill::ecs::Res<sound::SoundLibrary>> library,
-                   PlayerCameras cameras, quill::ecs::Res<quill::assets::AssetServer> server,
-                   quill::ecs::ResMut<quill::assets::Assets<quill::anim::AnimationGraph>> graphs,
-                   quill::ecs::ResMut<ActiveLoadout> loadout, quill::ecs::Commands commands);
+void switch_weapon(ecs::Res<app::GameTime> time, controls::ActionInput input,
+                   ecs::Option<ecs::Res<window::MouseWheel>> wheel,
+                   ecs::Res<launch::LaunchOptions> options, ecs::Option<ecs::Res<sound::SoundLibrary>> library,
+                   PlayerCameras cameras, ecs::Res<assets::AssetServer> server,
+                   ecs::ResMut<assets::Assets<anim::AnimationGraph>> graphs,
+                   ecs::ResMut<ActiveLoadout> loadout, ecs::Commands commands);
 
-using ViewModels = quill::ecs::Query<quill::ecs::Entity, const ViewModelAnims&, quill::ecs::Transform&, quill::ecs::With<ViewModel>>;
+using ViewModels = ecs::Query<ecs::Entity, const ViewModelAnims&, ecs::Transform&, ecs::With<ViewModel>>;
 
 // Places the model every frame (the raise after a switch, procedural recoil and reload dip while
 // it has no animation player) and plays the requested clip, else loops "Walk" or "Idle".
-void drive_view_model_clips(quill::ecs::Res<quill::app::GameTime> time,
-                            quill::ecs::Query<const player::Player&> players, quill::ecs::ResMut<ActiveLoadout> loadout,
-                            ViewModels models, quill::ecs::Query<quill::anim::AnimationPlayer&> anim_players);
+void drive_view_model_clips(ecs::Res<app::GameTime> time,
+                            ecs::Query<const player::Player&> players, ecs::ResMut<ActiveLoadout> loadout,
+                            ViewModels models, ecs::Query<anim::AnimationPlayer&> anim_players);
 
 // ---- muzzle flash, zoom and gun glow ----
 
@@ -307,41 +308,41 @@ glm::vec3 muzzle_point(glm::vec3 local, float k);
 // The field of view (radians) after one frame of easing from `fov` toward target degrees.
 float eased_fov(float fov, float target_degrees, float dt);
 
-using CameraViews = quill::ecs::Query<const quill::render::PerspectiveProjection*, quill::ecs::With<camera::PlayerCamera>>;
-using ViewModelCameras = quill::ecs::Query<const quill::render::PerspectiveProjection*, quill::ecs::With<ViewModelCamera>>;
-using ModelNodes = quill::ecs::Query<const quill::ecs::Name&>;
-using ModelPlaces = quill::ecs::Query<const quill::ecs::Transform*, const quill::ecs::Parent*>;
+using CameraViews = ecs::Query<const render::PerspectiveProjection*, ecs::With<camera::PlayerCamera>>;
+using ViewModelCameras = ecs::Query<const render::PerspectiveProjection*, ecs::With<ViewModelCamera>>;
+using ModelNodes = ecs::Query<const ecs::Name&>;
+using ModelPlaces = ecs::Query<const ecs::Transform*, const ecs::Parent*>;
 
 // Where the model's "GunFlash" nodes (flash_xs) and its muzzle are in the player camera's space,
 // the muzzle as the world camera sees it on screen. Logs both with TRWK_TRACE_FX. The places come
 // from the transforms up to the model root (a child of the camera), not the propagated globals,
 // so a model that appeared this frame is placed right before its first shot.
-void muzzle_flash(quill::ecs::Res<launch::LaunchOptions> options, CameraViews cameras, ViewModelCameras view_model_cameras,
-                  quill::ecs::Query<const quill::ecs::Children&> children, ModelNodes nodes, ModelPlaces places,
-                  quill::ecs::ResMut<ActiveLoadout> loadout);
+void muzzle_flash(ecs::Res<launch::LaunchOptions> options, CameraViews cameras, ViewModelCameras view_model_cameras,
+                  ecs::Query<const ecs::Children&> children, ModelNodes nodes, ModelPlaces places,
+                  ecs::ResMut<ActiveLoadout> loadout);
 
 // Narrows the field of view while aim is held on a zooming weapon (with its zoom sounds) and
 // hides the model while zoomed, dead or paused.
-void zoom_weapon(quill::ecs::Res<quill::app::GameTime> time, controls::ActionInput input,
-                 quill::ecs::Option<quill::ecs::Res<settings::Settings>> settings,
-                 quill::ecs::Option<quill::ecs::Res<player::PlayerState>> state,
-                 quill::ecs::Option<quill::ecs::Res<pause_screen::Paused>> paused, quill::ecs::ResMut<ActiveLoadout> loadout,
-                 quill::ecs::Query<quill::render::PerspectiveProjection&, quill::ecs::With<camera::PlayerCamera>> projections,
-                 quill::ecs::Query<quill::ecs::Visibility&, quill::ecs::With<ViewModel>> models, quill::ecs::Local<bool> was_zoomed,
-                 quill::ecs::Commands commands);
+void zoom_weapon(ecs::Res<app::GameTime> time, controls::ActionInput input,
+                 ecs::Option<ecs::Res<settings::Settings>> settings,
+                 ecs::Option<ecs::Res<player::PlayerState>> state,
+                 ecs::Option<ecs::Res<pause_screen::Paused>> paused, ecs::ResMut<ActiveLoadout> loadout,
+                 ecs::Query<render::PerspectiveProjection&, ecs::With<camera::PlayerCamera>> projections,
+                 ecs::Query<ecs::Visibility&, ecs::With<ViewModel>> models, ecs::Local<bool> was_zoomed,
+                 ecs::Commands commands);
 
-using NewMaterials = quill::ecs::Query<quill::ecs::Entity, const quill::assets::MeshMaterial3d&,
-                                       quill::ecs::Added<quill::assets::MeshMaterial3d>>;
+using NewMaterials = ecs::Query<ecs::Entity, const assets::MeshMaterial3d&,
+                                       ecs::Added<assets::MeshMaterial3d>>;
 
 // Moves every new mesh of a view model to render layer 1 and gives it its own material: glowing
 // by TRWK_GUN_GLOW on maps with light probes, unlit on maps without.
-void gun_glow(NewMaterials meshes, quill::ecs::Query<const quill::ecs::Parent&> parents,
-              quill::ecs::Query<quill::ecs::Entity, quill::ecs::With<ViewModel>> models,
-              quill::ecs::Option<quill::ecs::Res<lighting::HasProbes>> probes, quill::ecs::Res<launch::LaunchOptions> options,
-              quill::ecs::ResMut<quill::assets::Assets<quill::assets::Material>> materials, quill::ecs::Commands commands);
+void gun_glow(NewMaterials meshes, ecs::Query<const ecs::Parent&> parents,
+              ecs::Query<ecs::Entity, ecs::With<ViewModel>> models,
+              ecs::Option<ecs::Res<lighting::HasProbes>> probes, ecs::Res<launch::LaunchOptions> options,
+              ecs::ResMut<assets::Assets<assets::Material>> materials, ecs::Commands commands);
 
 // The weapons' part of a match.
-void add_weapon_systems(quill::ecs::World& world);
+void add_weapon_systems(ecs::World& world);
 
 inline constexpr modules::Module module{.name = "weapons", .game_scene = add_weapon_systems};
 
@@ -349,7 +350,7 @@ inline constexpr modules::Module module{.name = "weapons", .game_scene = add_wea
 
 // The shot messages as one system parameter, ready while every queue is registered.
 template <>
-struct quill::ecs::SystemParam<weapons::ShotMessages> {
+struct ecs::SystemParam<weapons::ShotMessages> {
     using State = NoState;
     template <class T>
     using Writer = SystemParam<MessageWriter<T>>;

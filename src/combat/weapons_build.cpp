@@ -2,11 +2,11 @@
 #include "combat/crosshair.hpp"
 #include "combat/weapons.hpp"
 #include "match/frame_phases.hpp"
+#include "shell/engine.hpp"
 #include "shell/scene.hpp"
 
 namespace weapons {
 
-using namespace quill;
 
 void add_weapon_systems(ecs::World& world) {
     scene::add_scene_systems(world, scene::Startup, ecs::group(ecs::sys<load_weapons>, ecs::sys<spawn_crosshair_root>));

@@ -6,11 +6,11 @@
 #include "combat/weapons_shots.hpp"
 #include "engine/core/log.hpp"
 #include "match/collision_layers.hpp"
+#include "shell/engine.hpp"
 
 namespace weapons {
 namespace {
 
-using namespace quill;
 using controls::InputAction;
 
 constexpr float SHOT_VOLUME = 0.7f;
@@ -136,7 +136,7 @@ void fire_pellets(const WeaponSlot& slot, const Aim& aim, PelletTargets& targets
         const auto collider = hit ? targets.hit_colliders.get(hit->entity) : std::nullopt;
         if (targets.traced_centres) {
             const float near = nearest_to_ray(aim.origin, dir, hit ? hit->distance : range, *targets.traced_centres);
-            log::debug("shot {}: {} near {:.2f}", slot.id, !hit ? "nothing" : collider ? "bot" : "world", near);
+            quill::log::debug("shot {}: {} near {:.2f}", slot.id, !hit ? "nothing" : collider ? "bot" : "world", near);
         }
         if (!hit) continue;
         if (collider) {
@@ -144,7 +144,7 @@ void fire_pellets(const WeaponSlot& slot, const Aim& aim, PelletTargets& targets
             float amount = pellet_damage(slot.def, i, aim.time);
             if (head) {
                 amount *= slot.head_multiplier;
-                log::debug("headshot: {} x{}", slot.id, slot.head_multiplier);
+                quill::log::debug("headshot: {} x{}", slot.id, slot.head_multiplier);
                 if (targets.library) sound::play_sound(commands, sound::sound_clip(*targets.library, "player/headShotSound", 0), {},
                                                        CUE_VOLUME, sound::SPATIAL_SCALE);
                 messages.hit_marks.write({feel::HitKind::Head});

@@ -2,11 +2,11 @@
 // probes (which would leave it dark at the camera) and unlit on maps without.
 #include "combat/weapons.hpp"
 #include "player/camera_entities.hpp"
+#include "shell/engine.hpp"
 
 namespace weapons {
 namespace {
 
-using namespace quill;
 
 bool below_view_model(ecs::Entity entity, const ecs::Query<const ecs::Parent&>& parents,
                       const ecs::Query<ecs::Entity, ecs::With<ViewModel>>& models) {

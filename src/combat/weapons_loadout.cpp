@@ -9,13 +9,13 @@
 #include "engine/core/text.hpp"
 #include "engine/gltf/gltf.hpp"
 #include "shell/balance.hpp"
+#include "shell/engine.hpp"
 #include "shell/scene_state.hpp"
 #include "world/map_paths.hpp"
 
 namespace weapons {
 namespace {
 
-using namespace quill;
 
 constexpr float SHORTEST_CLIP = 0.05f;  // seconds; a clip this short or shorter counts as absent
 constexpr float DEFAULT_HEAD_MULTIPLIER = 1.4f;
@@ -42,7 +42,7 @@ std::optional<RocketDef> find_rocket(const std::filesystem::path& data_dir, cons
     RocketDef rocket = record->second;
     rocket.model = "rockets/" + name + "/rocket.gltf";
     if (!file_exists(data_dir / rocket.model)) {
-        log::warn("{} model not exported (run export_rockets.py)", name);
+        quill::log::warn("{} model not exported (run export_rockets.py)", name);
         return std::nullopt;
     }
     return rocket;
@@ -168,11 +168,11 @@ ActiveLoadout build_loadout(const std::filesystem::path& data_dir, const std::op
                             const loadout::SavedLoadout& saved, const assets::AssetServer& server) {
     const auto read_sheet = read_weapon_sheet(data_dir);
     if (const auto* error = std::get_if<FileError>(&read_sheet)) {
-        log::error("weapons.json: {} (run export_weapons.py)", core::debug(error->read_error));
+        quill::log::error("weapons.json: {} (run export_weapons.py)", core::debug(error->read_error));
         return {};
     }
     const WeaponSheet& sheet = std::get<WeaponSheet>(read_sheet);
-    log::info("{} weapon definitions", sheet.size());
+    quill::log::info("{} weapon definitions", sheet.size());
     auto read_coefs = read_head_coefs(data_dir);
     const HeadCoefs coefs = std::holds_alternative<HeadCoefs>(read_coefs) ? std::get<HeadCoefs>(std::move(read_coefs)) : HeadCoefs{};
 
@@ -180,7 +180,7 @@ ActiveLoadout build_loadout(const std::filesystem::path& data_dir, const std::op
     for (const std::string& id : loadout_ids(sheet, saved, loadout_override)) {
         if (auto slot = build_slot(data_dir, sheet, coefs, server, id)) loadout.slots.push_back(std::move(*slot));
     }
-    log::info("loadout: {}", joined_ids(loadout.slots));
+    quill::log::info("loadout: {}", joined_ids(loadout.slots));
     return loadout;
 }
 
@@ -215,7 +215,7 @@ void refill_weapons(ecs::Res<player::PlayerState> state, ecs::ResMut<ActiveLoado
         }
         loadout->reload_timer = 0.0f;
         loadout->cooldown = 0.0f;
-        log::info("respawn: weapons refilled");
+        quill::log::info("respawn: weapons refilled");
     }
     *was_dead = dead_now;
 }

@@ -5,11 +5,11 @@
 
 #include "combat/weapons.hpp"
 #include "engine/core/log.hpp"
+#include "shell/engine.hpp"
 
 namespace weapons {
 namespace {
 
-using namespace quill;
 
 std::string two_places(glm::vec3 v) { return fmt::format("[{:.2f}, {:.2f}, {:.2f}]", v.x, v.y, v.z); }
 
@@ -63,7 +63,7 @@ void muzzle_flash(ecs::Res<launch::LaunchOptions> options, CameraViews cameras, 
         if (name.value == MUZZLE_NODE && !muzzle_node) muzzle_node = in_camera(places, entity, root);
     }
     loadout.flash_xs = std::move(flash_xs);
-    if (options->trace_fx && loadout.flash_xs.size() >= 2) log::debug("gun flashes at x {}", two_places(loadout.flash_xs));
+    if (options->trace_fx && loadout.flash_xs.size() >= 2) quill::log::debug("gun flashes at x {}", two_places(loadout.flash_xs));
 
     const auto local = muzzle_node ? muzzle_node : first_flash;
     if (!local) {
@@ -74,7 +74,7 @@ void muzzle_flash(ecs::Res<launch::LaunchOptions> options, CameraViews cameras, 
     const auto* view_model_projection = view_model_camera ? std::get<0>(*view_model_camera) : nullptr;
     const float k = world_projection && view_model_projection ? muzzle_scale(world_projection->fov_y, view_model_projection->fov_y) : 1.0f;
     loadout.muzzle = muzzle_point(*local, k);
-    if (options->trace_fx) log::debug("muzzle: local {}, k {:.2f}", two_places(*local), k);
+    if (options->trace_fx) quill::log::debug("muzzle: local {}, k {:.2f}", two_places(*local), k);
 }
 
 }  // namespace weapons

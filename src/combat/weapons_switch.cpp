@@ -2,11 +2,11 @@
 #include <cmath>
 
 #include "combat/weapons.hpp"
+#include "shell/engine.hpp"
 
 namespace weapons {
 namespace {
 
-using namespace quill;
 using controls::InputAction;
 
 constexpr std::array<InputAction, WHEEL_SLOTS> SLOT_ACTIONS = {InputAction::Slot1, InputAction::Slot2, InputAction::Slot3,

@@ -8,12 +8,12 @@
 #include "engine/core/log.hpp"
 #include "engine/render/render.hpp"
 #include "player/camera_entities.hpp"
+#include "shell/engine.hpp"
 #include "world/map_paths.hpp"
 
 namespace weapons {
 namespace {
 
-using namespace quill;
 
 constexpr float RELOAD_DIP = 0.15f;
 constexpr float RECOIL_BACK = 0.06f;  // times shot_pulse
@@ -116,13 +116,13 @@ ecs::Entity spawn_view_model(ecs::Commands& commands, ecs::Entity camera, const 
 void view_model_ready(ecs::World& world, ecs::Entity, const gltf::SceneReady& ready) {
     auto anims = world.get_mut<ViewModelAnims>(ready.entity);
     if (!anims) return;
-    const auto player_entity = quill::anim::first_animation_player(world, ready.entity);
+    const auto player_entity = anim::first_animation_player(world, ready.entity);
     if (!player_entity) return;
     ecs::Commands(world, "weapons::view_model_ready").insert(*player_entity, anim::AnimationGraphHandle{anims.read().graph});
     if (const auto idle = node_of(anims.read(), "Idle"))
         if (auto player = world.get_mut<anim::AnimationPlayer>(*player_entity)) player->start(*idle).repeat_forever();
     anims->player = *player_entity;
-    log::info("view model animations ready: {}", clip_names(anims.read()));
+    quill::log::info("view model animations ready: {}", clip_names(anims.read()));
 }
 
 void spawn_player_view(PlayerCameras cameras, ecs::Option<ecs::ResMut<ActiveLoadout>> loadout, ecs::Res<assets::AssetServer> server,

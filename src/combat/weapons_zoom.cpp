@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "combat/weapons.hpp"
+#include "shell/engine.hpp"
 
 namespace weapons {
 namespace {
 
-using namespace quill;
 
 constexpr float DEGREES_PER_RADIAN = 57.29578f;
 constexpr float RADIANS_PER_DEGREE = 0.017453292f;

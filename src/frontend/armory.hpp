@@ -5,6 +5,7 @@
 #include "engine/ecs/ecs.hpp"
 #include "engine/ecs/transform.hpp"
 #include "engine/window/window.hpp"
+#include "shell/engine.hpp"
 #include "shell/module.hpp"
 
 namespace armory {
@@ -21,11 +22,11 @@ struct Armory {
 std::int64_t wheel_rows(float lines);
 
 // The wheel scrolls every shown, unlocked armory list; a changed offset asks for a refresh.
-void scroll_armory_list(quill::ecs::Res<quill::window::MouseWheel> wheel,
-                        quill::ecs::Query<Armory&, const quill::ecs::InheritedVisibility&> armories);
+void scroll_armory_list(ecs::Res<window::MouseWheel> wheel,
+                        ecs::Query<Armory&, const ecs::InheritedVisibility&> armories);
 
 // The armory's systems in the lobby's Update.
-void add_armory_systems(quill::ecs::World& world);
+void add_armory_systems(ecs::World& world);
 
 inline constexpr modules::Module module{.name = "armory", .menu_scene = add_armory_systems};
 

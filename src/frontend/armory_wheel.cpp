@@ -6,12 +6,12 @@
 #include "engine/core/numbers.hpp"
 #include "frontend/armory.hpp"
 #include "match/frame_phases.hpp"
+#include "shell/engine.hpp"
 #include "shell/scene.hpp"
 
 namespace armory {
 namespace {
 
-namespace ecs = quill::ecs;
 
 std::uint32_t scrolled(std::uint32_t offset, std::int64_t rows) {
     if (rows < 0) return offset - static_cast<std::uint32_t>(std::min<std::int64_t>(-rows, offset));
@@ -22,12 +22,12 @@ std::uint32_t scrolled(std::uint32_t offset, std::int64_t rows) {
 }  // namespace
 
 std::int64_t wheel_rows(float lines) {
-    if (lines < 0.0f) return quill::core::saturating_cast<std::int64_t>(std::ceil(-lines));
-    return -quill::core::saturating_cast<std::int64_t>(std::ceil(lines));
+    if (lines < 0.0f) return core::saturating_cast<std::int64_t>(std::ceil(-lines));
+    return -core::saturating_cast<std::int64_t>(std::ceil(lines));
 }
 
 // The platform reports the wheel in lines, one row each.
-void scroll_armory_list(ecs::Res<quill::window::MouseWheel> wheel,
+void scroll_armory_list(ecs::Res<window::MouseWheel> wheel,
                         ecs::Query<Armory&, const ecs::InheritedVisibility&> armories) {
     if (wheel->y == 0.0f || !std::isfinite(wheel->y)) return;
     const std::int64_t rows = wheel_rows(wheel->y);

@@ -2,6 +2,7 @@
 
 #include "combat/weapon_sheets.hpp"
 #include "engine/core/numbers.hpp"
+#include "shell/engine.hpp"
 #include "shell/export_files.hpp"
 
 namespace catalogue {
@@ -23,7 +24,7 @@ std::set<std::string> load_skin_ids(const std::filesystem::path& data_dir) {
 std::map<std::int32_t, EffectDef> index_effects_by_id(const std::map<std::string, EffectDef>& by_text) {
     std::map<std::int32_t, EffectDef> by_number;
     for (const auto& [key, effect] : by_text)
-        if (const auto number = quill::core::parse_i32(key)) by_number.insert_or_assign(*number, effect);
+        if (const auto number = core::parse_i32(key)) by_number.insert_or_assign(*number, effect);
     return by_number;
 }
 

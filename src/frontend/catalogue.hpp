@@ -13,6 +13,7 @@
 
 #include "engine/json/json.hpp"
 #include "shell/balance.hpp"
+#include "shell/engine.hpp"
 
 namespace catalogue {
 
@@ -67,7 +68,7 @@ void apply_balance(const balance::Balance& balance, std::string_view weapon_id, 
 }  // namespace catalogue
 
 template <>
-struct quill::json::Codec<catalogue::Item> : quill::json::RecordCodec<catalogue::Item> {
+struct json::Codec<catalogue::Item> : json::RecordCodec<catalogue::Item> {
     using R = catalogue::Item;
     static constexpr std::string_view name = "Item";
     static constexpr auto fields = std::make_tuple(
@@ -79,7 +80,7 @@ struct quill::json::Codec<catalogue::Item> : quill::json::RecordCodec<catalogue:
 };
 
 template <>
-struct quill::json::Codec<catalogue::EffectDef> : quill::json::RecordCodec<catalogue::EffectDef> {
+struct json::Codec<catalogue::EffectDef> : json::RecordCodec<catalogue::EffectDef> {
     using R = catalogue::EffectDef;
     static constexpr std::string_view name = "EffectDef";
     static constexpr auto fields =

@@ -10,6 +10,7 @@
 #include "frontend/menu_scene.hpp"
 #include "ngui/node_methods.hpp"
 #include "shell/digits.hpp"
+#include "shell/engine.hpp"
 #include "shell/export_files.hpp"
 #include "shell/progress.hpp"
 
@@ -64,20 +65,20 @@ bool contains(std::span<const char* const> names, std::string_view name) {
 std::string mode_art(std::string_view icon) { return fmt::format("ui/modes/modeart/{}.png", icon); }
 
 void edit_mode_cell(ngui::NguiScreen& screen, std::size_t cell, const ModeCell& row, const std::filesystem::path& data_dir,
-                    const quill::assets::AssetServer& server) {
+                    const assets::AssetServer& server) {
     if (!row.title) return set_active(screen, cell, false);
     const std::string prefix = ngui::node_path(screen, cell) + "/";
     for (std::size_t node = cell + 1; node < screen.nodes.size(); ++node) {
         if (!ngui::node_path(screen, node).starts_with(prefix)) continue;
         const std::string& name = screen.nodes[node].name;
         if (name == "tex_MapIcon") {
-            ngui::set_image_once(screen, node, server.load<quill::assets::Image>(mode_art(row.icon)));
+            ngui::set_image_once(screen, node, server.load<assets::Image>(mode_art(row.icon)));
         } else if (name == "tex_MapPreview") {
             const std::size_t holder = screen.nodes[node].parent.value_or(node);
             const auto& panel = screen.nodes[holder].panel;
             if (panel && panel->clipping) ngui::set_size(screen, node, {panel->clip.z, panel->clip.w});
             const std::string preview = fmt::format("previews/{}.png", row.preview_map);
-            if (export_files::file_exists(data_dir / preview)) ngui::set_image_once(screen, node, server.load<quill::assets::Image>(preview));
+            if (export_files::file_exists(data_dir / preview)) ngui::set_image_once(screen, node, server.load<assets::Image>(preview));
         } else if (name.starts_with("Label_Title")) {
             ngui::set_text_str(screen, node, *row.title);
         } else if (name == "Label_Description") {
@@ -88,7 +89,7 @@ void edit_mode_cell(ngui::NguiScreen& screen, std::size_t cell, const ModeCell& 
     }
 }
 
-void customise_modes(ngui::NguiScreen& screen, const std::filesystem::path& data_dir, const quill::assets::AssetServer& server) {
+void customise_modes(ngui::NguiScreen& screen, const std::filesystem::path& data_dir, const assets::AssetServer& server) {
     for (std::size_t node = 0; node < screen.nodes.size(); ++node) {
         const std::string path = ngui::node_path(screen, node);
         for (const ModeCell& row : MODE_CELLS)
@@ -154,12 +155,12 @@ std::int32_t shown_amount(std::uint64_t amount) {
 }
 
 void show_currency(ngui::NguiScreen& screen, std::size_t panel, std::string_view name, std::int32_t amount,
-                   std::string_view picture, const std::filesystem::path& data_dir, const quill::assets::AssetServer& server) {
+                   std::string_view picture, const std::filesystem::path& data_dir, const assets::AssetServer& server) {
     const auto entry = ngui::find_descendant(screen, panel, name);
     if (!entry || screen.nodes[*entry].parent != panel) return;
     if (const auto texture = ngui::find_descendant(screen, *entry, "Texture"))
         ngui::set_image_once(screen, *texture,
-                                     server.load<quill::assets::Image>(ngui::find_ngui_texture(data_dir, "lobby", picture)));
+                                     server.load<assets::Image>(ngui::find_ngui_texture(data_dir, "lobby", picture)));
     if (const auto label = ngui::find_descendant(screen, *entry, "Label")) ngui::set_text(screen, *label, std::to_string(amount));
 }
 
@@ -172,7 +173,7 @@ std::pair<std::string, float> experience_text(std::int64_t xp, std::optional<std
 }
 
 void customise_lobby(ecs::Query<ngui::NguiScreen&, ecs::Added<ngui::NguiScreen>> screens,
-                     ecs::Res<paths::DataDir> data_dir, ecs::Res<quill::assets::AssetServer> server) {
+                     ecs::Res<paths::DataDir> data_dir, ecs::Res<assets::AssetServer> server) {
     for (auto [screen] : screens) {
         const std::string root = root_name(screen.read());
         if (root == "AllModesView") customise_modes(*screen, data_dir->path, *server);
@@ -181,12 +182,12 @@ void customise_lobby(ecs::Query<ngui::NguiScreen&, ecs::Added<ngui::NguiScreen>>
     }
 }
 
-quill::assets::Image avatar_picture(const quill::assets::Image& skin) {
+assets::Image avatar_picture(const assets::Image& skin) {
     const std::uint32_t end = AVATAR_FROM + AVATAR_SIDE;
     const bool fits = skin.width >= end && skin.height >= end && skin.texel_size() == 4 &&
                       skin.data.size() >= std::size_t{skin.width} * skin.height * 4;
     if (!fits) return skin;
-    quill::assets::Image face = skin;
+    assets::Image face = skin;
     face.width = AVATAR_SIDE;
     face.height = AVATAR_SIDE;
     face.depth = 1;
@@ -199,8 +200,8 @@ quill::assets::Image avatar_picture(const quill::assets::Image& skin) {
     return face;
 }
 
-void lobby_avatar(ecs::Res<paths::DataDir> data_dir, ecs::Res<quill::assets::AssetServer> server,
-                  ecs::ResMut<quill::assets::Assets<quill::assets::Image>> images, ecs::Query<ngui::NguiScreen&> screens,
+void lobby_avatar(ecs::Res<paths::DataDir> data_dir, ecs::Res<assets::AssetServer> server,
+                  ecs::ResMut<assets::Assets<assets::Image>> images, ecs::Query<ngui::NguiScreen&> screens,
                   ecs::Local<AvatarState> state) {
     if (state->done) return;
     if (!state->skin) {
@@ -208,9 +209,9 @@ void lobby_avatar(ecs::Res<paths::DataDir> data_dir, ecs::Res<quill::assets::Ass
             state->done = true;
             return;
         }
-        state->skin = server->load<quill::assets::Image>(AVATAR_SKIN);
+        state->skin = server->load<assets::Image>(AVATAR_SKIN);
     }
-    const quill::assets::Image* skin = images->get(state->skin->id());
+    const assets::Image* skin = images->get(state->skin->id());
     if (!skin) return;
     for (auto [screen] : screens) {
         const auto slot = ngui::find_by_path(screen.read(), AVATAR_NODE);
@@ -222,7 +223,7 @@ void lobby_avatar(ecs::Res<paths::DataDir> data_dir, ecs::Res<quill::assets::Ass
 }
 
 void currency_labels(ecs::Res<wallet::Wallet> wallet, ecs::Res<paths::DataDir> data_dir,
-                     ecs::Res<quill::assets::AssetServer> server, ecs::Query<ngui::NguiScreen&> screens,
+                     ecs::Res<assets::AssetServer> server, ecs::Query<ngui::NguiScreen&> screens,
                      ecs::Local<std::optional<std::pair<std::uint64_t, std::uint64_t>>> shown) {
     const std::pair amounts{wallet->coins, wallet->gems};
     if (*shown == amounts) return;
@@ -248,7 +249,7 @@ std::uint8_t event_backdrop_alpha(std::uint8_t alpha, float widget_alpha) {
     return static_cast<std::uint8_t>(std::clamp(std::isfinite(value) ? value : 0.0, 0.0, 255.0));
 }
 
-void event_button_gradient(ecs::ResMut<quill::assets::Assets<quill::assets::Image>> images,
+void event_button_gradient(ecs::ResMut<assets::Assets<assets::Image>> images,
                            ecs::Query<ngui::NguiScreen&> screens, ecs::Local<bool> done) {
     if (*done) return;
     for (auto [screen] : screens) {
@@ -256,10 +257,10 @@ void event_button_gradient(ecs::ResMut<quill::assets::Assets<quill::assets::Imag
         if (!node) continue;
         const auto texture = ngui::node_texture(screen.read(), *node);
         if (!texture) continue;
-        const quill::assets::Image* picture = images->get(texture->id());
+        const assets::Image* picture = images->get(texture->id());
         if (!picture) return;
         *done = true;
-        quill::assets::Image copy = *picture;
+        assets::Image copy = *picture;
         const auto& widget = screen.read().nodes[*node].widget;
         const float widget_alpha = widget ? widget->color.a : 1.0f;
         if (copy.texel_size() == 4)

@@ -14,13 +14,14 @@
 #include "engine/json/json.hpp"
 #include "engine/render/render.hpp"
 #include "frontend/menu_scene.hpp"
+#include "shell/engine.hpp"
 #include "shell/export_files.hpp"
 #include "shell/scene_state.hpp"
 #include "world/map.hpp"
 #include "world/map_paths.hpp"
 
 template <>
-struct quill::json::Codec<menu::LobbyCam> : quill::json::RecordCodec<menu::LobbyCam> {
+struct json::Codec<menu::LobbyCam> : json::RecordCodec<menu::LobbyCam> {
     using R = menu::LobbyCam;
     static constexpr std::string_view name = "LobbyCam";
     static constexpr auto fields = std::make_tuple(required("position", &R::position), required("forward", &R::forward),
@@ -28,7 +29,7 @@ struct quill::json::Codec<menu::LobbyCam> : quill::json::RecordCodec<menu::Lobby
 };
 
 template <>
-struct quill::json::Codec<menu::LobbyInfo> : quill::json::RecordCodec<menu::LobbyInfo> {
+struct json::Codec<menu::LobbyInfo> : json::RecordCodec<menu::LobbyInfo> {
     static constexpr std::string_view name = "LobbyInfo";
     static constexpr auto fields = std::make_tuple(field("cameras", &menu::LobbyInfo::cameras));
 };
@@ -36,7 +37,6 @@ struct quill::json::Codec<menu::LobbyInfo> : quill::json::RecordCodec<menu::Lobb
 namespace menu {
 namespace {
 
-namespace render = quill::render;
 
 constexpr std::string_view CHARACTER = "characters/default/character.gltf";
 constexpr std::string_view CHARACTER_SPOT = "MainMenu_Pers_MainMenu";
@@ -55,7 +55,7 @@ std::optional<glm::quat> look_rotation(glm::vec3 forward, glm::vec3 up) {
 }
 
 std::optional<ecs::Entity> first_player_below(ecs::Entity root, ecs::Query<const ecs::Children&>& children,
-                                              ecs::Query<quill::anim::AnimationPlayer&>& players) {
+                                              ecs::Query<anim::AnimationPlayer&>& players) {
     std::deque<ecs::Entity> open{root};
     while (!open.empty()) {
         const ecs::Entity at = open.front();
@@ -70,7 +70,7 @@ std::optional<ecs::Entity> first_player_below(ecs::Entity root, ecs::Query<const
 }  // namespace
 
 std::optional<LobbyCam> first_lobby_camera(std::string_view info_text) {
-    auto info = quill::json::read_text<LobbyInfo>(info_text);
+    auto info = json::read_text<LobbyInfo>(info_text);
     if (!info || info->cameras.empty()) return std::nullopt;
     return info->cameras.front();
 }
@@ -90,35 +90,35 @@ LobbyView lobby_view(const std::optional<LobbyCam>& camera) {
 
 float lobby_music_volume(const settings::Settings& settings) {
     if (!settings.music_on) return 0.0f;
-    return quill::audio::clamp_volume(settings.music);
+    return audio::clamp_volume(settings.music);
 }
 
 void follow_music_setting(ecs::Res<settings::Settings> settings,
-                          ecs::Query<quill::audio::AudioSink&, ecs::With<LobbyMusic>> music) {
+                          ecs::Query<audio::AudioSink&, ecs::With<LobbyMusic>> music) {
     if (!settings.is_changed()) return;
     const float volume = lobby_music_volume(*settings);
     for (auto [sink] : music)
         if (sink.read().volume != volume) sink->volume = volume;
 }
 
-quill::ecs::Transform transform_from_matrix(const glm::mat4& matrix) {
+ecs::Transform transform_from_matrix(const glm::mat4& matrix) {
     glm::vec3 scale{1.0f}, translation{0.0f}, skew{0.0f};
     glm::vec4 perspective{0.0f};
     glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
     if (!glm::decompose(matrix, scale, rotation, translation, skew, perspective))
-        return quill::ecs::Transform{glm::vec3(matrix[3])};
-    return quill::ecs::Transform{translation, rotation, scale};
+        return ecs::Transform{glm::vec3(matrix[3])};
+    return ecs::Transform{translation, rotation, scale};
 }
 
 void spawn_lobby_scene(ecs::Commands commands, ecs::Res<paths::DataDir> data_dir,
-                       ecs::Res<quill::assets::AssetServer> server,
-                       ecs::ResMut<quill::assets::Assets<quill::anim::AnimationGraph>> graphs,
+                       ecs::Res<assets::AssetServer> server,
+                       ecs::ResMut<assets::Assets<anim::AnimationGraph>> graphs,
                        ecs::Res<settings::Settings> settings, ecs::Res<launch::LaunchOptions> options) {
     // The lobby's name comes from outside: a name that would leave the data directory gives no folder.
     const auto found = map::data_path(data_dir->path, {"maps", options->lobby});
     const std::filesystem::path lobby = found.value_or(std::filesystem::path());
     const std::string folder = fmt::format("maps/{}", options->lobby);
-    const auto text = found ? quill::core::read_file(lobby / "info.json") : quill::core::Result<std::string>(std::string());
+    const auto text = found ? core::read_file(lobby / "info.json") : core::Result<std::string>(std::string());
     const std::string info = text ? *text : std::string();
     if (auto map_info = map::parse_map_info(info)) scene::insert_scene_resource(commands, std::move(*map_info));
     const LobbyView view = lobby_view(first_lobby_camera(info));
@@ -126,28 +126,28 @@ void spawn_lobby_scene(ecs::Commands commands, ecs::Res<paths::DataDir> data_dir
                    render::PerspectiveProjection{view.fov_y, 1.0f, CAMERA_NEAR, CAMERA_FAR});
     if (!found || !export_files::file_exists(lobby / "map.gltf")) return;
     commands.spawn(ecs::Name{fmt::format("map {}", options->lobby)}, ecs::Transform{}, ecs::Visibility::Inherited,
-                   quill::gltf::SceneRoot{server->load<quill::gltf::Gltf>(folder + "/map.gltf"), 0});
+                   gltf::SceneRoot{server->load<gltf::Gltf>(folder + "/map.gltf"), 0});
     if (export_files::file_exists(data_dir->path / CHARACTER)) {
-        auto clip = server->load<quill::anim::AnimationClip>(quill::gltf::animation_label_path(CHARACTER, 0));
-        auto made = quill::anim::graph_from_clips({std::move(clip)});
+        auto clip = server->load<anim::AnimationClip>(gltf::animation_label_path(CHARACTER, 0));
+        auto made = anim::graph_from_clips({std::move(clip)});
         const auto graph = graphs->add(std::move(made.graph));
         commands.spawn(ecs::Name{"lobby character"}, LobbyCharacter{graph, made.nodes.front(), false},
-                       quill::gltf::SceneRoot{server->load<quill::gltf::Gltf>(CHARACTER), 0}, ecs::Transform{},
+                       gltf::SceneRoot{server->load<gltf::Gltf>(CHARACTER), 0}, ecs::Transform{},
                        ecs::Visibility::Inherited);
     }
     if (export_files::file_exists(lobby / "sounds/music.wav")) {
-        quill::audio::PlaybackSettings playback;
-        playback.mode = quill::audio::PlaybackMode::Loop;
+        audio::PlaybackSettings playback;
+        playback.mode = audio::PlaybackMode::Loop;
         playback.volume = lobby_music_volume(*settings);
         commands.spawn(ecs::Name{"lobby music"},
-                       quill::audio::AudioPlayer{server->load<quill::assets::AudioClip>(folder + "/sounds/music.wav")},
+                       audio::AudioPlayer{server->load<assets::AudioClip>(folder + "/sounds/music.wav")},
                        playback, LobbyMusic{});
     }
 }
 
 void place_lobby_character(ecs::Query<ecs::Entity, LobbyCharacter&, ecs::Transform&> characters,
                            ecs::Query<const ecs::Name&, const ecs::GlobalTransform&> spots,
-                           ecs::Query<const ecs::Children&> children, ecs::Query<quill::anim::AnimationPlayer&> players,
+                           ecs::Query<const ecs::Children&> children, ecs::Query<anim::AnimationPlayer&> players,
                            ecs::Commands commands) {
     for (auto [entity, character, transform] : characters) {
         if (character.read().placed) continue;
@@ -163,7 +163,7 @@ void place_lobby_character(ecs::Query<ecs::Entity, LobbyCharacter&, ecs::Transfo
         *transform = transform_from_matrix(*spot);
         if (auto found = players.get(*player))
             std::get<0>(*found)->play(character.read().node).repeat_forever();
-        commands.insert(*player, quill::anim::AnimationGraphHandle{character.read().graph});
+        commands.insert(*player, anim::AnimationGraphHandle{character.read().graph});
         character->placed = true;
     }
 }

@@ -6,6 +6,7 @@
 #include "engine/core/log.hpp"
 #include "engine/ui/text.hpp"
 #include "frontend/menu_scene.hpp"
+#include "shell/engine.hpp"
 #include "shell/export_files.hpp"
 #include "shell/match_start.hpp"
 #include "shell/scene.hpp"
@@ -13,7 +14,6 @@
 namespace menu {
 namespace {
 
-namespace ui = quill::ui;
 
 constexpr glm::vec4 TEXT_WHITE{1.0f};
 constexpr glm::vec4 MODE_COLOUR{0.7f, 0.75f, 0.85f, 1.0f};
@@ -55,14 +55,14 @@ std::string spaced(std::string_view map) {
 }
 
 void spawn_map_button(ecs::Commands& commands, ecs::Entity grid, const std::filesystem::path& data_dir,
-                      const quill::assets::AssetServer& server, std::size_t index, const std::string& map) {
+                      const assets::AssetServer& server, std::size_t index, const std::string& map) {
     const auto button = commands.spawn(ui::Node{ui::px(0), ui::px(0), ui::px(MAP_BUTTON_SIZE.x), ui::px(MAP_BUTTON_SIZE.y)},
                                        ui::BackgroundColor{BUTTON_REST}, ui::Interaction::None, MapButton{map},
                                        PickerCell{index});
     commands.set_parent(button, grid);
     const std::string preview = "previews/" + map + ".png";
     if (export_files::file_exists(data_dir / preview))
-        commands.insert(button, ui::ImageNode{server.load<quill::assets::Image>(preview)});
+        commands.insert(button, ui::ImageNode{server.load<assets::Image>(preview)});
     // The label sits at the button's bottom, across its width.
     const float label_height = LABEL_SIZE * 1.25f + 2.0f * LABEL_PADDING;
     const auto label = commands.spawn(
@@ -94,7 +94,7 @@ std::string_view mode_line(bool sandbox, bool team_fight) {
 }  // namespace
 
 void open_map_picker(ecs::Commands& commands, const std::filesystem::path& data_dir,
-                     const quill::assets::AssetServer& server, bool overlay, bool sandbox, bool team_fight) {
+                     const assets::AssetServer& server, bool overlay, bool sandbox, bool team_fight) {
     const auto maps = mode_select::list_maps(data_dir.string());
     const auto root = commands.spawn(MapPicker{sandbox, team_fight},
                                      ui::Node{ui::px(0), ui::px(0), ui::percent(100), ui::percent(100)},
@@ -152,7 +152,7 @@ std::pair<std::vector<PixelBox>, float> plan_picker_column(std::span<const Picke
 
 float max_picker_scroll(float column_height, float window_height) { return std::max(column_height - window_height, 0.0f); }
 
-void arrange_map_picker(ecs::Res<quill::window::WindowSize> window, ecs::Res<quill::window::MouseWheel> wheel,
+void arrange_map_picker(ecs::Res<window::WindowSize> window, ecs::Res<window::MouseWheel> wheel,
                         ecs::Query<MapPicker&> pickers, ecs::Query<PickerItem&, ui::Node&, const ui::Text*> items,
                         ecs::Query<const PickerCell&, ui::Node&, const MapButton&> cells,
                         ecs::Query<const PickerRowButton&, ui::Node&> row_buttons,
@@ -217,7 +217,7 @@ void plain_menu_buttons(
                const QuitButton*, const CloseButton*>
         buttons,
     ecs::Query<ecs::Entity, const MapPicker&> pickers, ecs::Res<launch::LaunchOptions> options,
-    ecs::MessageWriter<quill::app::AppExit> exits, ecs::Commands commands) {
+    ecs::MessageWriter<app::AppExit> exits, ecs::Commands commands) {
     bool close = false;
     for (auto [interaction, map, setup, quit, back] : buttons)
         if (interaction == ui::Interaction::Pressed && back) close = true;
@@ -232,7 +232,7 @@ void plain_menu_buttons(
         if (interaction == ui::Interaction::Pressed && map)
             scene::start_match(*options, map->map, kind.sandbox, kind.team_fight ? std::optional<std::string>("teamfight") : std::nullopt);
     for (auto [interaction, map, setup, quit, back] : buttons)
-        if (interaction == ui::Interaction::Pressed && quit) exits.write(quill::app::AppExit{0});
+        if (interaction == ui::Interaction::Pressed && quit) exits.write(app::AppExit{0});
     for (auto [interaction, map, setup, quit, back] : buttons) {
         if (interaction != ui::Interaction::Pressed || !setup) continue;
         scene::request_scene(scene::SceneRequest::Setup{});

@@ -1,6 +1,7 @@
 #include "frontend/menu_scene.hpp"
 
 #include "match/frame_phases.hpp"
+#include "shell/engine.hpp"
 #include "shell/scene.hpp"
 #include "shell/scene_state.hpp"
 #include "world/lighting.hpp"
@@ -29,8 +30,8 @@ void setup_menu_scene(ecs::World& world) {
                                                sys<arrange_map_picker>)));
 }
 
-void add_menu_systems(quill::app::App& app) {
-    app.add_systems(quill::app::Update, configure(sys<follow_music_setting>).after(sys<scene::run_scene_update>));
+void add_menu_systems(app::App& app) {
+    app.add_systems(app::Update, configure(sys<follow_music_setting>).after(sys<scene::run_scene_update>));
 }
 
 void add_menu_match_systems(ecs::World& world) {

@@ -25,6 +25,7 @@
 #include "engine/window/window.hpp"
 #include "frontend/mode_select.hpp"
 #include "ngui/screen.hpp"
+#include "shell/engine.hpp"
 #include "shell/launch_options.hpp"
 #include "shell/module.hpp"
 #include "shell/paths.hpp"
@@ -38,17 +39,16 @@ class FontLibrary;
 
 namespace menu {
 
-namespace ecs = quill::ecs;
 
 struct MapPicker;
 
-inline constexpr quill::window::ClearColor CLEAR_COLOR{0.08f, 0.1f, 0.14f};
+inline constexpr window::ClearColor CLEAR_COLOR{0.08f, 0.1f, 0.14f};
 inline constexpr std::string_view MENU_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // ---- Leaving a screen ------------------------------------------------------------------------
 
 // F10 in a match: back to the lobby.
-void back_to_menu_key(ecs::Res<quill::window::KeyboardInput> keys, ecs::Res<launch::LaunchOptions> options);
+void back_to_menu_key(ecs::Res<window::KeyboardInput> keys, ecs::Res<launch::LaunchOptions> options);
 
 // ---- The screens -----------------------------------------------------------------------------
 
@@ -63,7 +63,7 @@ struct MenuScreens {
 // Loads the four screens, shows the lobby (the armory with TRWK_ARMORY) and opens the plain
 // picker when there is no lobby layout.
 void load_menu_screens(ecs::Commands commands, ecs::Res<paths::DataDir> data_dir,
-                       ecs::Res<quill::assets::AssetServer> server, ecs::Res<launch::LaunchOptions> options);
+                       ecs::Res<assets::AssetServer> server, ecs::Res<launch::LaunchOptions> options);
 
 // A short message at the bottom centre, above every other UI, for TOAST_SECONDS of game time.
 inline constexpr float TOAST_SECONDS = 2.5f;
@@ -76,9 +76,9 @@ struct ToastText {
     bool measured = false;
 };
 ecs::Entity spawn_toast(ecs::Commands& commands, std::string text);
-void centre_toast_texts(ecs::Query<quill::ui::Node&, const quill::ui::Text&, ToastText&> texts,
-                        ecs::Local<std::shared_ptr<quill::ui::FontLibrary>> fonts);
-void expire_toasts(ecs::Res<quill::app::GameTime> time, ecs::Query<ecs::Entity, Toast&> toasts, ecs::Commands commands);
+void centre_toast_texts(ecs::Query<ui::Node&, const ui::Text&, ToastText&> texts,
+                        ecs::Local<std::shared_ptr<ui::FontLibrary>> fonts);
+void expire_toasts(ecs::Res<app::GameTime> time, ecs::Query<ecs::Entity, Toast&> toasts, ecs::Commands commands);
 
 // One item of TRWK_MENU_CLICK: the node name and, after "#", which of its active buttons.
 struct ScriptedClick {
@@ -91,7 +91,7 @@ ScriptedClick parse_scripted_click(std::string_view item);
 std::optional<std::size_t> scripted_click_target(const ngui::NguiScreen& screen, const ScriptedClick& click);
 // Sends item i of TRWK_MENU_CLICK, one per frame, once 2 * (i + 1) seconds of real time have
 // passed since the program started (a pause or a match end stops the game clock, not these).
-void menu_test_clicks(ecs::Res<quill::app::RealTime> time, ecs::Res<launch::LaunchOptions> options,
+void menu_test_clicks(ecs::Res<app::RealTime> time, ecs::Res<launch::LaunchOptions> options,
                       ecs::Query<ecs::Entity, const ngui::NguiScreen&, const ecs::InheritedVisibility&> screens,
                       ecs::MessageWriter<ngui::NguiClick> clicks, ecs::Local<std::size_t> sent);
 
@@ -100,9 +100,9 @@ std::string unavailable_text(const ngui::NguiScreen* screen);
 // Screen changes, the mode select, the picker overlay, quitting and the toast.
 void lobby_clicks(ecs::MessageReader<ngui::NguiClick> clicks, ecs::Option<ecs::Res<MenuScreens>> screens,
                   ecs::ResMut<mode_select::ModeSelect> mode_select, ecs::Query<ngui::NguiScreen&> layouts,
-                  ecs::Res<paths::DataDir> data_dir, ecs::Res<quill::assets::AssetServer> server,
+                  ecs::Res<paths::DataDir> data_dir, ecs::Res<assets::AssetServer> server,
                   ecs::Res<launch::LaunchOptions> options, ecs::Query<ecs::With<struct MapPicker>> pickers,
-                  ecs::MessageWriter<quill::app::AppExit> exits, ecs::Commands commands);
+                  ecs::MessageWriter<app::AppExit> exits, ecs::Commands commands);
 
 // ---- The plain map picker --------------------------------------------------------------------
 
@@ -149,7 +149,7 @@ inline constexpr float PICKER_WHEEL_STEP = 60.0f;
 
 // The picker over the lobby (overlay, with Back) or as the main menu (Import and Quit).
 void open_map_picker(ecs::Commands& commands, const std::filesystem::path& data_dir,
-                     const quill::assets::AssetServer& server, bool overlay, bool sandbox, bool team_fight);
+                     const assets::AssetServer& server, bool overlay, bool sandbox, bool team_fight);
 
 // A box in window pixels.
 struct PixelBox {
@@ -172,21 +172,21 @@ float max_picker_scroll(float column_height, float window_height);
 
 // Places the picker's column (and scrolls it with the wheel when it does not fit). Under TRWK_TRACE
 // it logs "map picker button {map} [l, t]-[r, b]" in window pixels whenever a button moved.
-void arrange_map_picker(ecs::Res<quill::window::WindowSize> window, ecs::Res<quill::window::MouseWheel> wheel,
+void arrange_map_picker(ecs::Res<window::WindowSize> window, ecs::Res<window::MouseWheel> wheel,
                         ecs::Query<MapPicker&> pickers,
-                        ecs::Query<PickerItem&, quill::ui::Node&, const quill::ui::Text*> items,
-                        ecs::Query<const PickerCell&, quill::ui::Node&, const MapButton&> cells,
-                        ecs::Query<const PickerRowButton&, quill::ui::Node&> row_buttons,
-                        ecs::Query<quill::ui::Node&, const quill::ui::Text&, PickerCaption&> captions,
-                        ecs::Res<launch::LaunchOptions> options, ecs::Local<std::shared_ptr<quill::ui::FontLibrary>> fonts);
+                        ecs::Query<PickerItem&, ui::Node&, const ui::Text*> items,
+                        ecs::Query<const PickerCell&, ui::Node&, const MapButton&> cells,
+                        ecs::Query<const PickerRowButton&, ui::Node&> row_buttons,
+                        ecs::Query<ui::Node&, const ui::Text&, PickerCaption&> captions,
+                        ecs::Res<launch::LaunchOptions> options, ecs::Local<std::shared_ptr<ui::FontLibrary>> fonts);
 void plain_menu_buttons(
-    ecs::Query<const quill::ui::Interaction&, ecs::Changed<quill::ui::Interaction>, const MapButton*,
+    ecs::Query<const ui::Interaction&, ecs::Changed<ui::Interaction>, const MapButton*,
                const SetupButton*, const QuitButton*, const CloseButton*>
         buttons,
     ecs::Query<ecs::Entity, const MapPicker&> pickers, ecs::Res<launch::LaunchOptions> options,
-    ecs::MessageWriter<quill::app::AppExit> exits, ecs::Commands commands);
+    ecs::MessageWriter<app::AppExit> exits, ecs::Commands commands);
 void plain_button_colors(
-    ecs::Query<const quill::ui::Interaction&, quill::ui::BackgroundColor&, ecs::Changed<quill::ui::Interaction>,
+    ecs::Query<const ui::Interaction&, ui::BackgroundColor&, ecs::Changed<ui::Interaction>,
                const MapButton*, const SetupButton*, const QuitButton*, const CloseButton*>
         buttons);
 
@@ -204,7 +204,7 @@ struct LobbyInfo {
 };
 // The camera's place, look and vertical field of view in radians; the default without one.
 struct LobbyView {
-    quill::ecs::Transform transform;
+    ecs::Transform transform;
     float fov_y = 1.0471976f;
 };
 LobbyView lobby_view(const std::optional<LobbyCam>& camera);
@@ -212,8 +212,8 @@ LobbyView lobby_view(const std::optional<LobbyCam>& camera);
 std::optional<LobbyCam> first_lobby_camera(std::string_view info_text);
 
 struct LobbyCharacter {
-    quill::assets::Handle<quill::anim::AnimationGraph> graph;
-    quill::anim::AnimationNodeIndex node = 0;
+    assets::Handle<anim::AnimationGraph> graph;
+    anim::AnimationNodeIndex node = 0;
     bool placed = false;
 };
 // The lobby music, whose volume follows the music settings.
@@ -222,20 +222,20 @@ struct LobbyMusic {};
 float lobby_music_volume(const settings::Settings& settings);
 // Gives every lobby music player the music volume of Settings when they changed.
 void follow_music_setting(ecs::Res<settings::Settings> settings,
-                          ecs::Query<quill::audio::AudioSink&, ecs::With<LobbyMusic>> music);
+                          ecs::Query<audio::AudioSink&, ecs::With<LobbyMusic>> music);
 
 // The camera, the lobby map, the default character and the looping music.
 void spawn_lobby_scene(ecs::Commands commands, ecs::Res<paths::DataDir> data_dir,
-                       ecs::Res<quill::assets::AssetServer> server,
-                       ecs::ResMut<quill::assets::Assets<quill::anim::AnimationGraph>> graphs,
+                       ecs::Res<assets::AssetServer> server,
+                       ecs::ResMut<assets::Assets<anim::AnimationGraph>> graphs,
                        ecs::Res<settings::Settings> settings, ecs::Res<launch::LaunchOptions> options);
 // Puts the character at the map's "MainMenu_Pers_MainMenu" node and loops its clip, once both are in.
 void place_lobby_character(ecs::Query<ecs::Entity, LobbyCharacter&, ecs::Transform&> characters,
                            ecs::Query<const ecs::Name&, const ecs::GlobalTransform&> spots,
-                           ecs::Query<const ecs::Children&> children, ecs::Query<quill::anim::AnimationPlayer&> players,
+                           ecs::Query<const ecs::Children&> children, ecs::Query<anim::AnimationPlayer&> players,
                            ecs::Commands commands);
 // A global transform as scale, rotation and translation.
-quill::ecs::Transform transform_from_matrix(const glm::mat4& matrix);
+ecs::Transform transform_from_matrix(const glm::mat4& matrix);
 
 // ---- Lobby edits -----------------------------------------------------------------------------
 
@@ -244,23 +244,23 @@ std::pair<std::string, float> experience_text(std::int64_t xp, std::optional<std
 // Edits every screen added since the last run once: the modes' cells, the lobby's online-only
 // widgets, its level and experience.
 void customise_lobby(ecs::Query<ngui::NguiScreen&, ecs::Added<ngui::NguiScreen>> screens,
-                     ecs::Res<paths::DataDir> data_dir, ecs::Res<quill::assets::AssetServer> server);
+                     ecs::Res<paths::DataDir> data_dir, ecs::Res<assets::AssetServer> server);
 // The 8 x 8 front of the head (texels 8..15 of rows 8..15) of a 4-byte-per-texel skin; the
 // whole picture when it is smaller than that.
-quill::assets::Image avatar_picture(const quill::assets::Image& skin);
+assets::Image avatar_picture(const assets::Image& skin);
 struct AvatarState {
     bool done = false;
     std::optional<ngui::ImageHandle> skin;
 };
-void lobby_avatar(ecs::Res<paths::DataDir> data_dir, ecs::Res<quill::assets::AssetServer> server,
-                  ecs::ResMut<quill::assets::Assets<quill::assets::Image>> images, ecs::Query<ngui::NguiScreen&> screens,
+void lobby_avatar(ecs::Res<paths::DataDir> data_dir, ecs::Res<assets::AssetServer> server,
+                  ecs::ResMut<assets::Assets<assets::Image>> images, ecs::Query<ngui::NguiScreen&> screens,
                   ecs::Local<AvatarState> state);
 void currency_labels(ecs::Res<wallet::Wallet> wallet, ecs::Res<paths::DataDir> data_dir,
-                     ecs::Res<quill::assets::AssetServer> server, ecs::Query<ngui::NguiScreen&> screens,
+                     ecs::Res<assets::AssetServer> server, ecs::Query<ngui::NguiScreen&> screens,
                      ecs::Local<std::optional<std::pair<std::uint64_t, std::uint64_t>>> shown);
 // The event button's backdrop alpha curve, from the texel's alpha and the widget's alpha.
 std::uint8_t event_backdrop_alpha(std::uint8_t alpha, float widget_alpha);
-void event_button_gradient(ecs::ResMut<quill::assets::Assets<quill::assets::Image>> images,
+void event_button_gradient(ecs::ResMut<assets::Assets<assets::Image>> images,
                            ecs::Query<ngui::NguiScreen&> screens, ecs::Local<bool> done);
 
 // ---- The scene -------------------------------------------------------------------------------
@@ -271,7 +271,7 @@ void setup_menu_scene(ecs::World& world);
 // In a match: F10 and the scripted clicks.
 void add_menu_match_systems(ecs::World& world);
 // The music volume following Settings, after the scene's Update of every scene.
-void add_menu_systems(quill::app::App& app);
+void add_menu_systems(app::App& app);
 
 inline constexpr modules::Module module{.name = "menu",
                                         .add_systems = add_menu_systems,

@@ -5,13 +5,14 @@
 #include "engine/core/log.hpp"
 #include "frontend/menu_scene.hpp"
 #include "ngui/node_methods.hpp"
+#include "shell/engine.hpp"
 #include "shell/match_start.hpp"
 #include "shell/scene_state.hpp"
 
 namespace menu {
 namespace {
 
-using quill::ecs::Visibility;
+using ecs::Visibility;
 
 constexpr std::string_view UNAVAILABLE = "Server is not available, please check your internet connection";
 constexpr std::string_view UNAVAILABLE_KEY = "Key_0115";
@@ -54,11 +55,11 @@ struct ClickContext {
     mode_select::ModeSelect& state;
     ecs::Query<ngui::NguiScreen&>& layouts;
     const std::filesystem::path& data_dir;
-    const quill::assets::AssetServer& server;
+    const assets::AssetServer& server;
     const launch::LaunchOptions& options;
     const std::vector<std::string>& maps;
     bool picker_open = false;
-    ecs::MessageWriter<quill::app::AppExit>& exits;
+    ecs::MessageWriter<app::AppExit>& exits;
     ecs::Commands& commands;
 };
 
@@ -100,7 +101,7 @@ void handle_click(ClickContext& context, const ngui::NguiClick& click) {
         if (auto modes = context.layouts.get(click.screen))
             if (modes_screen_click(context, *std::get<0>(*modes), click)) return;
     if (name == "BtnExit") {
-        context.exits.write(quill::app::AppExit{0});
+        context.exits.write(app::AppExit{0});
         return;
     }
     const bool on_armory = screens.armory && click.screen == *screens.armory;
@@ -134,7 +135,7 @@ void handle_click(ClickContext& context, const ngui::NguiClick& click) {
 }  // namespace
 
 void load_menu_screens(ecs::Commands commands, ecs::Res<paths::DataDir> data_dir,
-                       ecs::Res<quill::assets::AssetServer> server, ecs::Res<launch::LaunchOptions> options) {
+                       ecs::Res<assets::AssetServer> server, ecs::Res<launch::LaunchOptions> options) {
     MenuScreens screens;
     screens.lobby = ngui::spawn_ngui_screen(commands, *server, data_dir->path, "lobby");
     screens.modes = ngui::spawn_ngui_screen(commands, *server, data_dir->path, "modes");
@@ -161,9 +162,9 @@ std::string unavailable_text(const ngui::NguiScreen* screen) {
 
 void lobby_clicks(ecs::MessageReader<ngui::NguiClick> clicks, ecs::Option<ecs::Res<MenuScreens>> screens,
                   ecs::ResMut<mode_select::ModeSelect> mode_select, ecs::Query<ngui::NguiScreen&> layouts,
-                  ecs::Res<paths::DataDir> data_dir, ecs::Res<quill::assets::AssetServer> server,
+                  ecs::Res<paths::DataDir> data_dir, ecs::Res<assets::AssetServer> server,
                   ecs::Res<launch::LaunchOptions> options, ecs::Query<ecs::With<MapPicker>> pickers,
-                  ecs::MessageWriter<quill::app::AppExit> exits, ecs::Commands commands) {
+                  ecs::MessageWriter<app::AppExit> exits, ecs::Commands commands) {
     if (clicks.empty()) return;  // the map list walks the maps folder: only when a click needs it
     const std::vector<std::string> maps = mode_select::list_maps(data_dir->path.string());
     const MenuScreens no_screens;

@@ -1,11 +1,11 @@
 // The toast: a short message at the bottom centre that disappears by itself.
 #include "engine/ui/text.hpp"
 #include "frontend/menu_scene.hpp"
+#include "shell/engine.hpp"
 
 namespace menu {
 namespace {
 
-namespace ui = quill::ui;
 
 constexpr float TOAST_TEXT_SIZE = 20.0f;
 constexpr float TOAST_PADDING = 10.0f;
@@ -44,7 +44,7 @@ void centre_toast_texts(ecs::Query<ui::Node&, const ui::Text&, ToastText&> texts
     }
 }
 
-void expire_toasts(ecs::Res<quill::app::GameTime> time, ecs::Query<ecs::Entity, Toast&> toasts, ecs::Commands commands) {
+void expire_toasts(ecs::Res<app::GameTime> time, ecs::Query<ecs::Entity, Toast&> toasts, ecs::Commands commands) {
     for (auto [entity, toast] : toasts) {
         toast->seconds -= static_cast<float>(time->delta);
         if (toast.read().seconds <= 0.0f) commands.despawn_recursive(entity);

@@ -17,6 +17,7 @@
 #include "engine/ecs/ecs.hpp"
 #include "engine/window/window.hpp"
 #include "ngui/screen.hpp"
+#include "shell/engine.hpp"
 
 namespace mode_select {
 
@@ -85,7 +86,7 @@ struct ModeSelect {
 
 // Opens (show) or closes the screen on the mode; the first opening in a lobby makes the tabs and
 // one cell per offered map (the maps are list_maps' result).
-void build_mode_select(ngui::NguiScreen& screen, ModeSelect& state, const quill::assets::AssetServer& server,
+void build_mode_select(ngui::NguiScreen& screen, ModeSelect& state, const assets::AssetServer& server,
                        const std::filesystem::path& data_dir, std::span<const std::string> maps, bool show,
                        std::size_t mode);
 // A click on a tab or a cell of the open screen; false for every other node.
@@ -99,7 +100,7 @@ void update_mode_selection(ngui::NguiScreen& screen, const ModeSelect& state);
 float max_grid_scroll(std::size_t shown);
 
 // The wheel scrolls the open grid of every "AllModesView" screen.
-void scroll_map_grid(quill::ecs::Res<quill::window::MouseWheel> wheel, quill::ecs::ResMut<ModeSelect> state,
-                     quill::ecs::Query<ngui::NguiScreen&> screens);
+void scroll_map_grid(ecs::Res<window::MouseWheel> wheel, ecs::ResMut<ModeSelect> state,
+                     ecs::Query<ngui::NguiScreen&> screens);
 
 }  // namespace mode_select

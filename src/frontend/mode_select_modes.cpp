@@ -10,6 +10,7 @@
 #include "engine/core/utf8.hpp"
 #include "engine/json/json.hpp"
 #include "frontend/mode_select.hpp"
+#include "shell/engine.hpp"
 #include "shell/export_files.hpp"
 #include "shell/json_table.hpp"
 
@@ -24,7 +25,7 @@ struct SceneLabel {
 }  // namespace mode_select
 
 template <>
-struct quill::json::Codec<mode_select::SceneLabel> : quill::json::RecordCodec<mode_select::SceneLabel> {
+struct json::Codec<mode_select::SceneLabel> : json::RecordCodec<mode_select::SceneLabel> {
     static constexpr std::string_view name = "SceneLabel";
     static constexpr auto fields = std::make_tuple(required("short", &mode_select::SceneLabel::short_name));
 };
@@ -45,7 +46,7 @@ json_table::JsonTable<SceneLabel>& scene_labels() {
 }
 
 bool lists(const std::vector<std::string>& names, std::string_view map) {
-    return std::ranges::any_of(names, [&](const std::string& name) { return quill::core::equals_ignore_ascii_case(name, map); });
+    return std::ranges::any_of(names, [&](const std::string& name) { return core::equals_ignore_ascii_case(name, map); });
 }
 
 constexpr std::string_view TEAM_ZONE_A = "MultyPlayerCreateZoneCommand1";
@@ -75,8 +76,8 @@ bool team_fight_maps(const std::filesystem::path& data_dir, std::string_view map
     if (const auto listed = modes.find("TeamFight"); listed != modes.end() && lists(listed->second, map)) return true;
     if (arena_maps(map)) return false;
     if (std::ranges::any_of(modes, [&](const auto& entry) { return lists(entry.second, map); })) return false;
-    const auto info = quill::core::read_file(data_dir / "maps" / std::string(map) / "info.json");
-    if (!info || !quill::core::is_valid_utf8(*info)) return false;
+    const auto info = core::read_file(data_dir / "maps" / std::string(map) / "info.json");
+    if (!info || !core::is_valid_utf8(*info)) return false;
     return info->find(TEAM_ZONE_A) != std::string::npos && info->find(TEAM_ZONE_B) != std::string::npos;
 }
 
@@ -97,9 +98,9 @@ std::string map_label(const std::filesystem::path& data_dir, std::string_view ma
         const std::string_view piece = map.substr(start, end - start);
         start = end + 1;
         if (piece.empty()) continue;
-        const std::size_t first = quill::core::utf8::decode(piece, 0).size;
+        const std::size_t first = core::utf8::decode(piece, 0).size;
         if (!label.empty()) label += ' ';
-        label += quill::core::to_upper(piece.substr(0, first));
+        label += core::to_upper(piece.substr(0, first));
         label += piece.substr(first);
     }
     return label;

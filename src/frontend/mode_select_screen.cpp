@@ -7,11 +7,11 @@
 
 #include "frontend/mode_select.hpp"
 #include "ngui/node_methods.hpp"
+#include "shell/engine.hpp"
 
 namespace mode_select {
 namespace {
 
-namespace ecs = quill::ecs;
 using ngui::set_active;
 
 constexpr std::string_view TAB_TEMPLATE = "ModeSelector_default(Clone)/Layout/ModeTab";
@@ -34,7 +34,7 @@ bool is_below(const ngui::NguiScreen& screen, std::size_t node, std::size_t root
     return false;
 }
 
-void make_tab(ngui::NguiScreen& screen, ModeSelect& state, const quill::assets::AssetServer& server, std::size_t tab,
+void make_tab(ngui::NguiScreen& screen, ModeSelect& state, const assets::AssetServer& server, std::size_t tab,
               std::size_t mode) {
     const ModeDef& row = MODES[mode];
     ngui::set_offset(screen, tab, {static_cast<float>(mode) * TAB_STEP, 0.0f});
@@ -51,14 +51,14 @@ void make_tab(ngui::NguiScreen& screen, ModeSelect& state, const quill::assets::
     for (const std::size_t node : below) {
         const auto parent = screen.nodes[node].parent;
         if (screen.nodes[node].name != "Icon" || !parent || screen.nodes[*parent].name != "Container") continue;
-        ngui::set_image_once(screen, node, server.load<quill::assets::Image>(mode_art(row.icon)));
+        ngui::set_image_once(screen, node, server.load<assets::Image>(mode_art(row.icon)));
         break;
     }
     for (const char* lock : TAB_LOCKS)
         ngui::set_active_in(screen, tab, lock, false);
 }
 
-void make_cell(ngui::NguiScreen& screen, ModeSelect& state, const quill::assets::AssetServer& server,
+void make_cell(ngui::NguiScreen& screen, ModeSelect& state, const assets::AssetServer& server,
                const std::filesystem::path& data_dir, std::size_t cell, const std::optional<std::string>& map) {
     ngui::make_clickable(screen, cell);
     for (const char* decoration : CELL_DECORATIONS) ngui::set_active_in(screen, cell, decoration, false);
@@ -67,12 +67,12 @@ void make_cell(ngui::NguiScreen& screen, ModeSelect& state, const quill::assets:
         if (screen.nodes[node].name == "NameLabel") ngui::set_text(screen, node, label);
     if (const auto preview = ngui::find_descendant(screen, cell, "tex_MapPreview")) {
         const std::string picture = map ? map_preview_path(data_dir, *map).value_or("") : mode_art(RANDOM_PICTURE);
-        ngui::set_image_once(screen, *preview, server.load<quill::assets::Image>(picture));
+        ngui::set_image_once(screen, *preview, server.load<assets::Image>(picture));
     }
     state.cells.emplace_back(cell, map);
 }
 
-void make_tabs_and_cells(ngui::NguiScreen& screen, ModeSelect& state, const quill::assets::AssetServer& server,
+void make_tabs_and_cells(ngui::NguiScreen& screen, ModeSelect& state, const assets::AssetServer& server,
                          const std::filesystem::path& data_dir, std::span<const std::string> maps) {
     if (const auto tab = ngui::find_by_path(screen, TAB_TEMPLATE))
         for (std::size_t mode = 0; mode < MODE_COUNT; ++mode)
@@ -107,7 +107,7 @@ float max_grid_scroll(std::size_t shown) {
     return std::max(columns * COLUMN_STEP - GRID_VIEW_WIDTH, 0.0f);
 }
 
-void build_mode_select(ngui::NguiScreen& screen, ModeSelect& state, const quill::assets::AssetServer& server,
+void build_mode_select(ngui::NguiScreen& screen, ModeSelect& state, const assets::AssetServer& server,
                        const std::filesystem::path& data_dir, std::span<const std::string> maps, bool show,
                        std::size_t mode) {
     state.mode = std::min(mode, MODE_COUNT - 1);
@@ -181,7 +181,7 @@ bool mode_select_click(ngui::NguiScreen& screen, ModeSelect& state, const std::f
     return true;
 }
 
-void scroll_map_grid(ecs::Res<quill::window::MouseWheel> wheel, ecs::ResMut<ModeSelect> state,
+void scroll_map_grid(ecs::Res<window::MouseWheel> wheel, ecs::ResMut<ModeSelect> state,
                      ecs::Query<ngui::NguiScreen&> screens) {
     const float notches = wheel->x + wheel->y;
     if (notches == 0.0f || !std::isfinite(notches) || !state->open) return;

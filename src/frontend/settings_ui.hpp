@@ -25,6 +25,7 @@
 #include "ngui/input.hpp"
 #include "ngui/screen.hpp"
 #include "player/controls.hpp"
+#include "shell/engine.hpp"
 #include "shell/launch_options.hpp"
 #include "shell/module.hpp"
 #include "shell/paths.hpp"
@@ -34,7 +35,6 @@
 
 namespace settings_ui {
 
-namespace ecs = quill::ecs;
 
 // ---- Values the window shows and cycles through -----------------------------------------------
 
@@ -153,18 +153,18 @@ void settings_tabs(ecs::MessageReader<ngui::NguiClick> clicks, ScreenEdit screen
 void settings_toggles(ecs::MessageReader<ngui::NguiClick> clicks, ecs::ResMut<settings::Settings> settings,
                       ScreenEdit screens);
 // Also notes the frame as one in which a slider moved, so the save waits for the drag to rest.
-void settings_sliders(ecs::MessageReader<ngui::NguiSlider> sliders, ecs::Res<quill::app::FrameCount> frame,
+void settings_sliders(ecs::MessageReader<ngui::NguiSlider> sliders, ecs::Res<app::FrameCount> frame,
                       ecs::ResMut<settings::Settings> settings, ecs::ResMut<settings::SettingsSave> save,
                       ScreenEdit screens);
 void settings_cycles(ecs::MessageReader<ngui::NguiClick> clicks, ecs::ResMut<settings::Settings> settings,
                      ScreenEdit screens);
 
-void key_binding_buttons(ecs::MessageReader<ngui::NguiClick> clicks, ecs::Res<quill::app::FrameCount> frame,
+void key_binding_buttons(ecs::MessageReader<ngui::NguiClick> clicks, ecs::Res<app::FrameCount> frame,
                          ecs::ResMut<controls::Controls> controls, ecs::ResMut<Rebinding> rebinding, ScreenEdit screens);
 // Takes the next key or button for the waiting action; Escape, hiding the screen or leaving its
 // key tab cancels the rebinding, so a later key never rebinds unseen.
-void rebind_key(ecs::Res<quill::window::KeyboardInput> keys, ecs::Res<quill::window::MouseButtonInput> buttons,
-                ecs::Res<quill::app::FrameCount> frame, ecs::Res<launch::LaunchOptions> options,
+void rebind_key(ecs::Res<window::KeyboardInput> keys, ecs::Res<window::MouseButtonInput> buttons,
+                ecs::Res<app::FrameCount> frame, ecs::Res<launch::LaunchOptions> options,
                 ecs::ResMut<controls::Controls> controls, ecs::ResMut<Rebinding> rebinding, ShownScreens screens);
 // What a screen's key caps were last made for: a build that runs after them (its rows made anew)
 // counts as a change too.
@@ -175,9 +175,9 @@ struct ShownKeys {
 };
 // The key-cap pictures and row states, redone on a screen when Controls differ from what it shows.
 void key_list_rows(ecs::Res<controls::Controls> controls, ecs::Res<paths::DataDir> data_dir,
-                   ecs::Res<quill::assets::AssetServer> server, ecs::Query<ecs::Entity, ngui::NguiScreen&> screens,
+                   ecs::Res<assets::AssetServer> server, ecs::Query<ecs::Entity, ngui::NguiScreen&> screens,
                    ecs::Local<std::map<ecs::Entity, ShownKeys>> shown);
-void scroll_key_list(ecs::Res<quill::window::MouseWheel> wheel, ShownScreens screens,
+void scroll_key_list(ecs::Res<window::MouseWheel> wheel, ShownScreens screens,
                      ecs::Local<std::map<ecs::Entity, std::uint32_t>> first_rows);
 
 // Lobby: builds each newly loaded settings screen (at the tab TRWK_SETTINGS_TAB names), opens the

@@ -7,6 +7,7 @@
 #include "frontend/settings_ui.hpp"
 #include "ngui/node_methods.hpp"
 #include "player/action_input.hpp"
+#include "shell/engine.hpp"
 
 namespace settings_ui {
 namespace {
@@ -32,11 +33,11 @@ void refresh_all(ScreenEdit& screens, const controls::Controls& controls) {
 }
 
 // The window's keyboard and mouse state in the terms of the bindings.
-std::optional<controls::Binding> captured(const quill::window::KeyboardInput& keys,
-                                          const quill::window::MouseButtonInput& buttons) {
+std::optional<controls::Binding> captured(const window::KeyboardInput& keys,
+                                          const window::MouseButtonInput& buttons) {
     std::vector<controls::KeyCode> pressed_keys;
     for (const auto key : keys.just_pressed) {
-        const auto binding = controls::parse_binding(quill::window::key_code_name(key));
+        const auto binding = controls::parse_binding(window::key_code_name(key));
         if (binding && binding->device == controls::Device::Key) pressed_keys.push_back(binding->key);
     }
     std::vector<controls::MouseButtonCode> pressed_buttons;
@@ -85,7 +86,7 @@ void answer_swap(Rebinding& rebinding, controls::Controls& controls, bool swap) 
 
 // The row states and the key-cap picture (or the text label) of every row.
 void show_key_caps(NguiScreen& screen, const controls::Controls& controls, const std::filesystem::path& data_dir,
-                   const quill::assets::AssetServer& server) {
+                   const assets::AssetServer& server) {
     const auto rows = key_rows(screen);
     for (std::size_t i = 0; i < rows.size() && i < KEY_ROW_COUNT; ++i) {
         const KeyRow& row = KEY_ROWS[i];
@@ -102,7 +103,7 @@ void show_key_caps(NguiScreen& screen, const controls::Controls& controls, const
         ngui::set_active(screen, *scaler, size.has_value());
         ngui::set_active_in(screen, node, "ButtonLabel", !size);
         if (!size) continue;
-        ngui::set_image(screen, *icon, server.load<quill::assets::Image>(asset));
+        ngui::set_image(screen, *icon, server.load<assets::Image>(asset));
         ngui::set_size(screen, *icon, *size);
     }
 }
@@ -140,7 +141,7 @@ std::string_view action_log_name(InputAction action) { return ACTION_LOG_NAMES[c
 
 std::string binding_log_form(const controls::Binding& binding) {
     if (binding.device == controls::Device::Key)
-        return fmt::format("Key({})", quill::window::key_code_name(controls::window_key(binding.key)));
+        return fmt::format("Key({})", window::key_code_name(controls::window_key(binding.key)));
     constexpr std::array<std::string_view, 5> buttons{"Left", "Right", "Middle", "Back", "Forward"};
     const auto index = static_cast<std::size_t>(binding.mouse.button);
     if (index < buttons.size()) return fmt::format("Mouse({})", buttons[index]);
@@ -249,7 +250,7 @@ std::uint32_t scrolled_first_row(std::uint32_t first, float wheel_y, std::size_t
     return first;
 }
 
-void key_binding_buttons(ecs::MessageReader<ngui::NguiClick> clicks, ecs::Res<quill::app::FrameCount> frame,
+void key_binding_buttons(ecs::MessageReader<ngui::NguiClick> clicks, ecs::Res<app::FrameCount> frame,
                          ecs::ResMut<controls::Controls> controls, ecs::ResMut<Rebinding> rebinding, ScreenEdit screens) {
     for (const ngui::NguiClick& click : clicks.read()) {
         auto item = screens.get(click.screen);
@@ -286,8 +287,8 @@ void key_binding_buttons(ecs::MessageReader<ngui::NguiClick> clicks, ecs::Res<qu
     }
 }
 
-void rebind_key(ecs::Res<quill::window::KeyboardInput> keys, ecs::Res<quill::window::MouseButtonInput> buttons,
-                ecs::Res<quill::app::FrameCount> frame, ecs::Res<launch::LaunchOptions> options,
+void rebind_key(ecs::Res<window::KeyboardInput> keys, ecs::Res<window::MouseButtonInput> buttons,
+                ecs::Res<app::FrameCount> frame, ecs::Res<launch::LaunchOptions> options,
                 ecs::ResMut<controls::Controls> controls, ecs::ResMut<Rebinding> rebinding, ShownScreens screens) {
     const Rebinding& state = rebinding.read();
     if (!state.busy()) return;
@@ -300,7 +301,7 @@ void rebind_key(ecs::Res<quill::window::KeyboardInput> keys, ecs::Res<quill::win
         return;
     }
     if (!state.waiting || state.started == frame->value) return;
-    if (quill::window::was_just_pressed(*keys, quill::window::KeyCode::Escape)) {
+    if (window::was_just_pressed(*keys, window::KeyCode::Escape)) {
         close_rebinding(*rebinding, frame->value, &*screen);
         return;
     }
@@ -332,7 +333,7 @@ void rebind_key(ecs::Res<quill::window::KeyboardInput> keys, ecs::Res<quill::win
 }
 
 void key_list_rows(ecs::Res<controls::Controls> controls, ecs::Res<paths::DataDir> data_dir,
-                   ecs::Res<quill::assets::AssetServer> server, ecs::Query<ecs::Entity, NguiScreen&> screens,
+                   ecs::Res<assets::AssetServer> server, ecs::Query<ecs::Entity, NguiScreen&> screens,
                    ecs::Local<std::map<ecs::Entity, ShownKeys>> shown) {
     for (auto [entity, screen] : screens) {
         if (!find_rebind_panel(screen.read())) continue;
@@ -344,7 +345,7 @@ void key_list_rows(ecs::Res<controls::Controls> controls, ecs::Res<paths::DataDi
     }
 }
 
-void scroll_key_list(ecs::Res<quill::window::MouseWheel> wheel, ShownScreens screens,
+void scroll_key_list(ecs::Res<window::MouseWheel> wheel, ShownScreens screens,
                      ecs::Local<std::map<ecs::Entity, std::uint32_t>> first_rows) {
     if (wheel->y == 0.0f || std::isnan(wheel->y)) return;
     for (auto [entity, screen, visibility] : screens) {

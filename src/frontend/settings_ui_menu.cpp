@@ -1,6 +1,7 @@
 // The settings window in the scenes: its systems, and in the lobby its building and how it opens.
 #include "frontend/settings_ui.hpp"
 #include "match/frame_phases.hpp"
+#include "shell/engine.hpp"
 #include "shell/scene.hpp"
 #include "shell/scene_state.hpp"
 

@@ -3,6 +3,7 @@
 
 #include "frontend/settings_ui.hpp"
 #include "ngui/node_methods.hpp"
+#include "shell/engine.hpp"
 
 namespace settings_ui {
 namespace {
@@ -210,7 +211,7 @@ void settings_toggles(ecs::MessageReader<ngui::NguiClick> clicks, ecs::ResMut<se
     }
 }
 
-void settings_sliders(ecs::MessageReader<ngui::NguiSlider> sliders, ecs::Res<quill::app::FrameCount> frame,
+void settings_sliders(ecs::MessageReader<ngui::NguiSlider> sliders, ecs::Res<app::FrameCount> frame,
                       ecs::ResMut<settings::Settings> settings, ecs::ResMut<settings::SettingsSave> save,
                       ScreenEdit screens) {
     for (const ngui::NguiSlider& message : sliders.read()) {

@@ -9,6 +9,7 @@
 
 #include "match/frame_phases.hpp"
 #include "ngui/ngui.hpp"
+#include "shell/engine.hpp"
 #include "shell/scene.hpp"
 #include "shell/scene_state.hpp"
 
@@ -72,13 +73,13 @@ std::optional<std::string> count_frame(FpsCount& count, float real_seconds) {
     return fmt::format("fps {:.0f} (frame {:.1f} ms)", fps, ms);
 }
 
-void load_cursor_images(ecs::Commands commands, ecs::Res<quill::assets::AssetServer> server, ecs::Res<paths::DataDir> data_dir) {
+void load_cursor_images(ecs::Commands commands, ecs::Res<assets::AssetServer> server, ecs::Res<paths::DataDir> data_dir) {
     const std::string path = ngui::find_ngui_texture(data_dir->path, "cursor", "GamepadCursor");
-    scene::insert_scene_resource(commands, CursorImage{server->load<quill::assets::Image>(path)});
+    scene::insert_scene_resource(commands, CursorImage{server->load<assets::Image>(path)});
 }
 
-void software_cursor(ecs::Option<ecs::Res<CursorImage>> picture, ecs::Res<quill::assets::Assets<quill::assets::Image>> images,
-                     ecs::Option<ecs::Res<quill::app::Windows>> windows, ecs::Res<quill::window::WindowSize> window,
+void software_cursor(ecs::Option<ecs::Res<CursorImage>> picture, ecs::Res<assets::Assets<assets::Image>> images,
+                     ecs::Option<ecs::Res<app::Windows>> windows, ecs::Res<window::WindowSize> window,
                      ecs::Res<launch::LaunchOptions> options, ecs::Local<std::uint32_t> built, ecs::Commands commands) {
     if (!picture || options->plain_cursor || !windows || windows->open.size() != 1) return;
     // The UI works in the window's drawable pixels, so the scale factor is 1.
@@ -89,10 +90,10 @@ void software_cursor(ecs::Option<ecs::Res<CursorImage>> picture, ecs::Res<quill:
     auto texels = cursor_texels(source->data, source->width, source->height, edge);
     if (!texels) return;
     *built = edge;
-    commands.insert_resource(quill::window::CursorIcon{edge, edge, std::move(*texels), edge / 2, edge / 2});
+    commands.insert_resource(window::CursorIcon{edge, edge, std::move(*texels), edge / 2, edge / 2});
 }
 
-void log_fps(ecs::Res<quill::app::RealTime> time, ecs::Res<launch::LaunchOptions> options, ecs::Local<FpsCount> count) {
+void log_fps(ecs::Res<app::RealTime> time, ecs::Res<launch::LaunchOptions> options, ecs::Local<FpsCount> count) {
     if (!options->fps) return;
     if (const auto line = count_frame(*count, static_cast<float>(time->delta))) spdlog::info("{}", *line);
 }

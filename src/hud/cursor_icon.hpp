@@ -12,16 +12,16 @@
 #include "engine/assets/assets.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "engine/window/window.hpp"
+#include "shell/engine.hpp"
 #include "shell/launch_options.hpp"
 #include "shell/module.hpp"
 #include "shell/paths.hpp"
 
 namespace cursor {
 
-namespace ecs = quill::ecs;
 
 struct CursorImage {
-    quill::assets::Handle<quill::assets::Image> image;
+    assets::Handle<assets::Image> image;
 };
 
 // The cursor's edge in px for a window of the logical height: 36 at 720, within 16..128.
@@ -38,11 +38,11 @@ struct FpsCount {
 // Counts a frame; every 2 s or more of real time the line "fps {} (frame {} ms)", then a new count.
 std::optional<std::string> count_frame(FpsCount& count, float real_seconds);
 
-void load_cursor_images(ecs::Commands commands, ecs::Res<quill::assets::AssetServer> server, ecs::Res<paths::DataDir> data_dir);
-void software_cursor(ecs::Option<ecs::Res<CursorImage>> picture, ecs::Res<quill::assets::Assets<quill::assets::Image>> images,
-                     ecs::Option<ecs::Res<quill::app::Windows>> windows, ecs::Res<quill::window::WindowSize> window,
+void load_cursor_images(ecs::Commands commands, ecs::Res<assets::AssetServer> server, ecs::Res<paths::DataDir> data_dir);
+void software_cursor(ecs::Option<ecs::Res<CursorImage>> picture, ecs::Res<assets::Assets<assets::Image>> images,
+                     ecs::Option<ecs::Res<app::Windows>> windows, ecs::Res<window::WindowSize> window,
                      ecs::Res<launch::LaunchOptions> options, ecs::Local<std::uint32_t> built, ecs::Commands commands);
-void log_fps(ecs::Res<quill::app::RealTime> time, ecs::Res<launch::LaunchOptions> options, ecs::Local<FpsCount> count);
+void log_fps(ecs::Res<app::RealTime> time, ecs::Res<launch::LaunchOptions> options, ecs::Local<FpsCount> count);
 
 // load_cursor_images at Startup, software_cursor and log_fps in Update.
 void add_cursor_systems(ecs::World& world);

@@ -17,11 +17,11 @@
 #include "engine/window/window.hpp"
 #include "match/match_state.hpp"
 #include "messages/bots.hpp"
+#include "shell/engine.hpp"
 #include "shell/module.hpp"
 
 namespace hud {
 
-namespace ecs = quill::ecs;
 
 // The damage flash, 1 at a hit and down by 1 per second.
 struct Flash {
@@ -34,17 +34,17 @@ struct HitArrow {
     float age = 0.0f;
 };
 struct ArrowImage {
-    quill::assets::Handle<quill::assets::Image> image;
+    assets::Handle<assets::Image> image;
 };
 
 inline constexpr std::uint32_t ARROW_WIDTH = 96;
 inline constexpr std::uint32_t ARROW_HEIGHT = 48;
 // A white chevron whose bulge points up, on transparent texels (sRGB RGBA, rows top down).
-quill::assets::Image arrow_image();
+assets::Image arrow_image();
 
 // The red edge at intensity x (transparent at 0), and the green heal tint at strength g.
-quill::ui::BackgroundGradient overlay_gradient(float intensity);
-quill::ui::BackgroundGradient heal_gradient(float strength);
+ui::BackgroundGradient overlay_gradient(float intensity);
+ui::BackgroundGradient heal_gradient(float strength);
 
 // The vignette's intensity from the flash, the health and the game clock's seconds.
 float vignette_intensity(float flash, float health, double elapsed);
@@ -64,19 +64,19 @@ struct HealWatch {
 };
 std::optional<float> heal_strength(HealWatch& watch, float health, float frame_seconds);
 
-void spawn_hud_overlays(ecs::Commands commands, ecs::ResMut<quill::assets::Assets<quill::assets::Image>> images,
+void spawn_hud_overlays(ecs::Commands commands, ecs::ResMut<assets::Assets<assets::Image>> images,
                         ecs::Option<ecs::Res<Flash>> flash);
-void update_damage_vignette(ecs::Res<quill::app::GameTime> time, ecs::Option<ecs::Res<player::PlayerState>> player,
+void update_damage_vignette(ecs::Res<app::GameTime> time, ecs::Option<ecs::Res<player::PlayerState>> player,
                             ecs::MessageReader<bots::PlayerHit> hits, ecs::ResMut<Flash> flash,
                             ecs::Option<ecs::Res<ArrowImage>> arrow,
-                            ecs::Query<quill::ui::BackgroundGradient&, ecs::With<Vignette>> vignettes,
+                            ecs::Query<ui::BackgroundGradient&, ecs::With<Vignette>> vignettes,
                             ecs::Local<std::optional<float>> shown, ecs::Commands commands);
-void update_hit_arrows(ecs::Res<quill::app::GameTime> time, ecs::Res<quill::window::WindowSize> window,
+void update_hit_arrows(ecs::Res<app::GameTime> time, ecs::Res<window::WindowSize> window,
                        ecs::Query<const ecs::GlobalTransform&, ecs::With<camera::PlayerCamera>> cameras,
-                       ecs::Query<ecs::Entity, HitArrow&, quill::ui::Node&, quill::ui::UiRotation&, quill::ui::ImageNode&> arrows,
+                       ecs::Query<ecs::Entity, HitArrow&, ui::Node&, ui::UiRotation&, ui::ImageNode&> arrows,
                        ecs::Commands commands);
-void update_heal_tint(ecs::Res<quill::app::GameTime> time, ecs::Option<ecs::Res<player::PlayerState>> player,
-                      ecs::Query<quill::ui::BackgroundGradient&, ecs::With<HealTint>> tints, ecs::Local<HealWatch> watch);
+void update_heal_tint(ecs::Res<app::GameTime> time, ecs::Option<ecs::Res<player::PlayerState>> player,
+                      ecs::Query<ui::BackgroundGradient&, ecs::With<HealTint>> tints, ecs::Local<HealWatch> watch);
 
 // The overlays at Startup, their three systems in Update.
 void add_overlay_systems(ecs::World& world);

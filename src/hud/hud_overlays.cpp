@@ -7,13 +7,13 @@
 
 #include "hud/hud.hpp"
 #include "match/frame_phases.hpp"
+#include "shell/engine.hpp"
 #include "shell/scene.hpp"
 #include "shell/scene_state.hpp"
 
 namespace hud {
 namespace {
 
-namespace ui = quill::ui;
 
 constexpr glm::vec3 OVERLAY_RED{0.85f, 0.0f, 0.0f};
 constexpr glm::vec3 HEAL_GREEN{0.1f, 0.8f, 0.1f};
@@ -35,8 +35,8 @@ glm::vec2 flat(const glm::vec4& axis) {
 
 }  // namespace
 
-quill::assets::Image arrow_image() {
-    quill::assets::Image image;
+assets::Image arrow_image() {
+    assets::Image image;
     image.width = ARROW_WIDTH;
     image.height = ARROW_HEIGHT;
     image.data.assign(std::size_t{ARROW_WIDTH} * ARROW_HEIGHT * 4, 255);
@@ -93,7 +93,7 @@ std::optional<float> heal_strength(HealWatch& watch, float health, float frame_s
     return envelope * 0.55f;
 }
 
-void spawn_hud_overlays(ecs::Commands commands, ecs::ResMut<quill::assets::Assets<quill::assets::Image>> images,
+void spawn_hud_overlays(ecs::Commands commands, ecs::ResMut<assets::Assets<assets::Image>> images,
                         ecs::Option<ecs::Res<Flash>> flash) {
     if (!flash) commands.insert_resource(Flash{});
     scene::insert_scene_resource(commands, ArrowImage{images->add(arrow_image())});
@@ -104,7 +104,7 @@ void spawn_hud_overlays(ecs::Commands commands, ecs::ResMut<quill::assets::Asset
                    ecs::Visibility::Inherited);
 }
 
-void update_damage_vignette(ecs::Res<quill::app::GameTime> time, ecs::Option<ecs::Res<player::PlayerState>> player,
+void update_damage_vignette(ecs::Res<app::GameTime> time, ecs::Option<ecs::Res<player::PlayerState>> player,
                             ecs::MessageReader<bots::PlayerHit> hits, ecs::ResMut<Flash> flash,
                             ecs::Option<ecs::Res<ArrowImage>> arrow,
                             ecs::Query<ui::BackgroundGradient&, ecs::With<Vignette>> vignettes,
@@ -126,7 +126,7 @@ void update_damage_vignette(ecs::Res<quill::app::GameTime> time, ecs::Option<ecs
     for (auto [background] : vignettes) *background = gradient;
 }
 
-void update_hit_arrows(ecs::Res<quill::app::GameTime> time, ecs::Res<quill::window::WindowSize> window,
+void update_hit_arrows(ecs::Res<app::GameTime> time, ecs::Res<window::WindowSize> window,
                        ecs::Query<const ecs::GlobalTransform&, ecs::With<camera::PlayerCamera>> cameras,
                        ecs::Query<ecs::Entity, HitArrow&, ui::Node&, ui::UiRotation&, ui::ImageNode&> arrows,
                        ecs::Commands commands) {
@@ -146,7 +146,7 @@ void update_hit_arrows(ecs::Res<quill::app::GameTime> time, ecs::Res<quill::wind
     }
 }
 
-void update_heal_tint(ecs::Res<quill::app::GameTime> time, ecs::Option<ecs::Res<player::PlayerState>> player,
+void update_heal_tint(ecs::Res<app::GameTime> time, ecs::Option<ecs::Res<player::PlayerState>> player,
                       ecs::Query<ui::BackgroundGradient&, ecs::With<HealTint>> tints, ecs::Local<HealWatch> watch) {
     const auto strength = heal_strength(*watch, player ? player->health : player::FULL_HEALTH, static_cast<float>(time->delta));
     if (!strength) return;

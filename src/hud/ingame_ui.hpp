@@ -27,6 +27,7 @@
 #include "messages/bots.hpp"
 #include "ngui/screen.hpp"
 #include "player/controls.hpp"
+#include "shell/engine.hpp"
 #include "shell/launch_options.hpp"
 #include "shell/module.hpp"
 #include "shell/paths.hpp"
@@ -34,7 +35,6 @@
 
 namespace ingame_ui {
 
-namespace ecs = quill::ecs;
 
 // The spawned screens of this match (scene resources); none when the layout is missing.
 struct IngameScreen {
@@ -152,11 +152,11 @@ void override_arena_texts(ArenaTexts& texts, std::string_view pieces);
 
 // ---- systems --------------------------------------------------------------------------------------
 
-void spawn_ingame_hud(ecs::Commands commands, ecs::Res<quill::assets::AssetServer> server,
+void spawn_ingame_hud(ecs::Commands commands, ecs::Res<assets::AssetServer> server,
                       ecs::Res<paths::DataDir> data_dir, ecs::Res<launch::LaunchOptions> options);
 void resolve_hud_nodes(ecs::Query<ecs::Entity, ngui::NguiScreen&, ecs::Added<ngui::NguiScreen>> screens,
                        ecs::Commands commands);
-void anchor_hud_to_window(ecs::Res<quill::window::WindowSize> window, ecs::Query<ngui::NguiScreen&, const HudNodes&> screens,
+void anchor_hud_to_window(ecs::Res<window::WindowSize> window, ecs::Query<ngui::NguiScreen&, const HudNodes&> screens,
                           ecs::Local<std::optional<std::pair<std::uint32_t, std::uint32_t>>> applied);
 
 using HudScreens = ecs::Query<ngui::NguiScreen&, HudNodes&>;
@@ -169,7 +169,7 @@ void update_ingame_hud(ecs::Res<IngameScreen> hud, HudScreens screens,
                        ecs::Option<ecs::Res<player::PlayerState>> player,
                        ecs::Option<ecs::Res<weapons::ActiveLoadout>> loadout, ecs::Res<results::MatchOver> over,
                        ecs::Res<HudHidden> hidden, ecs::Res<paths::DataDir> data_dir,
-                       ecs::Res<quill::assets::AssetServer> server, ecs::Res<quill::app::GameTime> time,
+                       ecs::Res<assets::AssetServer> server, ecs::Res<app::GameTime> time,
                        ecs::Local<std::optional<float>> shown_health, ecs::Commands commands);
 void update_protection_bar(ecs::Res<IngameScreen> hud, HudScreens screens, ecs::Option<ecs::Res<player::PlayerState>> player);
 void update_hud_wallet(ecs::Res<IngameScreen> hud, HudScreens screens, ecs::Res<wallet::Wallet> wallet,
@@ -179,7 +179,7 @@ struct PendingCap {
     ngui::ImageHandle image;
 };
 void update_key_tips(ecs::Res<IngameScreen> hud, HudScreens screens, ecs::Res<controls::Controls> controls,
-                     ecs::Res<quill::assets::AssetServer> server, ecs::Res<quill::assets::Assets<quill::assets::Image>> images,
+                     ecs::Res<assets::AssetServer> server, ecs::Res<assets::Assets<assets::Image>> images,
                      ecs::Local<std::vector<PendingCap>> pending);
 
 struct Spinner {
@@ -190,8 +190,8 @@ struct Spinner {
 void animate_loading_spinner(ecs::Res<IngameScreen> hud, HudScreens screens,
                              ecs::Option<ecs::Res<weapons::ActiveLoadout>> loadout,
                              ecs::Option<ecs::Res<player::PlayerState>> player, ecs::Res<paths::DataDir> data_dir,
-                             ecs::Res<quill::assets::AssetServer> server,
-                             ecs::ResMut<quill::assets::Assets<quill::assets::Image>> images, ecs::Local<Spinner> spinner);
+                             ecs::Res<assets::AssetServer> server,
+                             ecs::ResMut<assets::Assets<assets::Image>> images, ecs::Local<Spinner> spinner);
 void update_wave_messages(ecs::Res<IngameScreen> hud, HudScreens screens, ecs::Option<ecs::Res<bots::Wave>> wave,
                           ecs::Option<ecs::Res<player::PlayerState>> player, ecs::Res<launch::LaunchOptions> options,
                           ecs::Local<std::string> applied);
@@ -202,7 +202,7 @@ void update_arena_labels(ecs::Res<ArenaScreen> arena, ecs::Query<ngui::NguiScree
 
 // TRWK_NOHUD: every root UI node and the first-person model hidden, every frame.
 void hide_hud_from_env(ecs::Res<launch::LaunchOptions> options,
-                       ecs::Query<ecs::Entity, ecs::With<quill::ui::Node>, ecs::Without<ecs::Parent>> roots,
+                       ecs::Query<ecs::Entity, ecs::With<ui::Node>, ecs::Without<ecs::Parent>> roots,
                        ecs::Query<ecs::Entity, ecs::With<weapons::ViewModel>> view_model, ecs::Commands commands);
 
 // HudHidden reset, the screens at Startup and the HUD's chain in Update; hide_hud_from_env beside it.

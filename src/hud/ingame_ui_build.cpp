@@ -3,12 +3,13 @@
 
 #include "hud/ingame_ui.hpp"
 #include "match/frame_phases.hpp"
+#include "shell/engine.hpp"
 #include "shell/scene.hpp"
 #include "shell/scene_state.hpp"
 
 namespace ingame_ui {
 
-void spawn_ingame_hud(ecs::Commands commands, ecs::Res<quill::assets::AssetServer> server, ecs::Res<paths::DataDir> data_dir,
+void spawn_ingame_hud(ecs::Commands commands, ecs::Res<assets::AssetServer> server, ecs::Res<paths::DataDir> data_dir,
                       ecs::Res<launch::LaunchOptions> options) {
     const auto hud = ngui::spawn_ngui_screen(commands, *server, data_dir->path, "ingame");
     if (!hud) spdlog::warn("no exported in-match HUD (run export_ngui.py resources.assets InGameGUI ingame)");
@@ -18,7 +19,7 @@ void spawn_ingame_hud(ecs::Commands commands, ecs::Res<quill::assets::AssetServe
 }
 
 void hide_hud_from_env(ecs::Res<launch::LaunchOptions> options,
-                       ecs::Query<ecs::Entity, ecs::With<quill::ui::Node>, ecs::Without<ecs::Parent>> roots,
+                       ecs::Query<ecs::Entity, ecs::With<ui::Node>, ecs::Without<ecs::Parent>> roots,
                        ecs::Query<ecs::Entity, ecs::With<weapons::ViewModel>> view_model, ecs::Commands commands) {
     if (!options->no_hud) return;
     for (auto [entity] : roots) commands.insert(entity, ecs::Visibility::Hidden);

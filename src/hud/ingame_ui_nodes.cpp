@@ -4,6 +4,7 @@
 
 #include "hud/ingame_ui.hpp"
 #include "ngui/node_methods.hpp"
+#include "shell/engine.hpp"
 
 namespace ingame_ui {
 namespace {
@@ -202,7 +203,7 @@ void resolve_hud_nodes(ecs::Query<ecs::Entity, NguiScreen&, ecs::Added<NguiScree
         if (auto nodes = resolve_hud_screen(*screen)) commands.insert(entity, std::move(*nodes));
 }
 
-void anchor_hud_to_window(ecs::Res<quill::window::WindowSize> window, ecs::Query<NguiScreen&, const HudNodes&> screens,
+void anchor_hud_to_window(ecs::Res<window::WindowSize> window, ecs::Query<NguiScreen&, const HudNodes&> screens,
                           ecs::Local<std::optional<std::pair<std::uint32_t, std::uint32_t>>> applied) {
     // The UI works in the window's drawable pixels, so the scale factor is 1.
     const std::pair size{window->width, window->height};

@@ -10,6 +10,7 @@
 #include "hud/ingame_ui.hpp"
 #include "ngui/node_methods.hpp"
 #include "shell/digits.hpp"
+#include "shell/engine.hpp"
 
 namespace ingame_ui {
 namespace {
@@ -29,7 +30,7 @@ void set_text_if(NguiScreen& screen, std::optional<std::size_t> node, std::strin
 }
 
 void show_weapon_icons(NguiScreen& screen, HudNodes& nodes, std::span<const weapons::WeaponSlot> slots,
-                       const std::filesystem::path& data_dir, const quill::assets::AssetServer& server) {
+                       const std::filesystem::path& data_dir, const assets::AssetServer& server) {
     std::vector<std::string> ids;
     for (const auto& slot : slots) ids.push_back(slot.id);
     if (ids == nodes.shown_weapon_ids) return;
@@ -39,7 +40,7 @@ void show_weapon_icons(NguiScreen& screen, HudNodes& nodes, std::span<const weap
         const std::string path = fmt::format("weapons/{}/icon.png", ids[i]);
         std::error_code error;
         if (!std::filesystem::exists(data_dir / path, error)) continue;
-        screen.image_overrides.insert_or_assign(*icon, server.load<quill::assets::Image>(path));
+        screen.image_overrides.insert_or_assign(*icon, server.load<assets::Image>(path));
         screen.dirty = true;
     }
     nodes.shown_weapon_ids = std::move(ids);
@@ -89,7 +90,7 @@ std::string hud_count(std::uint64_t count) {
 void update_ingame_hud(ecs::Res<IngameScreen> hud, HudScreens screens, ecs::Option<ecs::Res<player::PlayerState>> player,
                        ecs::Option<ecs::Res<weapons::ActiveLoadout>> loadout, ecs::Res<results::MatchOver> over,
                        ecs::Res<HudHidden> hidden, ecs::Res<paths::DataDir> data_dir,
-                       ecs::Res<quill::assets::AssetServer> server, ecs::Res<quill::app::GameTime> time,
+                       ecs::Res<assets::AssetServer> server, ecs::Res<app::GameTime> time,
                        ecs::Local<std::optional<float>> shown_health, ecs::Commands commands) {
     auto found = hud_screen(*hud, screens);
     if (!found) return;
@@ -155,7 +156,7 @@ void update_hud_wallet(ecs::Res<IngameScreen> hud, HudScreens screens, ecs::Res<
 }
 
 void update_key_tips(ecs::Res<IngameScreen> hud, HudScreens screens, ecs::Res<controls::Controls> controls,
-                     ecs::Res<quill::assets::AssetServer> server, ecs::Res<quill::assets::Assets<quill::assets::Image>> images,
+                     ecs::Res<assets::AssetServer> server, ecs::Res<assets::Assets<assets::Image>> images,
                      ecs::Local<std::vector<PendingCap>> pending) {
     auto found = hud_screen(*hud, screens);
     if (!found) return;
@@ -167,7 +168,7 @@ void update_key_tips(ecs::Res<IngameScreen> hud, HudScreens screens, ecs::Res<co
         NguiScreen& screen = *screen_mut;
         const auto& tips = nodes_mut.read().key_tips;
         for (std::size_t i = 0; i < tips.size(); ++i) {
-            auto image = server->load<quill::assets::Image>(fmt::format("ui/keys/kb_{}.png", names[i]));
+            auto image = server->load<assets::Image>(fmt::format("ui/keys/kb_{}.png", names[i]));
             screen.image_overrides.insert_or_assign(tips[i].node, image);
             screen.dirty = true;
             // Only the newest cap of a node sizes it: an older load finishing late must not.
@@ -178,7 +179,7 @@ void update_key_tips(ecs::Res<IngameScreen> hud, HudScreens screens, ecs::Res<co
     }
     if (pending->empty()) return;
     std::erase_if(*pending, [&](const PendingCap& cap) {
-        if (server->load_state(cap.image) == quill::assets::LoadState::Failed) return true;
+        if (server->load_state(cap.image) == assets::LoadState::Failed) return true;
         const auto* image = images->get(cap.image);
         if (!image) return false;
         ngui::set_size(*screen_mut, cap.node, {static_cast<float>(image->width), static_cast<float>(image->height)});

@@ -9,6 +9,7 @@
 #include "ngui/node_methods.hpp"
 #include "player/player_audio.hpp"
 #include "shell/digits.hpp"
+#include "shell/engine.hpp"
 
 namespace ingame_ui {
 namespace {
@@ -31,14 +32,14 @@ void set_first_text(NguiScreen& screen, std::string_view name, const std::string
 }
 
 // The spinner's 49 frames from the loaded source; empty while it is not loaded or not usable.
-std::vector<ngui::ImageHandle> make_spinner_frames(const quill::assets::Image& source,
-                                                   quill::assets::Assets<quill::assets::Image>& images) {
+std::vector<ngui::ImageHandle> make_spinner_frames(const assets::Image& source,
+                                                   assets::Assets<assets::Image>& images) {
     std::vector<ngui::ImageHandle> frames;
     if (source.texel_size() != 4) return frames;
     for (std::uint32_t k = 0; k <= SPINNER_STEPS; ++k) {
         auto texels = spinner_texels(source.data, source.width, source.height, k);
         if (!texels) return {};
-        quill::assets::Image frame;
+        assets::Image frame;
         frame.width = source.width;
         frame.height = source.height;
         frame.format = source.format;
@@ -117,13 +118,13 @@ void override_arena_texts(ArenaTexts& texts, std::string_view pieces) {
 
 void animate_loading_spinner(ecs::Res<IngameScreen> hud, HudScreens screens, ecs::Option<ecs::Res<weapons::ActiveLoadout>> loadout,
                              ecs::Option<ecs::Res<player::PlayerState>> player, ecs::Res<paths::DataDir> data_dir,
-                             ecs::Res<quill::assets::AssetServer> server,
-                             ecs::ResMut<quill::assets::Assets<quill::assets::Image>> images, ecs::Local<Spinner> spinner) {
+                             ecs::Res<assets::AssetServer> server,
+                             ecs::ResMut<assets::Assets<assets::Image>> images, ecs::Local<Spinner> spinner) {
     auto found = hud_screen(*hud, screens);
     if (!found) return;
     if (spinner->frames.empty()) {
         if (!spinner->source)
-            spinner->source = server->load<quill::assets::Image>(
+            spinner->source = server->load<assets::Image>(
                 ngui::find_ngui_texture(data_dir->path, "ingame", "loading_kruzhok"));
         const auto* source = images.read().get(*spinner->source);
         if (!source) return;

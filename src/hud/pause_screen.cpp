@@ -6,6 +6,7 @@
 #include "frontend/menu_scene.hpp"
 #include "match/frame_phases.hpp"
 #include "ngui/node_methods.hpp"
+#include "shell/engine.hpp"
 #include "shell/match_start.hpp"
 #include "shell/scene.hpp"
 #include "shell/scene_state.hpp"
@@ -68,7 +69,7 @@ void prepare_pause_buttons(NguiScreen& screen) {
     }
 }
 
-void spawn_pause_screen(ecs::Commands commands, ecs::Res<quill::assets::AssetServer> server, ecs::Res<paths::DataDir> data_dir) {
+void spawn_pause_screen(ecs::Commands commands, ecs::Res<assets::AssetServer> server, ecs::Res<paths::DataDir> data_dir) {
     const auto screen = ngui::spawn_ngui_screen(commands, *server, data_dir->path, "pause");
     if (screen) commands.insert(*screen, ecs::Visibility::Hidden);
     scene::insert_scene_resource(commands, PauseScreen{screen});
@@ -87,11 +88,11 @@ void prepare_pause_panel(ecs::Query<NguiScreen&, ecs::Added<NguiScreen>> screens
     }
 }
 
-void toggle_pause(ecs::Res<quill::window::KeyboardInput> keys, ecs::MessageReader<ngui::NguiClick> clicks,
+void toggle_pause(ecs::Res<window::KeyboardInput> keys, ecs::MessageReader<ngui::NguiClick> clicks,
                   ecs::Res<results::MatchOver> over, ecs::Res<results::Loading> loading,
-                  ecs::Option<ecs::Res<settings_ui::Rebinding>> rebinding, ecs::Res<quill::app::FrameCount> frame,
-                  ecs::ResMut<quill::app::GameTime> game_time, ecs::Res<launch::LaunchOptions> options,
-                  ecs::ResMut<Paused> paused, ecs::Option<ecs::ResMut<quill::window::CursorOptions>> cursor,
+                  ecs::Option<ecs::Res<settings_ui::Rebinding>> rebinding, ecs::Res<app::FrameCount> frame,
+                  ecs::ResMut<app::GameTime> game_time, ecs::Res<launch::LaunchOptions> options,
+                  ecs::ResMut<Paused> paused, ecs::Option<ecs::ResMut<window::CursorOptions>> cursor,
                   ecs::Option<ecs::Res<PauseScreen>> pause_screen, ecs::Query<NguiScreen&> screens,
                   ecs::Local<PauseFlow> flow, ecs::Commands commands) {
     const auto& frame_clicks = clicks.read();
@@ -111,7 +112,7 @@ void toggle_pause(ecs::Res<quill::window::KeyboardInput> keys, ecs::MessageReade
         named.push_back(PauseClick{click.name, pause_entity == click.screen});
         if (click.name == "BtnQuit") scene::start_match(*options, std::nullopt, false, std::nullopt);
     }
-    const bool escape = quill::window::was_just_pressed(*keys, quill::window::KeyCode::Escape);
+    const bool escape = window::was_just_pressed(*keys, window::KeyCode::Escape);
     const auto next = requested_pause_state(flow->state, PauseInput{escape, from_env, named});
     if (!next) return;
     flow->state = *next;
@@ -119,7 +120,7 @@ void toggle_pause(ecs::Res<quill::window::KeyboardInput> keys, ecs::MessageReade
     paused->paused = !running;
     game_time->paused = !running;
     if (cursor)
-        *cursor = quill::window::CursorOptions{running ? quill::window::CursorGrabMode::Locked : quill::window::CursorGrabMode::None,
+        *cursor = window::CursorOptions{running ? window::CursorGrabMode::Locked : window::CursorGrabMode::None,
                                                !running};
     if (pause_entity)
         commands.insert(*pause_entity, *next == PauseState::Settings ? ecs::Visibility::Inherited : ecs::Visibility::Hidden);

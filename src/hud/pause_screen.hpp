@@ -17,6 +17,7 @@
 #include "match/match_state.hpp"
 #include "ngui/screen.hpp"
 #include "player/controls.hpp"
+#include "shell/engine.hpp"
 #include "shell/launch_options.hpp"
 #include "shell/module.hpp"
 #include "shell/paths.hpp"
@@ -25,7 +26,6 @@
 
 namespace pause_screen {
 
-namespace ecs = quill::ecs;
 
 // The "pause" settings screen of this match (a scene resource); none when its layout is missing.
 struct PauseScreen {
@@ -50,7 +50,7 @@ std::optional<PauseState> requested_pause_state(PauseState state, const PauseInp
 // The pause panel's own buttons in one column (resume, settings, quit), the rest hidden.
 void prepare_pause_buttons(ngui::NguiScreen& screen);
 
-void spawn_pause_screen(ecs::Commands commands, ecs::Res<quill::assets::AssetServer> server, ecs::Res<paths::DataDir> data_dir);
+void spawn_pause_screen(ecs::Commands commands, ecs::Res<assets::AssetServer> server, ecs::Res<paths::DataDir> data_dir);
 void prepare_pause_panel(ecs::Query<ngui::NguiScreen&, ecs::Added<ngui::NguiScreen>> screens,
                          ecs::Res<settings::Settings> settings, ecs::Res<controls::Controls> controls,
                          ecs::Res<launch::LaunchOptions> options);
@@ -61,11 +61,11 @@ struct PauseFlow {
 };
 // Nothing changes once the match is over or while the player's death is being shown, and not in
 // a frame that a key rebinding takes or ends.
-void toggle_pause(ecs::Res<quill::window::KeyboardInput> keys, ecs::MessageReader<ngui::NguiClick> clicks,
+void toggle_pause(ecs::Res<window::KeyboardInput> keys, ecs::MessageReader<ngui::NguiClick> clicks,
                   ecs::Res<results::MatchOver> over, ecs::Res<results::Loading> loading,
-                  ecs::Option<ecs::Res<settings_ui::Rebinding>> rebinding, ecs::Res<quill::app::FrameCount> frame,
-                  ecs::ResMut<quill::app::GameTime> game_time, ecs::Res<launch::LaunchOptions> options,
-                  ecs::ResMut<Paused> paused, ecs::Option<ecs::ResMut<quill::window::CursorOptions>> cursor,
+                  ecs::Option<ecs::Res<settings_ui::Rebinding>> rebinding, ecs::Res<app::FrameCount> frame,
+                  ecs::ResMut<app::GameTime> game_time, ecs::Res<launch::LaunchOptions> options,
+                  ecs::ResMut<Paused> paused, ecs::Option<ecs::ResMut<window::CursorOptions>> cursor,
                   ecs::Option<ecs::Res<PauseScreen>> pause_screen, ecs::Query<ngui::NguiScreen&> screens,
                   ecs::Local<PauseFlow> flow, ecs::Commands commands);
 

@@ -13,12 +13,12 @@
 #include "match/frame_phases.hpp"
 #include "player/player_audio.hpp"
 #include "shell/digits.hpp"
+#include "shell/engine.hpp"
 #include "shell/scene.hpp"
 
 namespace plain_hud {
 namespace {
 
-namespace ui = quill::ui;
 using Corner = Panel::Corner;
 
 constexpr glm::vec4 PANEL_BACK{0.0f, 0.0f, 0.0f, 0.45f};

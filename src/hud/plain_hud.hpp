@@ -18,13 +18,13 @@
 #include "engine/ui/ui.hpp"
 #include "match/match_state.hpp"
 #include "messages/bots.hpp"
+#include "shell/engine.hpp"
 #include "shell/launch_options.hpp"
 #include "shell/module.hpp"
 #include "shell/paths.hpp"
 
 namespace plain_hud {
 
-namespace ecs = quill::ecs;
 
 struct PlainHud {};
 struct PlainNode {};  // on every node of the plain HUD
@@ -59,17 +59,17 @@ void update_plain_hud(ecs::Option<ecs::Res<weapons::ActiveLoadout>> loadout, ecs
                       ecs::Res<ingame_ui::HudHidden> hidden, ecs::Res<launch::LaunchOptions> options,
                       ecs::Query<ecs::Visibility&, ecs::With<PlainHud>> roots,
                       ecs::Query<ecs::Visibility&, ecs::With<ArenaBox>> arena_boxes,
-                      ecs::Query<quill::ui::Node&, ecs::With<HealthFill>> fills,
-                      ecs::Query<quill::ui::Text&, ecs::Without<ArenaLabel>, ecs::With<HealthLabel>> health_labels,
-                      ecs::Query<quill::ui::Text&, ecs::With<AmmoLabel>> ammo_labels,
-                      ecs::Query<quill::ui::Text&, ecs::With<ArenaLabel>> arena_labels,
-                      ecs::Query<const Slot&, quill::ui::Node&, quill::ui::BackgroundColor&> slots);
+                      ecs::Query<ui::Node&, ecs::With<HealthFill>> fills,
+                      ecs::Query<ui::Text&, ecs::Without<ArenaLabel>, ecs::With<HealthLabel>> health_labels,
+                      ecs::Query<ui::Text&, ecs::With<AmmoLabel>> ammo_labels,
+                      ecs::Query<ui::Text&, ecs::With<ArenaLabel>> arena_labels,
+                      ecs::Query<const Slot&, ui::Node&, ui::BackgroundColor&> slots);
 // Sizes and places every panel around its children's measured boxes when a text or a shown
 // slot changed.
-using HudBoxes = ecs::Query<ecs::Entity, quill::ui::Node&, const quill::ui::Text*, const Panel*, const ecs::Children*,
+using HudBoxes = ecs::Query<ecs::Entity, ui::Node&, const ui::Text*, const Panel*, const ecs::Children*,
                             ecs::With<PlainNode>>;
 void arrange_plain_hud(HudBoxes boxes, ecs::Local<std::string> arranged,
-                       ecs::Local<std::shared_ptr<quill::ui::FontLibrary>> fonts);
+                       ecs::Local<std::shared_ptr<ui::FontLibrary>> fonts);
 
 void add_plain_hud_systems(ecs::World& world);
 

@@ -14,6 +14,7 @@
 #include "match/frame_phases.hpp"
 #include "ngui/node_methods.hpp"
 #include "player/player_audio.hpp"
+#include "shell/engine.hpp"
 #include "shell/match_start.hpp"
 #include "shell/digits.hpp"
 #include "shell/scene_state.hpp"
@@ -21,7 +22,6 @@
 namespace results {
 namespace {
 
-namespace ui = quill::ui;
 using ngui::NguiScreen;
 
 constexpr std::array<std::string_view, 3> RESULT_GROUPS{"BottomLine", "ArenaResults", "BottomLeftCorner"};
@@ -89,13 +89,13 @@ void fill_results(NguiScreen& screen, std::uint32_t waves, std::int32_t kills, s
     set_first_text(screen, "BEST SCORE VAL", digits::group_digits(best));
 }
 
-void spawn_results_screen(ecs::Commands commands, ecs::Res<quill::assets::AssetServer> server, ecs::Res<paths::DataDir> data_dir) {
+void spawn_results_screen(ecs::Commands commands, ecs::Res<assets::AssetServer> server, ecs::Res<paths::DataDir> data_dir) {
     const auto screen = ngui::spawn_ngui_screen(commands, *server, data_dir->path, "results");
     if (screen) commands.insert(*screen, ecs::Visibility::Hidden);
     scene::insert_scene_resource(commands, ResultsScreen{screen});
 }
 
-void die_from_env(ecs::Res<launch::LaunchOptions> options, ecs::Res<quill::app::GameTime> time,
+void die_from_env(ecs::Res<launch::LaunchOptions> options, ecs::Res<app::GameTime> time,
                   ecs::Option<ecs::ResMut<player::PlayerState>> player, ecs::Local<bool> fired) {
     if (!options->die || *fired || !player || !(time->elapsed > *options->die)) return;
     *fired = true;
@@ -107,10 +107,10 @@ void hide_results_shop_buttons(ecs::Query<NguiScreen&, ecs::Added<NguiScreen>> s
         if (!screen.read().nodes.empty() && screen.read().nodes.front().name == "UI Root (2D)") prepare_results_screen(*screen);
 }
 
-void player_died(ecs::Res<quill::app::RealTime> real_time, ecs::ResMut<quill::app::GameTime> game_time,
+void player_died(ecs::Res<app::RealTime> real_time, ecs::ResMut<app::GameTime> game_time,
                  ecs::Option<ecs::Res<player::PlayerState>> player, ecs::Res<MatchOver> over, ecs::ResMut<Loading> loading,
                  ecs::Option<ecs::Res<ResultsScreen>> results, ecs::Res<launch::LaunchOptions> options,
-                 ecs::Query<NguiScreen&> screens, ecs::Option<ecs::ResMut<quill::window::CursorOptions>> cursor,
+                 ecs::Query<NguiScreen&> screens, ecs::Option<ecs::ResMut<window::CursorOptions>> cursor,
                  ecs::Query<ecs::Entity, ecs::With<weapons::ViewModel>> view_model, OtherRoots roots,
                  ecs::Local<std::shared_ptr<ui::FontLibrary>> fonts, ecs::Commands commands) {
     if (over->over || !player || player->health > 0.0f || options->nobots || player::is_team_fight(*options)) return;
@@ -127,7 +127,7 @@ void player_died(ecs::Res<quill::app::RealTime> real_time, ecs::ResMut<quill::ap
     spawn_caption(commands, **fonts);
     for (auto [entity] : roots) commands.insert(entity, ecs::Visibility::Hidden);
     for (auto [entity] : view_model) commands.insert(entity, ecs::Visibility::Hidden);
-    if (cursor) *cursor = quill::window::CursorOptions{quill::window::CursorGrabMode::None, true};
+    if (cursor) *cursor = window::CursorOptions{window::CursorGrabMode::None, true};
     game_time->paused = true;
 }
 

@@ -23,6 +23,7 @@
 #include "match/match_state.hpp"
 #include "messages/bots.hpp"
 #include "ngui/screen.hpp"
+#include "shell/engine.hpp"
 #include "shell/launch_options.hpp"
 #include "shell/module.hpp"
 #include "shell/paths.hpp"
@@ -32,7 +33,6 @@
 
 namespace results {
 
-namespace ecs = quill::ecs;
 
 inline constexpr float LOADING_SECONDS = 0.8f;  // real time the caption shows
 
@@ -59,21 +59,21 @@ void prepare_results_screen(ngui::NguiScreen& screen);
 // The result groups shown and their labels filled.
 void fill_results(ngui::NguiScreen& screen, std::uint32_t waves, std::int32_t kills, std::int32_t score, std::int32_t best);
 
-void spawn_results_screen(ecs::Commands commands, ecs::Res<quill::assets::AssetServer> server,
+void spawn_results_screen(ecs::Commands commands, ecs::Res<assets::AssetServer> server,
                           ecs::Res<paths::DataDir> data_dir);
-void die_from_env(ecs::Res<launch::LaunchOptions> options, ecs::Res<quill::app::GameTime> time,
+void die_from_env(ecs::Res<launch::LaunchOptions> options, ecs::Res<app::GameTime> time,
                   ecs::Option<ecs::ResMut<player::PlayerState>> player, ecs::Local<bool> fired);
 void hide_results_shop_buttons(ecs::Query<ngui::NguiScreen&, ecs::Added<ngui::NguiScreen>> screens);
 
 // Every root UI node but the layout screens and the caption.
-using OtherRoots = ecs::Query<ecs::Entity, ecs::With<quill::ui::Node>, ecs::Without<ecs::Parent>,
+using OtherRoots = ecs::Query<ecs::Entity, ecs::With<ui::Node>, ecs::Without<ecs::Parent>,
                               ecs::Without<ngui::NguiScreen>, ecs::Without<LoadingLabel>>;
-void player_died(ecs::Res<quill::app::RealTime> real_time, ecs::ResMut<quill::app::GameTime> game_time,
+void player_died(ecs::Res<app::RealTime> real_time, ecs::ResMut<app::GameTime> game_time,
                  ecs::Option<ecs::Res<player::PlayerState>> player, ecs::Res<MatchOver> over, ecs::ResMut<Loading> loading,
                  ecs::Option<ecs::Res<ResultsScreen>> results, ecs::Res<launch::LaunchOptions> options,
-                 ecs::Query<ngui::NguiScreen&> screens, ecs::Option<ecs::ResMut<quill::window::CursorOptions>> cursor,
+                 ecs::Query<ngui::NguiScreen&> screens, ecs::Option<ecs::ResMut<window::CursorOptions>> cursor,
                  ecs::Query<ecs::Entity, ecs::With<weapons::ViewModel>> view_model, OtherRoots roots,
-                 ecs::Local<std::shared_ptr<quill::ui::FontLibrary>> fonts, ecs::Commands commands);
+                 ecs::Local<std::shared_ptr<ui::FontLibrary>> fonts, ecs::Commands commands);
 void match_over(ecs::Res<Loading> loading, ecs::ResMut<MatchOver> over, ecs::Option<ecs::Res<player::PlayerState>> player,
                 ecs::Option<ecs::Res<bots::Wave>> wave, ecs::Res<scene::CurrentMap> map,
                 ecs::Option<ecs::Res<ResultsScreen>> results, ecs::Query<ngui::NguiScreen&> screens,

@@ -16,35 +16,36 @@
 #include <utility>
 
 #include "engine/ecs/schedule.hpp"
+#include "shell/engine.hpp"
 
 namespace phases {
 
 // The sets; optional, since a scene may have no system in one of them.
-struct Input : quill::ecs::OptionalSystemSet {};
-struct Act : quill::ecs::OptionalSystemSet {};
-struct Resolve : quill::ecs::OptionalSystemSet {};
-struct Present : quill::ecs::OptionalSystemSet {};
-struct Layout : quill::ecs::OptionalSystemSet {};
+struct Input : ecs::OptionalSystemSet {};
+struct Act : ecs::OptionalSystemSet {};
+struct Resolve : ecs::OptionalSystemSet {};
+struct Present : ecs::OptionalSystemSet {};
+struct Layout : ecs::OptionalSystemSet {};
 
 template <class Config>
-quill::ecs::SystemConfigs input(Config&& config) {
-    return quill::ecs::configure(std::forward<Config>(config)).in_set(Input{});
+ecs::SystemConfigs input(Config&& config) {
+    return ecs::configure(std::forward<Config>(config)).in_set(Input{});
 }
 template <class Config>
-quill::ecs::SystemConfigs act(Config&& config) {
-    return quill::ecs::configure(std::forward<Config>(config)).in_set(Act{}).after(Input{});
+ecs::SystemConfigs act(Config&& config) {
+    return ecs::configure(std::forward<Config>(config)).in_set(Act{}).after(Input{});
 }
 template <class Config>
-quill::ecs::SystemConfigs resolve(Config&& config) {
-    return quill::ecs::configure(std::forward<Config>(config)).in_set(Resolve{}).after(Input{}).after(Act{});
+ecs::SystemConfigs resolve(Config&& config) {
+    return ecs::configure(std::forward<Config>(config)).in_set(Resolve{}).after(Input{}).after(Act{});
 }
 template <class Config>
-quill::ecs::SystemConfigs present(Config&& config) {
-    return quill::ecs::configure(std::forward<Config>(config)).in_set(Present{}).after(Input{}).after(Act{}).after(Resolve{});
+ecs::SystemConfigs present(Config&& config) {
+    return ecs::configure(std::forward<Config>(config)).in_set(Present{}).after(Input{}).after(Act{}).after(Resolve{});
 }
 template <class Config>
-quill::ecs::SystemConfigs layout(Config&& config) {
-    return quill::ecs::configure(std::forward<Config>(config))
+ecs::SystemConfigs layout(Config&& config) {
+    return ecs::configure(std::forward<Config>(config))
         .in_set(Layout{})
         .after(Input{})
         .after(Act{})

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "engine/ecs/entity.hpp"
+#include "shell/engine.hpp"
 
 namespace bots {
 
@@ -19,7 +20,7 @@ struct Slow {
 // Damage to a bot or an explosive prop (a message). The reader that owns the target's kind applies it; readers
 // ignore targets without their component.
 struct BotDamage {
-    quill::ecs::Entity target;  // always the owning entity, never a collider
+    ecs::Entity target;  // always the owning entity, never a collider
     std::optional<Slow> slow;   // only from player weapon fire of a slowing weapon
     float amount = 0.0f;        // final hit points: the writer has applied its multipliers
 };
@@ -31,7 +32,7 @@ struct PlayerHit {
 
 // On every hit collider: the entity that takes its damage.
 struct BotPart {
-    quill::ecs::Entity owner;
+    ecs::Entity owner;
 };
 
 // On a hit collider that is a head.

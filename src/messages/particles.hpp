@@ -4,12 +4,13 @@
 #include <string>
 
 #include "engine/ecs/entity.hpp"
+#include "shell/engine.hpp"
 
 namespace particles {
 
 // Restarts the particle emitters below the target (a message).
 struct Burst {
-    quill::ecs::Entity target;
+    ecs::Entity target;
 };
 
 // On the root of a spawned glTF scene: its asset folder relative to the data directory, no trailing slash.

@@ -11,6 +11,7 @@
 #include "engine/core/text.hpp"
 #include "engine/json/json.hpp"
 #include "ngui/ngui.hpp"
+#include "shell/engine.hpp"
 
 namespace quill::json {
 
@@ -94,7 +95,7 @@ std::vector<std::string> sorted_names(const std::filesystem::path& folder) {
     for (auto entry = entries; entry != std::filesystem::directory_iterator(); entry.increment(error)) {
         if (error) break;
         std::string file = entry->path().filename().string();
-        if (quill::core::is_valid_utf8(file)) names.push_back(std::move(file));
+        if (core::is_valid_utf8(file)) names.push_back(std::move(file));
     }
     std::sort(names.begin(), names.end());
     return names;
@@ -102,10 +103,10 @@ std::vector<std::string> sorted_names(const std::filesystem::path& folder) {
 
 }  // namespace
 
-quill::core::Result<Atlases> parse_atlases(std::string_view text) { return quill::json::read_text<Atlases>(text); }
-quill::core::Result<Fonts> parse_fonts(std::string_view text) { return quill::json::read_text<Fonts>(text); }
-quill::core::Result<Filters> parse_filters(std::string_view text) { return quill::json::read_text<Filters>(text); }
-quill::core::Result<Strings> parse_strings(std::string_view text) { return quill::json::read_text<Strings>(text); }
+core::Result<Atlases> parse_atlases(std::string_view text) { return json::read_text<Atlases>(text); }
+core::Result<Fonts> parse_fonts(std::string_view text) { return json::read_text<Fonts>(text); }
+core::Result<Filters> parse_filters(std::string_view text) { return json::read_text<Filters>(text); }
+core::Result<Strings> parse_strings(std::string_view text) { return json::read_text<Strings>(text); }
 
 std::string find_ngui_texture(const std::filesystem::path& data_dir, std::string_view screen, std::string_view name) {
     const std::string folder = "ui/" + std::string(screen) + "/textures";

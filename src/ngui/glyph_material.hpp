@@ -9,6 +9,7 @@
 
 #include "engine/ui/ui.hpp"
 #include "ngui/screen.hpp"
+#include "shell/engine.hpp"
 
 namespace ngui {
 
@@ -34,7 +35,7 @@ struct GlyphMaterial {
 std::string_view glyph_shader();
 
 // The UI material node that draws the glyph.
-quill::ui::UiMaterial glyph_ui_material(const GlyphMaterial& material);
+ui::UiMaterial glyph_ui_material(const GlyphMaterial& material);
 
 // What the shader gives for one filtered page sample (linear colour, coverage) and the block's
 // color: linear colour and the corrected alpha, blended as straight alpha.

@@ -10,12 +10,11 @@
 #include "engine/ecs/hierarchy.hpp"
 #include "ngui/node_methods.hpp"
 #include "ngui/widget_drawing.hpp"
+#include "shell/engine.hpp"
 
 namespace ngui {
 namespace {
 
-namespace ecs = quill::ecs;
-namespace ui = quill::ui;
 
 // Buttons and sliders, but not the thumbs, which move with their slider's value.
 std::vector<bool> served_nodes(const NguiScreen& screen) {

@@ -9,6 +9,7 @@
 
 #include "engine/ecs/entity.hpp"
 #include "ngui/layout_pass.hpp"
+#include "shell/engine.hpp"
 
 namespace ngui {
 
@@ -16,7 +17,7 @@ struct DrawRun;
 
 // On a hit area: the screen entity and the node it serves (an index within the screen's nodes).
 struct Hit {
-    quill::ecs::Entity screen{};
+    ecs::Entity screen{};
     NodeIndex node = 0;
 };
 
@@ -34,7 +35,7 @@ std::optional<glm::vec4> hit_rect(const NguiScreen& screen, std::span<const Node
 
 // Spawns the hit areas that are missing and gives every one its box, z and visibility; logs
 // "hit area {path} {rect}" for the active ones when `trace` is set.
-void draw_hit_areas(NguiScreen& screen, const DrawRun& run, WidgetParts& parts, quill::ecs::Commands& commands,
+void draw_hit_areas(NguiScreen& screen, const DrawRun& run, WidgetParts& parts, ecs::Commands& commands,
                     bool trace);
 
 }  // namespace ngui

@@ -3,13 +3,11 @@
 #include <algorithm>
 
 #include "ngui/image_systems.hpp"
+#include "shell/engine.hpp"
 
 namespace ngui {
 namespace {
 
-namespace assets = quill::assets;
-namespace ecs = quill::ecs;
-namespace ui = quill::ui;
 
 constexpr glm::vec4 WHOLE_UV{0.0f, 0.0f, 1.0f, 1.0f};
 

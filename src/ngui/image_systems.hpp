@@ -13,6 +13,7 @@
 #include "engine/ecs/ecs.hpp"
 #include "engine/ui/ui.hpp"
 #include "ngui/screen.hpp"
+#include "shell/engine.hpp"
 
 namespace ngui {
 
@@ -40,25 +41,25 @@ void convert_texels(std::span<std::uint8_t> rgba, const AlphaTable& table, const
 
 // Converts every atlas and texture image of every screen once it is in the store; an image is
 // converted once, whatever number of screens use it and however many scenes it outlives.
-void convert_atlas_texels(quill::ecs::Query<const NguiScreen&> screens,
-                          quill::ecs::ResMut<quill::assets::Assets<quill::assets::Image>> images,
-                          quill::ecs::Local<AlphaTable> table);
+void convert_atlas_texels(ecs::Query<const NguiScreen&> screens,
+                          ecs::ResMut<assets::Assets<assets::Image>> images,
+                          ecs::Local<AlphaTable> table);
 
 // The part of a W x H image that covers a box of the aspect w / h, centred, unstretched; none
 // for a box or image without area.
-std::optional<quill::ui::TexelRect> cover_rect(glm::vec2 image, glm::vec2 box);
+std::optional<ui::TexelRect> cover_rect(glm::vec2 image, glm::vec2 box);
 
 // The texels a uv rectangle (u, v up from the bottom, width, height) names in a W x H image.
-quill::ui::TexelRect uv_texels(glm::vec4 uv, glm::vec2 image);
+ui::TexelRect uv_texels(glm::vec4 uv, glm::vec2 image);
 
-using ImageWidgets = quill::ecs::Query<quill::ui::ImageNode&, const quill::ui::ComputedNode*>;
+using ImageWidgets = ecs::Query<ui::ImageNode&, const ui::ComputedNode*>;
 
 // Crops each image override to its node's box, once both the image and the box are there.
-void ngui_apply_images(quill::ecs::Query<const NguiScreen&> screens,
-                       quill::ecs::Res<quill::assets::Assets<quill::assets::Image>> images, ImageWidgets widgets);
+void ngui_apply_images(ecs::Query<const NguiScreen&> screens,
+                       ecs::Res<assets::Assets<assets::Image>> images, ImageWidgets widgets);
 
 // Shows the uv part of each texture node's image once it has loaded.
-void ngui_apply_texture_rects(quill::ecs::Query<const NguiScreen&> screens,
-                              quill::ecs::Res<quill::assets::Assets<quill::assets::Image>> images, ImageWidgets widgets);
+void ngui_apply_texture_rects(ecs::Query<const NguiScreen&> screens,
+                              ecs::Res<assets::Assets<assets::Image>> images, ImageWidgets widgets);
 
 }  // namespace ngui

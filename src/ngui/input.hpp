@@ -13,6 +13,7 @@
 #include "engine/window/window.hpp"
 #include "ngui/hit_areas.hpp"
 #include "ngui/screen.hpp"
+#include "shell/engine.hpp"
 #include "shell/launch_options.hpp"
 #include "shell/ui_click.hpp"
 
@@ -20,7 +21,7 @@ namespace ngui {
 
 // A slider's new value (0..1), one message per change.
 struct NguiSlider {
-    quill::ecs::Entity screen{};
+    ecs::Entity screen{};
     std::uint64_t node = 0;
     float value = 0.0f;
 };
@@ -33,38 +34,38 @@ inline constexpr glm::vec4 HOVERED_OVERLAY{1.0f, 1.0f, 1.0f, 0.08f};
 inline constexpr double SCRIPTED_PRESS_START = 3.0;
 
 // While the game holds the cursor (mouse look) the screens do not react to it.
-bool ngui_input_blocked(const quill::window::CursorOptions* cursor);
+bool ngui_input_blocked(const window::CursorOptions* cursor);
 
-using CursorOptionsRes = quill::ecs::Option<quill::ecs::Res<quill::window::CursorOptions>>;
-using ChangedHits = quill::ecs::Query<quill::ecs::Entity, const Hit&, const quill::ui::Interaction&,
-                                      quill::ecs::Changed<quill::ui::Interaction>>;
-using ScreenView = quill::ecs::Query<const NguiScreen&>;
-using ScreenEdit = quill::ecs::Query<NguiScreen&>;
+using CursorOptionsRes = ecs::Option<ecs::Res<window::CursorOptions>>;
+using ChangedHits = ecs::Query<ecs::Entity, const Hit&, const ui::Interaction&,
+                                      ecs::Changed<ui::Interaction>>;
+using ScreenView = ecs::Query<const NguiScreen&>;
+using ScreenEdit = ecs::Query<NguiScreen&>;
 
 // A hit area pressed by a left press sends NguiClick and logs "ngui click: {path}". `press_seen`
 // holds whether the left button went down in the frame the picking last ran.
-void ngui_click(quill::ecs::Res<quill::window::MouseButtonInput> buttons, CursorOptionsRes cursor, ChangedHits hits,
-                ScreenView screens, quill::ecs::MessageWriter<NguiClick> clicks, quill::ecs::Local<bool> press_seen);
+void ngui_click(ecs::Res<window::MouseButtonInput> buttons, CursorOptionsRes cursor, ChangedHits hits,
+                ScreenView screens, ecs::MessageWriter<NguiClick> clicks, ecs::Local<bool> press_seen);
 
 // A pressed slider's value follows the cursor (also while input is blocked).
-void ngui_slider_drag(quill::ecs::Query<const Hit&, const quill::ui::Interaction&, const quill::ui::RelativeCursorPosition&> hits,
-                      ScreenEdit screens, quill::ecs::MessageWriter<NguiSlider> sliders);
+void ngui_slider_drag(ecs::Query<const Hit&, const ui::Interaction&, const ui::RelativeCursorPosition&> hits,
+                      ScreenEdit screens, ecs::MessageWriter<NguiSlider> sliders);
 
 // The colour a tweened node had when its button was first handled, per (screen, node).
-using BaseColours = std::map<std::pair<quill::ecs::Entity, std::size_t>, Colour>;
+using BaseColours = std::map<std::pair<ecs::Entity, std::size_t>, Colour>;
 
 // Movers, shown and hidden nodes and colour tweens of the hit areas whose state changed.
-void ngui_press(CursorOptionsRes cursor, ChangedHits hits, ScreenEdit screens, quill::ecs::Local<BaseColours> base_colours);
+void ngui_press(CursorOptionsRes cursor, ChangedHits hits, ScreenEdit screens, ecs::Local<BaseColours> base_colours);
 
-using Overlays = quill::ecs::Query<const Hit&, const quill::ui::Interaction&, quill::ui::BackgroundColor&>;
+using Overlays = ecs::Query<const Hit&, const ui::Interaction&, ui::BackgroundColor&>;
 
 // The white (hovered) or black (pressed) overlay of plain buttons and sliders.
 void ngui_button_highlight(CursorOptionsRes cursor, ChangedHits hits, Overlays overlays, ScreenView screens,
-                           quill::ecs::Local<bool> was_blocked);
+                           ecs::Local<bool> was_blocked);
 
 // TRWK_PRESS: the hit areas of the named nodes held pressed from SCRIPTED_PRESS_START on.
-void ngui_press_from_env(quill::ecs::Option<quill::ecs::Res<launch::LaunchOptions>> options,
-                         quill::ecs::Option<quill::ecs::Res<quill::app::GameTime>> time,
-                         quill::ecs::Query<const Hit&, quill::ui::Interaction&> hits, ScreenView screens);
+void ngui_press_from_env(ecs::Option<ecs::Res<launch::LaunchOptions>> options,
+                         ecs::Option<ecs::Res<app::GameTime>> time,
+                         ecs::Query<const Hit&, ui::Interaction&> hits, ScreenView screens);
 
 }  // namespace ngui

@@ -7,13 +7,11 @@
 #include "engine/core/log.hpp"
 #include "ngui/input.hpp"
 #include "ngui/node_methods.hpp"
+#include "shell/engine.hpp"
 
 namespace ngui {
 namespace {
 
-namespace ecs = quill::ecs;
-namespace ui = quill::ui;
-namespace window = quill::window;
 
 constexpr window::MouseButton LEFT{window::MouseButtonKind::Left, 0};
 // A slider moved by less than this stays where it is, so a held, still slider costs nothing.
@@ -70,7 +68,7 @@ void ngui_slider_drag(ecs::Query<const Hit&, const ui::Interaction&, const ui::R
     }
 }
 
-void ngui_press_from_env(ecs::Option<ecs::Res<launch::LaunchOptions>> options, ecs::Option<ecs::Res<quill::app::GameTime>> time,
+void ngui_press_from_env(ecs::Option<ecs::Res<launch::LaunchOptions>> options, ecs::Option<ecs::Res<app::GameTime>> time,
                          ecs::Query<const Hit&, ui::Interaction&> hits, ScreenView screens) {
     if (!options || !options->press || !time || time->elapsed < SCRIPTED_PRESS_START) return;
     const std::vector<std::string_view> names = pressed_names(*options->press);

@@ -2,12 +2,11 @@
 // the overlays of plain buttons.
 #include "ngui/input.hpp"
 #include "ngui/node_methods.hpp"
+#include "shell/engine.hpp"
 
 namespace ngui {
 namespace {
 
-namespace ecs = quill::ecs;
-namespace ui = quill::ui;
 
 void apply_press_def(NguiScreen& screen, const PressDef& press, bool pressed) {
     const std::size_t count = screen.nodes.size();

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "engine/core/numbers.hpp"
+#include "shell/engine.hpp"
 
 namespace ngui {
 namespace {
@@ -154,7 +155,7 @@ float align_factor(Align align, float pivot_x) {
     return pivot_x;
 }
 
-bool is_odd_whole(float value) { return (quill::core::saturating_cast<std::int64_t>(std::round(value)) & 1) != 0; }
+bool is_odd_whole(float value) { return (core::saturating_cast<std::int64_t>(std::round(value)) & 1) != 0; }
 
 // A centred line whose free space and box differ in parity sits half a glyph pixel over, and the
 // box's own fraction of a pixel at the pivot is taken back, so glyphs land on whole texels.

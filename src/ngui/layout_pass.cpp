@@ -10,13 +10,11 @@
 #include "ngui/hit_areas.hpp"
 #include "ngui/node_methods.hpp"
 #include "ngui/widget_drawing.hpp"
+#include "shell/engine.hpp"
 
 namespace ngui {
 namespace {
 
-namespace assets = quill::assets;
-namespace ecs = quill::ecs;
-namespace ui = quill::ui;
 
 // What a node without a parent inherits; a constant, as a temporary built per node stalled too.
 constexpr NodeDrawing TOP_LEVEL{};
@@ -49,7 +47,7 @@ LayoutOverrides layout_overrides(const NguiScreen& screen) {
     return overrides;
 }
 
-glm::vec2 window_size(const quill::window::WindowSize& window) {
+glm::vec2 window_size(const window::WindowSize& window) {
     return {static_cast<float>(window.width), static_cast<float>(window.height)};
 }
 
@@ -97,7 +95,7 @@ std::vector<NodeDrawing> node_drawings(const NguiScreen& screen) {
     return drawings;
 }
 
-void ngui_layout(ecs::Option<ecs::Res<quill::window::WindowSize>> window, ecs::MessageReader<ui::WindowResized> resized,
+void ngui_layout(ecs::Option<ecs::Res<window::WindowSize>> window, ecs::MessageReader<ui::WindowResized> resized,
                  ecs::Option<ecs::Res<launch::LaunchOptions>> options,
                  ecs::Option<ecs::Res<assets::Assets<assets::Image>>> images,
                  ecs::Option<ecs::Res<assets::AssetServer>> server, ecs::Query<ecs::Entity, NguiScreen&> screens,

@@ -16,6 +16,7 @@
 #include "engine/ui/ui.hpp"
 #include "engine/window/window.hpp"
 #include "ngui/screen.hpp"
+#include "shell/engine.hpp"
 #include "shell/launch_options.hpp"
 
 namespace ngui {
@@ -52,17 +53,17 @@ inline glm::vec4 pixel_rect(const glm::vec4& rect, const Canvas& canvas) {
 // A sliced sprite drawn as its border pieces only.
 bool is_hollow_sliced(const SpriteDef& sprite, const SpriteFrame& frame);
 
-using WidgetParts = quill::ecs::Query<quill::ui::Node&, quill::ecs::Visibility&, quill::ui::GlobalZIndex&,
-                                      quill::ui::ImageNode*, const quill::ecs::Children*>;
+using WidgetParts = ecs::Query<ui::Node&, ecs::Visibility&, ui::GlobalZIndex&,
+                                      ui::ImageNode*, const ecs::Children*>;
 
 // Lays out and draws the screens that changed; logs "ngui layout ..." under TRWK_TRACE and the
 // hit areas under TRWK_TRACE_HITS.
-void ngui_layout(quill::ecs::Option<quill::ecs::Res<quill::window::WindowSize>> window,
-                 quill::ecs::MessageReader<quill::ui::WindowResized> resized,
-                 quill::ecs::Option<quill::ecs::Res<launch::LaunchOptions>> options,
-                 quill::ecs::Option<quill::ecs::Res<quill::assets::Assets<quill::assets::Image>>> images,
-                 quill::ecs::Option<quill::ecs::Res<quill::assets::AssetServer>> server,
-                 quill::ecs::Query<quill::ecs::Entity, NguiScreen&> screens, WidgetParts widgets,
-                 quill::ecs::Commands commands);
+void ngui_layout(ecs::Option<ecs::Res<window::WindowSize>> window,
+                 ecs::MessageReader<ui::WindowResized> resized,
+                 ecs::Option<ecs::Res<launch::LaunchOptions>> options,
+                 ecs::Option<ecs::Res<assets::Assets<assets::Image>>> images,
+                 ecs::Option<ecs::Res<assets::AssetServer>> server,
+                 ecs::Query<ecs::Entity, NguiScreen&> screens, WidgetParts widgets,
+                 ecs::Commands commands);
 
 }  // namespace ngui

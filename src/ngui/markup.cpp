@@ -7,6 +7,7 @@
 
 #include "engine/core/utf8.hpp"
 #include "ngui/ngui.hpp"
+#include "shell/engine.hpp"
 
 namespace ngui {
 namespace {
@@ -14,7 +15,7 @@ namespace {
 std::u32string decode(std::string_view text) {
     std::u32string out;
     for (std::size_t at = 0; at < text.size();) {
-        const auto step = quill::core::utf8::decode(text, at);
+        const auto step = core::utf8::decode(text, at);
         out.push_back(step.code);
         at += step.size;
     }

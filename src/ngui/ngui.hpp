@@ -17,6 +17,7 @@
 #include <glm/vec4.hpp>
 
 #include "engine/core/result.hpp"
+#include "shell/engine.hpp"
 
 namespace ngui {
 
@@ -189,7 +190,7 @@ inline constexpr float DEFAULT_CANVAS_HEIGHT = 768.0f;
 // The nodes of ui.json in file order, or the first error. Beyond the record rules it refuses a
 // parent that is no node or that leads back to its child; an anchor target, slider thumb or tween
 // node that is no node reads as absent.
-quill::core::Result<std::vector<NodeDef>> parse_screen_nodes(std::string_view text);
+core::Result<std::vector<NodeDef>> parse_screen_nodes(std::string_view text);
 
 // The first root's manual height, else the default.
 float canvas_height(std::span<const NodeDef> nodes);
@@ -241,10 +242,10 @@ using Fonts = std::map<std::string, FontDef>;
 using Filters = std::map<std::string, TextureFilter>;  // by png file name; absent: Smooth
 using Strings = std::map<std::string, std::string>;
 
-quill::core::Result<Atlases> parse_atlases(std::string_view text);
-quill::core::Result<Fonts> parse_fonts(std::string_view text);
-quill::core::Result<Filters> parse_filters(std::string_view text);
-quill::core::Result<Strings> parse_strings(std::string_view text);
+core::Result<Atlases> parse_atlases(std::string_view text);
+core::Result<Fonts> parse_fonts(std::string_view text);
+core::Result<Filters> parse_filters(std::string_view text);
+core::Result<Strings> parse_strings(std::string_view text);
 
 // The asset path of the loose texture `name` of the screen: "ui/<screen>/textures/" and the first
 // file, in name order, that is `name` + "_" + hex digits + ".png"; else `name` + ".png".

@@ -4,14 +4,14 @@
 #include "ngui/input.hpp"
 #include "ngui/layout_pass.hpp"
 #include "match/frame_phases.hpp"
+#include "shell/engine.hpp"
 #include "shell/scene.hpp"
 #include "shell/scene_state.hpp"
 
 namespace ngui {
 
-namespace ecs = quill::ecs;
 
-void add_ngui_messages(quill::app::App& app) { scene::add_scene_messages<NguiClick, NguiSlider>(app); }
+void add_ngui_messages(app::App& app) { scene::add_scene_messages<NguiClick, NguiSlider>(app); }
 
 // After every screen edit of the frame; the clicks it sends are handled in the next frame's act phase.
 ecs::SystemConfigs ngui_systems() {

@@ -4,18 +4,19 @@
 // clickable).
 #include "engine/app/app.hpp"
 #include "engine/ecs/ecs.hpp"
+#include "shell/engine.hpp"
 #include "shell/module.hpp"
 
 namespace ngui {
 
 // NguiClick and NguiSlider as scene messages.
-void add_ngui_messages(quill::app::App& app);
+void add_ngui_messages(app::App& app);
 
 // The texel conversion, then the layout, then the input and image systems as one unordered group.
-quill::ecs::SystemConfigs ngui_systems();
+ecs::SystemConfigs ngui_systems();
 
 // ngui_systems in the scene's Update.
-void add_ngui_systems(quill::ecs::World& world);
+void add_ngui_systems(ecs::World& world);
 
 inline constexpr modules::Module module{.name = "ngui",
                                         .add_messages = add_ngui_messages,

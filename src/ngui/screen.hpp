@@ -17,10 +17,11 @@
 #include "engine/assets/server.hpp"
 #include "engine/ecs/commands.hpp"
 #include "ngui/ngui.hpp"
+#include "shell/engine.hpp"
 
 namespace ngui {
 
-using ImageHandle = quill::assets::Handle<quill::assets::Image>;
+using ImageHandle = assets::Handle<assets::Image>;
 
 struct LabelCacheEntry {
     std::string text;
@@ -30,8 +31,8 @@ struct LabelCacheEntry {
 
 struct NguiScreen {
     std::vector<NodeDef> nodes;
-    std::vector<std::optional<quill::ecs::Entity>> widget_entities;
-    std::vector<std::optional<quill::ecs::Entity>> hit_entities;
+    std::vector<std::optional<ecs::Entity>> widget_entities;
+    std::vector<std::optional<ecs::Entity>> hit_entities;
     std::map<std::string, std::pair<ImageHandle, AtlasDef>> atlases;
     std::map<std::string, std::pair<ImageHandle, FontDef>> fonts;
     std::map<std::string, ImageHandle> textures;
@@ -54,15 +55,15 @@ struct NguiScreen {
 struct ImageLoading {
     std::string asset_folder;
     Filters filters;
-    const quill::assets::AssetServer* server = nullptr;
+    const assets::AssetServer* server = nullptr;
 };
 
 ImageHandle load_ngui_image(const ImageLoading& loading, std::string_view png);
 
 // Reads ui/<screen>/ and queues the screen entity and its node entities; none (and no message)
 // when ui.json, atlases.json or fonts.json is missing or bad. Logs "ngui screen {}: {} nodes".
-std::optional<quill::ecs::Entity> spawn_ngui_screen(quill::ecs::Commands& commands,
-                                                    const quill::assets::AssetServer& server,
+std::optional<ecs::Entity> spawn_ngui_screen(ecs::Commands& commands,
+                                                    const assets::AssetServer& server,
                                                     const std::filesystem::path& data_dir, std::string_view screen);
 
 }  // namespace ngui

@@ -10,19 +10,20 @@
 
 #include "engine/json/json.hpp"
 #include "ngui/ngui.hpp"
+#include "shell/engine.hpp"
 
 namespace ngui::codecs {
 
 // Any JSON number as a 32-bit float, one beyond the float range as an infinity, so that the
 // record can ignore it instead of refusing the whole screen.
 struct WideFloat {
-    static quill::core::Result<float> read(const quill::json::Value& value);
-    static void write(quill::json::Writer& out, float number) { out.value(number); }
+    static core::Result<float> read(const json::Value& value);
+    static void write(json::Writer& out, float number) { out.value(number); }
 };
 
 template <class Record>
-constexpr quill::json::Field<Record, float, WideFloat> wide_float(std::string_view key, float Record::*member) {
-    return {key, member, quill::json::Presence::Required};
+constexpr json::Field<Record, float, WideFloat> wide_float(std::string_view key, float Record::*member) {
+    return {key, member, json::Presence::Required};
 }
 
 // Keeps `fallback` where the file gave no finite number.
@@ -32,10 +33,10 @@ inline void keep_finite(float& number, float fallback) {
 
 // Reads with the record's field table, then drops the numbers the record cannot use.
 template <class T>
-struct FiniteRecord : quill::json::RecordCodec<T> {
-    static quill::core::Result<T> read(const quill::json::Value& value) {
-        auto record = quill::json::RecordCodec<T>::read(value);
-        if (record) quill::json::Codec<T>::keep_finite_fields(*record);
+struct FiniteRecord : json::RecordCodec<T> {
+    static core::Result<T> read(const json::Value& value) {
+        auto record = json::RecordCodec<T>::read(value);
+        if (record) json::Codec<T>::keep_finite_fields(*record);
         return record;
     }
 };

@@ -7,11 +7,12 @@
 
 #include "ngui/ngui.hpp"
 #include "ngui/screen_codecs.hpp"
+#include "shell/engine.hpp"
 
 namespace ngui::codecs {
 
-quill::core::Result<float> WideFloat::read(const quill::json::Value& value) {
-    if (value.kind != quill::json::Kind::Number) return quill::json::invalid_type(value, "f32");
+core::Result<float> WideFloat::read(const json::Value& value) {
+    if (value.kind != json::Kind::Number) return json::invalid_type(value, "f32");
     if (value.is_integer) {
         const auto magnitude = static_cast<float>(value.magnitude);
         return value.negative ? -magnitude : magnitude;
@@ -63,7 +64,6 @@ void Codec<ngui::AspectDef>::write(Writer& out, const ngui::AspectDef& aspect) {
 namespace ngui {
 namespace {
 
-namespace json = quill::json;
 
 // The value of a node's `parent`, for the error's place; the node has read, so it is there.
 const json::Value& parent_value(const json::Value& node) {
@@ -73,7 +73,7 @@ const json::Value& parent_value(const json::Value& node) {
 }
 
 // Every parent names a node, and following parents from any node ends at a top node.
-quill::core::Result<void> check_tree(const std::vector<NodeDef>& nodes, const json::Value& dom) {
+core::Result<void> check_tree(const std::vector<NodeDef>& nodes, const json::Value& dom) {
     const std::size_t count = nodes.size();
     for (std::size_t i = 0; i < count; ++i) {
         if (nodes[i].parent && *nodes[i].parent >= count)
@@ -114,13 +114,13 @@ void drop_dangling_links(std::vector<NodeDef>& nodes) {
 
 }  // namespace
 
-quill::core::Result<std::vector<NodeDef>> parse_screen_nodes(std::string_view text) {
+core::Result<std::vector<NodeDef>> parse_screen_nodes(std::string_view text) {
     auto dom = json::parse(text);
-    if (!dom) return quill::core::fail(dom.error());
+    if (!dom) return core::fail(dom.error());
     auto nodes = json::read<std::vector<NodeDef>>(*dom);
-    if (!nodes) return quill::core::fail(nodes.error());
+    if (!nodes) return core::fail(nodes.error());
     auto tree = check_tree(*nodes, *dom);
-    if (!tree) return quill::core::fail(tree.error());
+    if (!tree) return core::fail(tree.error());
     drop_dangling_links(*nodes);
     return nodes;
 }

@@ -5,20 +5,18 @@
 #include "engine/ecs/hierarchy.hpp"
 #include "engine/ui/ui.hpp"
 #include "ngui/screen.hpp"
+#include "shell/engine.hpp"
 
 namespace ngui {
 namespace {
 
-namespace assets = quill::assets;
-namespace ecs = quill::ecs;
-namespace ui = quill::ui;
 
 constexpr std::string_view INPUT_BLOCKER = "InputBlocker";
 
 // The file's records, or none when it is unreadable or does not parse.
 template <class T>
-std::optional<T> read_records(const std::filesystem::path& path, quill::core::Result<T> (*parse)(std::string_view)) {
-    const auto text = quill::core::read_file(path);
+std::optional<T> read_records(const std::filesystem::path& path, core::Result<T> (*parse)(std::string_view)) {
+    const auto text = core::read_file(path);
     if (!text) return std::nullopt;
     auto records = parse(*text);
     if (!records) return std::nullopt;

@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "ngui/image_systems.hpp"
+#include "shell/engine.hpp"
 
 namespace ngui {
 namespace {
 
-namespace assets = quill::assets;
 
 constexpr float GAMMA = 2.2f;
 // The background the exported screens are assumed to be mixed over, in gamma space.
@@ -40,7 +40,7 @@ bool is_rgba8(assets::TextureFormat format) {
     return format == assets::TextureFormat::Rgba8Unorm || format == assets::TextureFormat::Rgba8UnormSrgb;
 }
 
-using ImageStore = quill::ecs::ResMut<assets::Assets<assets::Image>>;
+using ImageStore = ecs::ResMut<assets::Assets<assets::Image>>;
 
 // Images still loading are tried again on a later run; other formats are left as they are.
 void convert_image(ImageStore& images, const ImageHandle& handle, const AlphaTable& table, const std::optional<SdfParams>& sdf) {
@@ -90,7 +90,7 @@ void convert_texels(std::span<std::uint8_t> rgba, const AlphaTable& table, const
     }
 }
 
-void convert_atlas_texels(quill::ecs::Query<const NguiScreen&> screens, ImageStore images, quill::ecs::Local<AlphaTable> table) {
+void convert_atlas_texels(ecs::Query<const NguiScreen&> screens, ImageStore images, ecs::Local<AlphaTable> table) {
     if (table->empty()) *table = alpha_correction_table();
     for (auto [screen] : screens) {
         const auto sdf = collect_sdf_params(screen.nodes);

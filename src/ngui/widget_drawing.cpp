@@ -13,12 +13,11 @@
 #include "ngui/glyph_material.hpp"
 #include "ngui/label_glyphs.hpp"
 #include "ngui/node_methods.hpp"
+#include "shell/engine.hpp"
 
 namespace ngui {
 namespace {
 
-namespace ecs = quill::ecs;
-namespace ui = quill::ui;
 
 // The exporter's degrees turn the other way round from the UI's clockwise radians.
 constexpr float DEGREES_TO_RADIANS = 0.017453292f;
@@ -141,7 +140,7 @@ struct NewWidget {
 };
 
 bool still_loading(const DrawRun& run, const ImageHandle& image) {
-    return run.server && run.server->load_state(image) == quill::assets::LoadState::Loading;
+    return run.server && run.server->load_state(image) == assets::LoadState::Loading;
 }
 
 NewWidget new_widget(const NguiScreen& screen, const DrawRun& run, const WidgetInputs& in) {
@@ -166,7 +165,7 @@ NewWidget new_widget(const NguiScreen& screen, const DrawRun& run, const WidgetI
 }
 
 // Of the whole part of a positive size.
-bool is_odd(float size) { return (quill::core::saturating_cast<std::int64_t>(size) & 1) != 0; }
+bool is_odd(float size) { return (core::saturating_cast<std::int64_t>(size) & 1) != 0; }
 
 // The box a simple or filled sprite takes inside its rectangle: the atlas's paddings cut off.
 glm::vec4 padded_box(glm::vec4 box, const ResolvedSprite& sprite) {
@@ -343,8 +342,8 @@ bool parts_outdated(NguiScreen& screen, std::size_t index, LabelCacheEntry key, 
 }
 
 LabelCacheEntry whole_pixel_key(std::string text, glm::vec2 size) {
-    return {std::move(text), quill::core::saturating_cast<std::int32_t>(size.x),
-            quill::core::saturating_cast<std::int32_t>(size.y)};
+    return {std::move(text), core::saturating_cast<std::int32_t>(size.x),
+            core::saturating_cast<std::int32_t>(size.y)};
 }
 
 // Rebuilds the pieces when the sprite or the box's whole-pixel size changed since they were made.

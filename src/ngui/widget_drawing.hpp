@@ -4,22 +4,23 @@
 #include <vector>
 
 #include "ngui/layout_pass.hpp"
+#include "shell/engine.hpp"
 
 namespace ngui {
 
 // What one layout of a screen computed, for its drawing.
 struct DrawRun {
-    quill::ecs::Entity screen_entity;
+    ecs::Entity screen_entity;
     Canvas canvas;
     std::vector<NodeLayout> layouts;
     std::vector<NodeDrawing> drawings;
-    const quill::assets::Assets<quill::assets::Image>* images = nullptr;  // none: no image counts as loaded
-    const quill::assets::AssetServer* server = nullptr;  // none: no image counts as still loading
+    const assets::Assets<assets::Image>* images = nullptr;  // none: no image counts as loaded
+    const assets::AssetServer* server = nullptr;  // none: no image counts as still loading
 };
 
 // Spawns, rebuilds or updates every widget entity of the screen; sets `dirty` again when it
 // spawned one, so the next frame lays the screen out with the entities in place, and while a
 // texture it waits for is still loading.
-void draw_widgets(NguiScreen& screen, const DrawRun& run, WidgetParts& widgets, quill::ecs::Commands& commands);
+void draw_widgets(NguiScreen& screen, const DrawRun& run, WidgetParts& widgets, ecs::Commands& commands);
 
 }  // namespace ngui

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "shell/engine.hpp"
+
 namespace controls {
 namespace {
 
@@ -19,11 +21,11 @@ std::string_view controls_key_name(KeyCode key) {
 }
 
 // Both enums name keys by their W3C codes, so the names join them.
-const std::array<quill::window::KeyCode, CONTROLS_KEY_COUNT>& window_keys() {
+const std::array<window::KeyCode, CONTROLS_KEY_COUNT>& window_keys() {
     static const auto table = [] {
-        std::array<quill::window::KeyCode, CONTROLS_KEY_COUNT> out{};
+        std::array<window::KeyCode, CONTROLS_KEY_COUNT> out{};
         for (std::size_t i = 0; i < CONTROLS_KEY_COUNT; ++i)
-            out[i] = *quill::window::parse_key_code(controls_key_name(static_cast<KeyCode>(i)));
+            out[i] = *window::parse_key_code(controls_key_name(static_cast<KeyCode>(i)));
         return out;
     }();
     return table;
@@ -32,18 +34,18 @@ const std::array<quill::window::KeyCode, CONTROLS_KEY_COUNT>& window_keys() {
 bool binding_held(const ActionInput& input, const Binding& binding, bool this_frame) {
     if (binding.device == Device::Key) {
         const auto key = window_key(binding.key);
-        return this_frame ? quill::window::was_just_pressed(input.keys, key) : quill::window::is_held(input.keys, key);
+        return this_frame ? window::was_just_pressed(input.keys, key) : window::is_held(input.keys, key);
     }
     const auto button = window_button(binding.mouse);
-    return this_frame ? quill::window::was_just_pressed(input.mouse, button) : quill::window::is_held(input.mouse, button);
+    return this_frame ? window::was_just_pressed(input.mouse, button) : window::is_held(input.mouse, button);
 }
 
 }  // namespace
 
-quill::window::KeyCode window_key(KeyCode key) { return window_keys()[static_cast<std::size_t>(key)]; }
+window::KeyCode window_key(KeyCode key) { return window_keys()[static_cast<std::size_t>(key)]; }
 
-quill::window::MouseButton window_button(MouseButtonCode button) {
-    using quill::window::MouseButtonKind;
+window::MouseButton window_button(MouseButtonCode button) {
+    using window::MouseButtonKind;
     switch (button.button) {
         case MouseButton::Left: return {MouseButtonKind::Left, 0};
         case MouseButton::Right: return {MouseButtonKind::Right, 0};

@@ -4,16 +4,17 @@
 #include "engine/ecs/ecs.hpp"
 #include "engine/window/window.hpp"
 #include "player/controls.hpp"
+#include "shell/engine.hpp"
 
 namespace controls {
 
-quill::window::KeyCode window_key(KeyCode key);
-quill::window::MouseButton window_button(MouseButtonCode button);
+window::KeyCode window_key(KeyCode key);
+window::MouseButton window_button(MouseButtonCode button);
 
 struct ActionInput {
-    const quill::window::KeyboardInput& keys;
+    const window::KeyboardInput& keys;
     const Controls& controls;
-    const quill::window::MouseButtonInput& mouse;
+    const window::MouseButtonInput& mouse;
 
     // The action's binding is held.
     bool action_pressed(InputAction action) const;
@@ -25,17 +26,17 @@ struct ActionInput {
 
 // ActionInput as a system parameter: ready while all three resources exist.
 template <>
-struct quill::ecs::SystemParam<controls::ActionInput> {
+struct ecs::SystemParam<controls::ActionInput> {
     using State = NoState;
     static bool ready(const SystemContext& ctx) {
-        return ctx.world.contains_resource<quill::window::KeyboardInput>() &&
+        return ctx.world.contains_resource<window::KeyboardInput>() &&
                ctx.world.contains_resource<controls::Controls>() &&
-               ctx.world.contains_resource<quill::window::MouseButtonInput>();
+               ctx.world.contains_resource<window::MouseButtonInput>();
     }
     static std::string missing() { return "the keyboard, mouse or Controls resource does not exist"; }
     static controls::ActionInput get(NoState&, SystemContext& ctx) {
-        return controls::ActionInput{ctx.world.resource<quill::window::KeyboardInput>(),
+        return controls::ActionInput{ctx.world.resource<window::KeyboardInput>(),
                                      ctx.world.resource<controls::Controls>(),
-                                     ctx.world.resource<quill::window::MouseButtonInput>()};
+                                     ctx.world.resource<window::MouseButtonInput>()};
     }
 };

@@ -20,6 +20,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/core/result.hpp"
+#include "shell/engine.hpp"
 
 namespace quill::json {
 struct Value;
@@ -120,14 +121,14 @@ struct AnimLibrary {
 };
 
 // The value of the root entry "_controller".
-quill::core::Result<ControllerDef> read_controller_def(const quill::json::Value& value);
+core::Result<ControllerDef> read_controller_def(const json::Value& value);
 
 // Reads every root entry that is a readable clip into `clips` (a later one replaces an earlier
 // one); entries whose key begins with "_" and unreadable clips are dropped silently.
-void collect_anim_clips(std::vector<quill::json::Member>&& entries, ClipMap& clips);
+void collect_anim_clips(std::vector<json::Member>&& entries, ClipMap& clips);
 
 // A whole anims.json text; a key given twice in one object keeps its later value.
-quill::core::Result<AnimLibrary> read_anim_library(std::string_view text);
+core::Result<AnimLibrary> read_anim_library(std::string_view text);
 
 // Reads <data_dir>/characters/player_body/anims.json; on any failure logs the one warning and
 // gives none.

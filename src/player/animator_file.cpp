@@ -9,9 +9,10 @@
 #include "engine/core/log.hpp"
 #include "engine/json/json.hpp"
 #include "player/animator.hpp"
+#include "shell/engine.hpp"
 
 template <>
-struct quill::json::Codec<animator::ConditionMode> : quill::json::CodeCodec<animator::ConditionMode, std::string> {
+struct json::Codec<animator::ConditionMode> : json::CodeCodec<animator::ConditionMode, std::string> {
     using enum animator::ConditionMode;
     static constexpr std::array codes{std::pair{If, "if"},         std::pair{IfNot, "if_not"},
                                       std::pair{Greater, "greater"}, std::pair{Less, "less"},
@@ -20,7 +21,7 @@ struct quill::json::Codec<animator::ConditionMode> : quill::json::CodeCodec<anim
 };
 
 template <>
-struct quill::json::Codec<animator::BlendKind> : quill::json::CodeCodec<animator::BlendKind, std::string> {
+struct json::Codec<animator::BlendKind> : json::CodeCodec<animator::BlendKind, std::string> {
     using enum animator::BlendKind;
     static constexpr std::array codes{std::pair{OneD, "1d"}, std::pair{Cartesian, "freeform_cartesian"}};
     static constexpr animator::BlendKind other = Polar;
@@ -28,7 +29,7 @@ struct quill::json::Codec<animator::BlendKind> : quill::json::CodeCodec<animator
 
 // A mode left out or null always holds, like an unknown one.
 template <>
-struct quill::json::Codec<animator::Condition> : quill::json::RecordCodec<animator::Condition> {
+struct json::Codec<animator::Condition> : json::RecordCodec<animator::Condition> {
     using R = animator::Condition;
     static constexpr std::string_view name = "Condition";
     static constexpr auto fields =
@@ -36,7 +37,7 @@ struct quill::json::Codec<animator::Condition> : quill::json::RecordCodec<animat
 };
 
 template <>
-struct quill::json::Codec<animator::Transition> : quill::json::RecordCodec<animator::Transition> {
+struct json::Codec<animator::Transition> : json::RecordCodec<animator::Transition> {
     using R = animator::Transition;
     static constexpr std::string_view name = "Transition";
     static constexpr auto fields = std::make_tuple(
@@ -48,7 +49,7 @@ struct quill::json::Codec<animator::Transition> : quill::json::RecordCodec<anima
 // Every field has a default, so {} and [] are both a leaf that plays nothing; a blend left out or
 // null gives every child the full weight.
 template <>
-struct quill::json::Codec<animator::Node> : quill::json::RecordCodec<animator::Node> {
+struct json::Codec<animator::Node> : json::RecordCodec<animator::Node> {
     using R = animator::Node;
     static constexpr std::string_view name = "Node";
     static constexpr auto fields = std::make_tuple(
@@ -57,7 +58,7 @@ struct quill::json::Codec<animator::Node> : quill::json::RecordCodec<animator::N
 };
 
 template <>
-struct quill::json::Codec<animator::State> : quill::json::RecordCodec<animator::State> {
+struct json::Codec<animator::State> : json::RecordCodec<animator::State> {
     using R = animator::State;
     static constexpr std::string_view name = "State";
     static constexpr auto fields = std::make_tuple(
@@ -66,7 +67,7 @@ struct quill::json::Codec<animator::State> : quill::json::RecordCodec<animator::
 };
 
 template <>
-struct quill::json::Codec<animator::Machine> : quill::json::RecordCodec<animator::Machine> {
+struct json::Codec<animator::Machine> : json::RecordCodec<animator::Machine> {
     using R = animator::Machine;
     static constexpr std::string_view name = "Machine";
     static constexpr auto fields = std::make_tuple(
@@ -74,7 +75,7 @@ struct quill::json::Codec<animator::Machine> : quill::json::RecordCodec<animator
 };
 
 template <>
-struct quill::json::Codec<animator::Layer> : quill::json::RecordCodec<animator::Layer> {
+struct json::Codec<animator::Layer> : json::RecordCodec<animator::Layer> {
     using R = animator::Layer;
     static constexpr std::string_view name = "Layer";
     static constexpr auto fields = std::make_tuple(
@@ -82,7 +83,7 @@ struct quill::json::Codec<animator::Layer> : quill::json::RecordCodec<animator::
 };
 
 template <>
-struct quill::json::Codec<animator::ControllerDef> : quill::json::RecordCodec<animator::ControllerDef> {
+struct json::Codec<animator::ControllerDef> : json::RecordCodec<animator::ControllerDef> {
     using R = animator::ControllerDef;
     static constexpr std::string_view name = "ControllerDef";
     static constexpr auto fields =
@@ -90,7 +91,7 @@ struct quill::json::Codec<animator::ControllerDef> : quill::json::RecordCodec<an
 };
 
 template <>
-struct quill::json::Codec<animator::Track> : quill::json::RecordCodec<animator::Track> {
+struct json::Codec<animator::Track> : json::RecordCodec<animator::Track> {
     using R = animator::Track;
     static constexpr std::string_view name = "Track";
     static constexpr auto fields = std::make_tuple(
@@ -98,7 +99,7 @@ struct quill::json::Codec<animator::Track> : quill::json::RecordCodec<animator::
 };
 
 template <>
-struct quill::json::Codec<animator::Clip> : quill::json::RecordCodec<animator::Clip> {
+struct json::Codec<animator::Clip> : json::RecordCodec<animator::Clip> {
     using R = animator::Clip;
     static constexpr std::string_view name = "Clip";
     static constexpr auto fields =
@@ -106,7 +107,6 @@ struct quill::json::Codec<animator::Clip> : quill::json::RecordCodec<animator::C
 };
 
 namespace animator {
-namespace json = quill::json;
 
 namespace {
 
@@ -136,15 +136,15 @@ void keep_last_keys(json::Value& value) {
 
 constexpr std::string_view kAnimsFile = "characters/player_body/anims.json";
 
-quill::core::Result<AnimLibrary> read_anim_file(const std::filesystem::path& path) {
-    auto text = quill::core::read_file(path);
-    if (!text) return quill::core::fail(text.error());
+core::Result<AnimLibrary> read_anim_file(const std::filesystem::path& path) {
+    auto text = core::read_file(path);
+    if (!text) return core::fail(text.error());
     return read_anim_library(*text);
 }
 
 }  // namespace
 
-quill::core::Result<ControllerDef> read_controller_def(const json::Value& value) {
+core::Result<ControllerDef> read_controller_def(const json::Value& value) {
     json::Value unique = value;
     keep_last_keys(unique);
     return json::read<ControllerDef>(unique);
@@ -160,14 +160,14 @@ void collect_anim_clips(std::vector<json::Member>&& entries, ClipMap& clips) {
     }
 }
 
-quill::core::Result<AnimLibrary> read_anim_library(std::string_view text) {
+core::Result<AnimLibrary> read_anim_library(std::string_view text) {
     auto root = json::parse(text);
-    if (!root) return quill::core::fail(root.error());
+    if (!root) return core::fail(root.error());
     if (root->kind != json::Kind::Object) return json::invalid_type(*root, "a map");
     const json::Value* controller_value = root->find("_controller");
     if (!controller_value) return json::error_at(*root, "missing field `_controller`");
     auto controller = read_controller_def(*controller_value);
-    if (!controller) return quill::core::fail(controller.error());
+    if (!controller) return core::fail(controller.error());
     AnimLibrary library{std::move(controller).value(), {}};
     collect_anim_clips(std::move(root->members), library.clips);
     return library;

@@ -6,6 +6,7 @@
 
 #include "engine/core/numbers.hpp"
 #include "player/animator.hpp"
+#include "shell/engine.hpp"
 
 namespace animator {
 namespace {
@@ -47,7 +48,7 @@ struct KeyPair {
 
 // Evenly spaced keys: found by arithmetic, the last key held beyond the end. `count` > 0.
 KeyPair keys_at(float position, std::size_t count) {
-    const std::size_t index = quill::core::saturating_cast<std::size_t>(std::floor(position));
+    const std::size_t index = core::saturating_cast<std::size_t>(std::floor(position));
     const std::size_t last = count - 1;
     const float fraction = std::isfinite(position) ? position - std::trunc(position) : 0.0f;
     return {std::min(index, last), index >= last ? last : index + 1, fraction};

@@ -6,9 +6,10 @@
 
 #include "player/camera.hpp"
 
+#include "shell/engine.hpp"
+
 namespace camera {
 
-using namespace quill;
 
 float look_sensitivity(float setting) { return std::clamp(setting, 0.0f, 1.0f) * 0.004f + 0.0005f; }
 

@@ -3,6 +3,7 @@
 // first-person view-model camera below it.
 #include "engine/ecs/ecs.hpp"
 #include "engine/render/render.hpp"
+#include "shell/engine.hpp"
 #include "shell/launch_options.hpp"
 #include "shell/settings.hpp"
 
@@ -13,21 +14,21 @@ inline constexpr float WORLD_FAR = 5000.0f;
 inline constexpr float VIEW_MODEL_FOV = 1.0471976f;  // 60 degrees
 inline constexpr float VIEW_MODEL_NEAR = 0.01f;
 inline constexpr float VIEW_MODEL_FAR = 1000.0f;
-inline constexpr quill::render::RenderLayers VIEW_MODEL_LAYERS = quill::render::RenderLayers::layer(1);
+inline constexpr render::RenderLayers VIEW_MODEL_LAYERS = render::RenderLayers::layer(1);
 
 // The world camera's projection: the settings' field of view in degrees as radians (kept as
 // saved; the renderer holds it to a usable range when it builds the matrix).
-quill::render::PerspectiveProjection world_projection(float fov_degrees);
+render::PerspectiveProjection world_projection(float fov_degrees);
 
 // Startup: spawns the camera with PlayerCamera at TRWK_CAM's eye looking at its target (six
 // comma-separated numbers), else at the origin looking along -Z.
-void fixed_camera_from_env(quill::ecs::Res<launch::LaunchOptions> options,
-                           quill::ecs::Option<quill::ecs::Res<settings::Settings>> settings, quill::ecs::Commands commands);
+void fixed_camera_from_env(ecs::Res<launch::LaunchOptions> options,
+                           ecs::Option<ecs::Res<settings::Settings>> settings, ecs::Commands commands);
 
 // Startup: fixed_camera_from_env in lighting::CameraSpawn (the map's lighting runs after it).
-void add_world_camera(quill::ecs::World& world);
+void add_world_camera(ecs::World& world);
 
 // Spawns the view-model camera as a child of `camera`: order 1, clears only depth, sees layer 1.
-quill::ecs::Entity spawn_view_model_camera(quill::ecs::Commands& commands, quill::ecs::Entity camera);
+ecs::Entity spawn_view_model_camera(ecs::Commands& commands, ecs::Entity camera);
 
 }  // namespace camera

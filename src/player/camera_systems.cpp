@@ -2,10 +2,10 @@
 #include "engine/core/log.hpp"
 #include "player/camera.hpp"
 #include "player/player.hpp"
+#include "shell/engine.hpp"
 
 namespace camera {
 
-using namespace quill;
 using controls::InputAction;
 using window::KeyCode;
 
@@ -19,7 +19,7 @@ constexpr float FAST_FLIGHT = 4.0f;
 void toggle_free_camera(controls::ActionInput input, ecs::ResMut<CameraMode> mode) {
     if (!input.action_just_pressed(InputAction::FreeCamera)) return;
     *mode = mode.read() == CameraMode::Walk ? CameraMode::Fly : CameraMode::Walk;
-    log::info("camera mode: {}", camera_mode_name(mode.read()));
+    quill::log::info("camera mode: {}", camera_mode_name(mode.read()));
 }
 
 void mouse_look(ecs::Option<ecs::Res<window::CursorOptions>> cursor, ecs::Option<ecs::Res<window::MouseMotion>> motion,

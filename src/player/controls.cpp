@@ -4,6 +4,7 @@
 #include <map>
 
 #include "engine/app/app.hpp"
+#include "shell/engine.hpp"
 #include "shell/user_files.hpp"
 
 namespace controls {
@@ -66,6 +67,6 @@ std::optional<Binding> capture_binding(std::span<const KeyCode> keys_just_presse
     return std::nullopt;
 }
 
-void insert_controls(quill::app::App& app) { app.insert_resource(load_controls()); }
+void insert_controls(app::App& app) { app.insert_resource(load_controls()); }
 
 }  // namespace controls

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "shell/engine.hpp"
 #include "shell/module.hpp"
 
 namespace controls {
@@ -126,7 +127,7 @@ Controls load_controls();
 void save_controls(const Controls& controls);
 
 // The run's Controls, from controls.json.
-void insert_controls(quill::app::App& app);
+void insert_controls(app::App& app);
 inline constexpr modules::Module module{.name = "controls", .add_resources = insert_controls};
 
 // The index of the first other action bound to the same key or button, or NO_CONFLICT.

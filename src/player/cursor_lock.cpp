@@ -1,9 +1,10 @@
 // Locking the cursor when the player clicks into a running match.
 #include "player/cursor_lock.hpp"
 
+#include "shell/engine.hpp"
+
 namespace cursor {
 
-using namespace quill;
 
 void lock_cursor_on_click(ecs::Res<window::MouseButtonInput> buttons, ecs::Option<ecs::Res<pause_screen::Paused>> paused,
                           ecs::Option<ecs::Res<results::MatchOver>> match_over,

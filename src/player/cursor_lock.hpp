@@ -5,16 +5,17 @@
 #include "engine/ecs/ecs.hpp"
 #include "engine/window/window.hpp"
 #include "match/match_state.hpp"
+#include "shell/engine.hpp"
 
 namespace cursor {
 
 // On a left click this frame, while not paused, the match not over and the player not dead (or
 // without PlayerState): locks and hides the cursor. Otherwise the cursor stays as it is. Absent
 // flags count as clear; without a window's cursor there is nothing to lock.
-void lock_cursor_on_click(quill::ecs::Res<quill::window::MouseButtonInput> buttons,
-                          quill::ecs::Option<quill::ecs::Res<pause_screen::Paused>> paused,
-                          quill::ecs::Option<quill::ecs::Res<results::MatchOver>> match_over,
-                          quill::ecs::Option<quill::ecs::Res<player::PlayerState>> player_state,
-                          quill::ecs::Option<quill::ecs::ResMut<quill::window::CursorOptions>> cursor);
+void lock_cursor_on_click(ecs::Res<window::MouseButtonInput> buttons,
+                          ecs::Option<ecs::Res<pause_screen::Paused>> paused,
+                          ecs::Option<ecs::Res<results::MatchOver>> match_over,
+                          ecs::Option<ecs::Res<player::PlayerState>> player_state,
+                          ecs::Option<ecs::ResMut<window::CursorOptions>> cursor);
 
 }  // namespace cursor

@@ -4,10 +4,10 @@
 
 #include "match/collision_layers.hpp"
 #include "player/movement.hpp"
+#include "shell/engine.hpp"
 
 namespace player {
 
-using namespace quill;
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "player/action_input.hpp"
 #include "player/camera.hpp"
 #include "player/player.hpp"
+#include "shell/engine.hpp"
 #include "world/map_collision.hpp"
 
 namespace player {
@@ -39,7 +40,7 @@ inline constexpr float TRAMPOLINE_DECAY = 3.0f;
 inline constexpr float CEILING_TOLERANCE = 0.001f;
 
 // Only the map's solids block the player, never the player's own entities.
-quill::physics::QueryFilter movement_filter(std::span<const quill::ecs::Entity, 2> player_and_collider);
+physics::QueryFilter movement_filter(std::span<const ecs::Entity, 2> player_and_collider);
 
 // What the actions ask of this step, after the dead, fly and automatic-walk rules.
 struct MoveIntent {
@@ -55,31 +56,31 @@ MoveIntent move_intent(const HeldMoves& held, bool autowalk, bool autowalk_jump_
 
 // A touched surface of one step.
 struct MoveHit {
-    quill::ecs::Entity entity;
+    ecs::Entity entity;
     glm::vec3 normal{0.0f};
 };
 
 // The engine's slide with the player's hit rule: a walkable surface grounds unless moving up.
 struct SlideOutcome {
-    quill::physics::SlideResult result;
+    physics::SlideResult result;
     bool grounded = false;
 };
-SlideOutcome player_move_and_slide(const quill::physics::PhysicsWorld& world, glm::vec3 start, glm::vec3 velocity, float dt,
-                                   const quill::physics::QueryFilter& filter, bool moving_up, std::vector<MoveHit>& hits);
+SlideOutcome player_move_and_slide(const physics::PhysicsWorld& world, glm::vec3 start, glm::vec3 velocity, float dt,
+                                   const physics::QueryFilter& filter, bool moving_up, std::vector<MoveHit>& hits);
 
 // One fixed step of the player; surfaces tells the surface kind of a touched collider.
-void move_player(const quill::physics::PhysicsWorld& world, const quill::physics::QueryFilter& filter,
-                 const quill::ecs::Query<const map::Surface&>& surfaces, const MoveIntent& intent, float dt, float gravity,
-                 Player& player, quill::ecs::Transform& transform);
+void move_player(const physics::PhysicsWorld& world, const physics::QueryFilter& filter,
+                 const ecs::Query<const map::Surface&>& surfaces, const MoveIntent& intent, float dt, float gravity,
+                 Player& player, ecs::Transform& transform);
 
 // Holding the jump binding requests a jump in every step; only the move clears the request.
-void jump_input(controls::ActionInput input, quill::ecs::Query<Player&> players);
+void jump_input(controls::ActionInput input, ecs::Query<Player&> players);
 
 // One fixed step of the player's move (nothing without a collider child).
-void player_move(controls::ActionInput input, quill::ecs::Res<launch::LaunchOptions> options,
-                 quill::ecs::Res<quill::app::FixedTime> time, quill::ecs::Option<quill::ecs::Res<camera::CameraMode>> mode, quill::ecs::Option<quill::ecs::Res<PlayerState>> state,
-                 quill::ecs::Res<quill::physics::PhysicsWorld> physics,
-                 quill::ecs::Query<quill::ecs::Entity, quill::ecs::Transform&, Player&, const quill::ecs::Children&> players,
-                 quill::ecs::Query<const quill::physics::Collider&> colliders, quill::ecs::Query<const map::Surface&> surfaces);
+void player_move(controls::ActionInput input, ecs::Res<launch::LaunchOptions> options,
+                 ecs::Res<app::FixedTime> time, ecs::Option<ecs::Res<camera::CameraMode>> mode, ecs::Option<ecs::Res<PlayerState>> state,
+                 ecs::Res<physics::PhysicsWorld> physics,
+                 ecs::Query<ecs::Entity, ecs::Transform&, Player&, const ecs::Children&> players,
+                 ecs::Query<const physics::Collider&> colliders, ecs::Query<const map::Surface&> surfaces);
 
 }  // namespace player

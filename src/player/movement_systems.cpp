@@ -2,11 +2,11 @@
 #include <cmath>
 
 #include "player/movement.hpp"
+#include "shell/engine.hpp"
 #include "world/map_gravity.hpp"
 
 namespace player {
 
-using namespace quill;
 using controls::InputAction;
 
 void jump_input(controls::ActionInput input, ecs::Query<Player&> players) {

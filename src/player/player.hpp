@@ -13,6 +13,7 @@
 #include "engine/ecs/transform.hpp"
 #include "engine/physics/physics.hpp"
 #include "match/match_state.hpp"
+#include "shell/engine.hpp"
 #include "shell/launch_options.hpp"
 #include "world/map.hpp"
 #include "world/map_collision.hpp"
@@ -35,7 +36,7 @@ struct Player {
 inline constexpr float CAPSULE_RADIUS = 0.4f;
 inline constexpr float CAPSULE_HALF_SEGMENT = 0.49999997f;
 inline constexpr glm::vec3 COLLIDER_OFFSET{0.0f, -0.1f, 0.0f};
-inline const quill::physics::Shape PLAYER_SHAPE = quill::physics::Capsule{CAPSULE_HALF_SEGMENT, CAPSULE_RADIUS, quill::physics::Axis::Y};
+inline const physics::Shape PLAYER_SHAPE = physics::Capsule{CAPSULE_HALF_SEGMENT, CAPSULE_RADIUS, physics::Axis::Y};
 inline constexpr float KILL_HEIGHT = -200.0f;
 
 // The first marker named like a player spawn (lifted 1 m), else the BonusCreationZone marker
@@ -43,20 +44,20 @@ inline constexpr float KILL_HEIGHT = -200.0f;
 glm::vec3 spawn_position(std::span<const map::Marker> markers);
 
 // The player entity at the position, with its collider child; gives the player entity.
-quill::ecs::Entity spawn_player(quill::ecs::Commands& commands, glm::vec3 position);
+ecs::Entity spawn_player(ecs::Commands& commands, glm::vec3 position);
 
 // Spawns the player at the map's spawn (TRWK_SPAWN overrides it) and logs "player spawn at {}".
-void player_spawn(quill::ecs::Res<launch::LaunchOptions> options, quill::ecs::Option<quill::ecs::Res<map::MapMarkers>> markers,
-                  quill::ecs::Commands commands);
+void player_spawn(ecs::Res<launch::LaunchOptions> options, ecs::Option<ecs::Res<map::MapMarkers>> markers,
+                  ecs::Commands commands);
 
 // Kills a living player on a dead trigger, a deadly surface or a fall below the map; puts a dead
 // one back at its spawn point.
-void kill_plane(quill::ecs::Query<quill::ecs::Transform&, Player&, const quill::ecs::Children&> players,
-                quill::ecs::Query<const quill::physics::CollidingEntities&> contacts, quill::ecs::Query<const map::Trigger&> triggers,
-                quill::ecs::Option<quill::ecs::ResMut<PlayerState>> state);
+void kill_plane(ecs::Query<ecs::Transform&, Player&, const ecs::Children&> players,
+                ecs::Query<const physics::CollidingEntities&> contacts, ecs::Query<const map::Trigger&> triggers,
+                ecs::Option<ecs::ResMut<PlayerState>> state);
 
 // With TRWK_TRACE: "player pos=[..] vel=[..] grounded=.." every half second of game time.
-void trace_player(quill::ecs::Res<launch::LaunchOptions> options, quill::ecs::Res<quill::app::GameTime> time,
-                  quill::ecs::Query<const quill::ecs::Transform&, const Player&> players, quill::ecs::Local<double> last);
+void trace_player(ecs::Res<launch::LaunchOptions> options, ecs::Res<app::GameTime> time,
+                  ecs::Query<const ecs::Transform&, const Player&> players, ecs::Local<double> last);
 
 }  // namespace player

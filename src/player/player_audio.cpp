@@ -4,23 +4,23 @@
 #include "engine/core/text.hpp"
 #include "match/frame_phases.hpp"
 #include "player/player.hpp"
+#include "shell/engine.hpp"
 #include "shell/scene.hpp"
 
 namespace camera {
 
-void add_spatial_listener(quill::ecs::Query<quill::ecs::Entity, quill::ecs::With<PlayerCamera>> cameras,
-                          quill::ecs::Commands commands) {
-    for (auto [camera] : cameras) commands.insert(camera, quill::audio::SpatialListener{});
+void add_spatial_listener(ecs::Query<ecs::Entity, ecs::With<PlayerCamera>> cameras,
+                          ecs::Commands commands) {
+    for (auto [camera] : cameras) commands.insert(camera, audio::SpatialListener{});
 }
 
 }  // namespace camera
 
 namespace player {
 
-using namespace quill;
 
 bool is_team_fight(const launch::LaunchOptions& options) {
-    return options.mode && quill::core::equals_ignore_ascii_case(*options.mode, "teamfight");
+    return options.mode && core::equals_ignore_ascii_case(*options.mode, "teamfight");
 }
 
 void player_sounds(ecs::Option<ecs::Res<sound::SoundLibrary>> library, ecs::Res<app::GameTime> time,

@@ -5,6 +5,7 @@
 #include "engine/ecs/ecs.hpp"
 #include "match/match_state.hpp"
 #include "player/camera.hpp"
+#include "shell/engine.hpp"
 #include "shell/launch_options.hpp"
 #include "shell/sound.hpp"
 
@@ -15,7 +16,7 @@ struct Player;
 namespace camera {
 
 // PostStartup: the spatial listener on the match camera, ears 0.15 m left and right.
-void add_spatial_listener(quill::ecs::Query<quill::ecs::Entity, quill::ecs::With<PlayerCamera>> cameras, quill::ecs::Commands commands);
+void add_spatial_listener(ecs::Query<ecs::Entity, ecs::With<PlayerCamera>> cameras, ecs::Commands commands);
 
 }  // namespace camera
 
@@ -26,13 +27,13 @@ bool is_team_fight(const launch::LaunchOptions& options);
 
 // Update: the jump, landing, step, hurt, death and weapon-change sounds of the one player (the
 // weapon changes from the LoadoutSounds the weapons publish).
-void player_sounds(quill::ecs::Option<quill::ecs::Res<sound::SoundLibrary>> library, quill::ecs::Res<quill::app::GameTime> time,
-                   quill::ecs::Res<launch::LaunchOptions> options, quill::ecs::Query<const Player&> players,
-                   quill::ecs::Option<quill::ecs::Res<PlayerState>> state,
-                   quill::ecs::Option<quill::ecs::Res<sound::LoadoutSounds>> loadout,
-                   quill::ecs::Local<sound::PlayerSoundState> local, quill::ecs::Commands commands);
+void player_sounds(ecs::Option<ecs::Res<sound::SoundLibrary>> library, ecs::Res<app::GameTime> time,
+                   ecs::Res<launch::LaunchOptions> options, ecs::Query<const Player&> players,
+                   ecs::Option<ecs::Res<PlayerState>> state,
+                   ecs::Option<ecs::Res<sound::LoadoutSounds>> loadout,
+                   ecs::Local<sound::PlayerSoundState> local, ecs::Commands commands);
 
 // The listener in PostStartup and the player's sounds in Update.
-void add_player_audio(quill::ecs::World& world);
+void add_player_audio(ecs::World& world);
 
 }  // namespace player

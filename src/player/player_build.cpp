@@ -8,13 +8,13 @@
 #include "player/player.hpp"
 #include "player/player_audio.hpp"
 #include "player/player_build.hpp"
+#include "shell/engine.hpp"
 #include "shell/launch_options.hpp"
 #include "shell/scene.hpp"
 #include "shell/scene_state.hpp"
 
 namespace player {
 
-using namespace quill;
 
 void add_player_motion(ecs::World& world) {
     scene::add_scene_systems(world, scene::Startup,

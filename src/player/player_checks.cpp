@@ -5,10 +5,10 @@
 #include "engine/core/log.hpp"
 #include "engine/core/text.hpp"
 #include "player/player.hpp"
+#include "shell/engine.hpp"
 
 namespace player {
 
-using namespace quill;
 
 namespace {
 
@@ -51,7 +51,7 @@ void trace_player(ecs::Res<launch::LaunchOptions> options, ecs::Res<app::GameTim
     if (time->elapsed - *last < 0.5) return;
     *last = time->elapsed;
     for (auto [transform, p] : players)
-        log::info("player pos={:.2f} vel={:.2f} grounded={}", transform.translation, p.velocity, p.grounded);
+        quill::log::info("player pos={:.2f} vel={:.2f} grounded={}", transform.translation, p.velocity, p.grounded);
 }
 
 }  // namespace player

@@ -8,10 +8,10 @@
 #include "engine/core/text.hpp"
 #include "match/collision_layers.hpp"
 #include "player/player.hpp"
+#include "shell/engine.hpp"
 
 namespace player {
 
-using namespace quill;
 
 namespace {
 
@@ -72,7 +72,7 @@ void player_spawn(ecs::Res<launch::LaunchOptions> options, ecs::Option<ecs::Res<
     glm::vec3 position = spawn_position(list);
     // The options take only finite numbers, so the physics never sees NaN or infinity.
     if (const auto& given = options->spawn.numbers) position = glm::vec3((*given)[0], (*given)[1], (*given)[2]);
-    log::info("player spawn at {}", position);
+    quill::log::info("player spawn at {}", position);
     spawn_player(commands, position);
 }
 

@@ -22,6 +22,7 @@
 #include "setup/game_update.hpp"
 #include "shell/autoshot_input.hpp"
 #include "shell/crash_log.hpp"
+#include "shell/engine.hpp"
 #include "shell/launch_options.hpp"
 #include "shell/paths.hpp"
 #include "shell/scene.hpp"
@@ -38,27 +39,27 @@ using modules::Module;
 
 // The engine's standard facilities (window, assets, sound, glTF, renderer) with the game's window
 // and the data directory as asset root, then the physics with its debug view (drawn only with TRWK_PHYSDEBUG).
-void add_engine_plugins(quill::app::App& app, const std::string& data_dir, const launch::LaunchOptions& options) {
-    app.add_plugin(quill::window::WindowPlugin{startup::primary_window_settings(options.resolution, options.autoshot.has_value())});
-    app.add_plugin(quill::assets::AssetsPlugin{data_dir});
-    app.add_plugin(quill::audio::AudioPlugin{});
-    app.add_plugin(quill::gltf::gltf_plugin);
-    app.add_plugin(quill::render::RenderPlugin{});
-    app.add_plugin(quill::ui::UiPlugin{});
-    app.add_plugin(quill::physics::PhysicsPlugin{});
-    app.add_plugin(quill::physics::PhysicsDebugPlugin{quill::physics::DebugDrawConfig{options.physics_debug}});
+void add_engine_plugins(app::App& app, const std::string& data_dir, const launch::LaunchOptions& options) {
+    app.add_plugin(window::WindowPlugin{startup::primary_window_settings(options.resolution, options.autoshot.has_value())});
+    app.add_plugin(assets::AssetsPlugin{data_dir});
+    app.add_plugin(audio::AudioPlugin{});
+    app.add_plugin(gltf::gltf_plugin);
+    app.add_plugin(render::RenderPlugin{});
+    app.add_plugin(ui::UiPlugin{});
+    app.add_plugin(physics::PhysicsPlugin{});
+    app.add_plugin(physics::PhysicsDebugPlugin{physics::DebugDrawConfig{options.physics_debug}});
 }
 
 // The launch options, the data directory and settings.json (as read at start), each module's own,
 // then the scene machinery's.
-void insert_resources(quill::app::App& app, const launch::LaunchOptions& options, const std::string& data_dir,
+void insert_resources(app::App& app, const launch::LaunchOptions& options, const std::string& data_dir,
                       const settings::Settings& settings) {
     app.insert_resource(options).insert_resource(paths::DataDir{data_dir}).insert_resource(settings);
     call_each(&Module::add_resources, app);
     app.insert_resource(scene::CurrentMap{"lobby"}).insert_resource(scene_hooks());
 }
 
-void add_systems_outside_scenes(quill::app::App& app) {
+void add_systems_outside_scenes(app::App& app) {
     call_each(&Module::add_systems, app);
     startup::add_autoshot_input_clearing(app);
 }
@@ -69,7 +70,7 @@ void add_systems_outside_scenes(quill::app::App& app) {
 int main(int argc, char** argv) {
     const auto options = launch::read_launch_options();
     quill::log::init(options.log_level);
-    quill::core::install_terminate_handler();
+    core::install_terminate_handler();
     startup::install_crash_log_hook();
     user_files::remove_stale_temporaries();
     // Read once: a broken file is reported and kept aside once.
@@ -82,16 +83,16 @@ int main(int argc, char** argv) {
         args, options, [&] { return !mode_select::list_maps(data_dir).empty(); },
         [&] { return setup::check_game_update(paths::data_root(options)).has_value(); }));
 
-    quill::app::App app;
+    app::App app;
     if (options.autoshot)
-        app.insert_resource(quill::app::UpdatePolicy{quill::app::UpdateMode::Continuous, quill::app::UpdateMode::Continuous});
+        app.insert_resource(app::UpdatePolicy{app::UpdateMode::Continuous, app::UpdateMode::Continuous});
     // The app's default error handler is the warning one: "{kind} {name} failed: {error}".
     program::add_engine_plugins(app, data_dir, options);
     program::insert_resources(app, options, data_dir, loaded_settings);
     program::call_each(&modules::Module::add_messages, app);
     app.add_plugin(scene::ScenesPlugin{});
     // After the scene drivers, so clips that the scene's Update starts pose the bodies that frame.
-    app.add_plugin(quill::anim::anim_plugin);
+    app.add_plugin(anim::anim_plugin);
     program::add_systems_outside_scenes(app);
     // Status 0 for a normal quit; an automatic-screenshot run without its picture is not a success.
     return app.run();

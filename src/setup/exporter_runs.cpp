@@ -10,9 +10,9 @@
 #include "engine/core/text.hpp"
 #include "engine/core/thread.hpp"
 #include "setup/setup_line.hpp"
+#include "shell/engine.hpp"
 
 namespace setup {
-namespace process = quill::process;
 namespace {
 
 #ifdef _WIN32
@@ -96,7 +96,7 @@ std::optional<std::string> found_folder(const ImportJob& job, process::Command c
         if (stream == process::Stream::Out && out.size() < process::LINE_LIMIT) out.append(bytes);
     });
     const auto exit = tracked.finish();
-    auto folder = std::string(quill::core::trim(quill::core::decode_utf8_lossy(out)));
+    auto folder = std::string(core::trim(core::decode_utf8_lossy(out)));
     if (!exit || !exit->success() || folder.empty()) return std::nullopt;
     return folder;
 }
@@ -125,7 +125,7 @@ bool probe_python(const PythonCommand& command, const Environment& env, std::chr
     args.emplace_back("--version");
     const auto run = process::run_to_end({command.program, std::move(args), {}, env}, process::after(timeout));
     if (!run || !run->exit || !run->exit->success()) return false;
-    return quill::core::decode_utf8_lossy(run->out + run->err).find("Python 3") != std::string::npos;
+    return core::decode_utf8_lossy(run->out + run->err).find("Python 3") != std::string::npos;
 }
 
 std::optional<PythonCommand> find_python(const std::filesystem::path& exporter, const Environment& env) {
@@ -152,7 +152,7 @@ std::string folder_argument(const std::filesystem::path& folder) {
 
 bool start_detached_worker(std::string name, std::function<void()> body) {
     try {
-        quill::core::spawn_thread(std::move(name), std::move(body)).detach();
+        core::spawn_thread(std::move(name), std::move(body)).detach();
         return true;
     } catch (const std::system_error&) {
         return false;
@@ -161,7 +161,7 @@ bool start_detached_worker(std::string name, std::function<void()> body) {
 
 void search_worker(const ImportJob& job, const std::filesystem::path& exporter,
                    const std::optional<std::filesystem::path>& folder) {
-    const auto env = quill::core::env().snapshot();
+    const auto env = core::env().snapshot();
     const auto python = find_python(exporter, env);
     if (!python) return set_import_status(job, NoPython{});
     std::vector<std::string> args{"--find"};
@@ -172,7 +172,7 @@ void search_worker(const ImportJob& job, const std::filesystem::path& exporter,
 }
 
 void import_worker(const ImportJob& job, const std::filesystem::path& exporter, const std::filesystem::path& game) {
-    const auto env = quill::core::env().snapshot();
+    const auto env = core::env().snapshot();
     const auto python = find_python(exporter, env);
     if (!python) return set_import_status(job, NoPython{});
     run_import(job, *python, exporter, game, env);
@@ -187,7 +187,7 @@ void run_import(const ImportJob& job, const PythonCommand& python, const std::fi
     std::string last_error_line;
     process::read_lines(tracked.child(), [&](process::Stream stream, std::string_view line) {
         if (stream == process::Stream::Out) return parse_setup_line(job, line, summary);
-        if (const auto trimmed = quill::core::trim(line); !trimmed.empty()) last_error_line = trimmed;
+        if (const auto trimmed = core::trim(line); !trimmed.empty()) last_error_line = trimmed;
     });
     const auto exit = tracked.finish();
     const bool ok = exit && exit->success();

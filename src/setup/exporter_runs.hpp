@@ -15,6 +15,7 @@
 
 #include "engine/process/process.hpp"
 #include "setup/import_job.hpp"
+#include "shell/engine.hpp"
 
 namespace setup {
 
@@ -56,7 +57,7 @@ std::optional<PythonCommand> find_python(const std::filesystem::path& exporter, 
 
 // The exporter's command line: the interpreter, scripts/setup.py, then the run's arguments; run
 // in the exporter folder with the environment plus PYTHONIOENCODING=utf-8.
-quill::process::Command python_command(const PythonCommand& python, const std::filesystem::path& exporter,
+process::Command python_command(const PythonCommand& python, const std::filesystem::path& exporter,
                                        const Environment& env, std::vector<std::string> run_args);
 
 // A folder as the exporter's argument: one whose text starts with "-" goes as an absolute path,

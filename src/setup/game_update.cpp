@@ -6,18 +6,19 @@
 #include "engine/core/files.hpp"
 #include "engine/core/numbers.hpp"
 #include "engine/core/text.hpp"
+#include "shell/engine.hpp"
 
 namespace setup {
 namespace {
 
 namespace fs = std::filesystem;
-using quill::core::parse_u64;
-using quill::core::trim;
+using core::parse_u64;
+using core::trim;
 
 // The notes are a line each; the per-user bound keeps a wrong file from filling the memory.
 std::optional<std::string> read_note(const fs::path& path) {
-    auto text = quill::core::read_file(path, quill::core::USER_FILE_LIMIT);
-    if (!text || !quill::core::is_valid_utf8(*text)) return std::nullopt;
+    auto text = core::read_file(path, core::USER_FILE_LIMIT);
+    if (!text || !core::is_valid_utf8(*text)) return std::nullopt;
     return std::move(text).value();
 }
 
@@ -28,10 +29,10 @@ std::optional<std::uint64_t> recorded_build(std::string_view note) {
     return parse_u64(blank == std::string_view::npos ? trimmed : trimmed.substr(blank + 1));
 }
 
-quill::core::Result<std::uint64_t> assembly_size(const fs::path& game_folder) {
+core::Result<std::uint64_t> assembly_size(const fs::path& game_folder) {
     std::error_code error;
     const auto size = fs::file_size(game_folder / GAME_ASSEMBLY, error);
-    if (error) return quill::core::fail(error.message());
+    if (error) return core::fail(error.message());
     return size;
 }
 
@@ -54,10 +55,10 @@ std::optional<fs::path> check_game_update(const fs::path& data_root) {
     return game_folder;
 }
 
-quill::core::Result<void> dismiss_update(const fs::path& data_root, const fs::path& game_folder) {
+core::Result<void> dismiss_update(const fs::path& data_root, const fs::path& game_folder) {
     const auto size = assembly_size(game_folder);
-    if (!size) return quill::core::fail(size.error());
-    return quill::core::write_file_atomic(data_root / UPDATE_DISMISSED_FILE, std::to_string(*size));
+    if (!size) return core::fail(size.error());
+    return core::write_file_atomic(data_root / UPDATE_DISMISSED_FILE, std::to_string(*size));
 }
 
 }  // namespace setup

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/core/result.hpp"
+#include "shell/engine.hpp"
 
 namespace setup {
 
@@ -25,6 +26,6 @@ std::optional<std::filesystem::path> check_game_update(const std::filesystem::pa
 
 // The import screen's Play on an update: writes the present size of the game's GameAssembly.dll to
 // update_dismissed.txt (atomically), so the update is not offered again for that size.
-quill::core::Result<void> dismiss_update(const std::filesystem::path& data_root, const std::filesystem::path& game_folder);
+core::Result<void> dismiss_update(const std::filesystem::path& data_root, const std::filesystem::path& game_folder);
 
 }  // namespace setup

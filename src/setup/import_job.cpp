@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/process/process.hpp"
+#include "shell/engine.hpp"
 
 namespace setup {
 
@@ -36,8 +37,8 @@ void stop_import_on_exit(ImportShared& shared) {
     const std::lock_guard lock(shared.mutex);
     auto& record = shared.record;
     record.stopped = true;
-    if (const auto id = std::exchange(record.child_pid, std::nullopt)) quill::process::end_tree(static_cast<int>(*id));
-    for (const auto id : std::exchange(record.search_pids, {})) quill::process::end_tree(static_cast<int>(id));
+    if (const auto id = std::exchange(record.child_pid, std::nullopt)) process::end_tree(static_cast<int>(*id));
+    for (const auto id : std::exchange(record.search_pids, {})) process::end_tree(static_cast<int>(id));
 }
 
 StopImportOnExit::~StopImportOnExit() {

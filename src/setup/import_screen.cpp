@@ -4,10 +4,9 @@
 
 #include "engine/core/text.hpp"
 #include "setup/setup_line.hpp"
+#include "shell/engine.hpp"
 
 namespace setup {
-namespace ecs = quill::ecs;
-namespace ui = quill::ui;
 namespace {
 
 constexpr std::string_view INSTALL_HINT =
@@ -35,7 +34,7 @@ ScreenView status_view(const ImportStatus& status) {
         }
         ScreenView operator()(const NotFound& s) const {
             const auto detail = fmt::format("{} {}", s.reason, INSTALL_HINT);
-            return {"Tarnwick not found", std::string(quill::core::trim(detail)), "", buttons_of({ChooseFolder, SearchAgain}),
+            return {"Tarnwick not found", std::string(core::trim(detail)), "", buttons_of({ChooseFolder, SearchAgain}),
                     false, 0};
         }
         ScreenView operator()(const Found& s) const {

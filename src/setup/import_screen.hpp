@@ -14,6 +14,7 @@
 #include "setup/exporter_runs.hpp"
 #include "setup/import_job.hpp"
 #include "setup/screen_layout.hpp"
+#include "shell/engine.hpp"
 #include "shell/launch_options.hpp"
 
 namespace setup {
@@ -54,32 +55,32 @@ struct ScreenView {
 ScreenView screen_view(const ImportRecord& record);
 
 // Startup: the status Updated when the installed game changed, else an automatic search.
-void enter_setup(quill::ecs::Res<ImportJob> job, quill::ecs::Res<ExporterFolder> exporter);
+void enter_setup(ecs::Res<ImportJob> job, ecs::Res<ExporterFolder> exporter);
 
 // Startup: the screen's nodes (import_screen_nodes.cpp).
-void setup_root_ui(quill::ecs::Commands commands);
+void setup_root_ui(ecs::Commands commands);
 
 // Update: the texts, the bar and the buttons from a copy of the state.
-void setup_status_text(quill::ecs::Res<ImportJob> job,
-                       quill::ecs::Query<TextBlock&, const Status*, const Detail*, const Failures*> texts,
-                       quill::ecs::Query<quill::ecs::Visibility&, quill::ecs::With<Bar>> bars,
-                       quill::ecs::Query<quill::ui::Node&, quill::ecs::With<BarFill>> fills,
-                       quill::ecs::Query<const Action&, quill::ui::Node&> buttons);
+void setup_status_text(ecs::Res<ImportJob> job,
+                       ecs::Query<TextBlock&, const Status*, const Detail*, const Failures*> texts,
+                       ecs::Query<ecs::Visibility&, ecs::With<Bar>> bars,
+                       ecs::Query<ui::Node&, ecs::With<BarFill>> fills,
+                       ecs::Query<const Action&, ui::Node&> buttons);
 
 // Update: the buttons' actions and hover colours, dropped folders, the automatic run.
-void setup_buttons(quill::ecs::Res<ImportJob> job, quill::ecs::Res<ExporterFolder> exporter,
-                   quill::ecs::Res<FolderDialog> dialog,
-                   quill::ecs::Query<const Action&, const quill::ui::Interaction&, quill::ecs::Changed<quill::ui::Interaction>> presses);
+void setup_buttons(ecs::Res<ImportJob> job, ecs::Res<ExporterFolder> exporter,
+                   ecs::Res<FolderDialog> dialog,
+                   ecs::Query<const Action&, const ui::Interaction&, ecs::Changed<ui::Interaction>> presses);
 void setup_button_colors(
-    quill::ecs::Query<const quill::ui::Interaction&, quill::ui::BackgroundColor&, quill::ecs::With<Action>,
-                      quill::ecs::Changed<quill::ui::Interaction>> buttons);
-void setup_drop_folder(quill::ecs::MessageReader<quill::window::FileDropped> drops, quill::ecs::Res<ImportJob> job,
-                       quill::ecs::Res<ExporterFolder> exporter);
-void setup_auto(quill::ecs::Res<launch::LaunchOptions> options, quill::ecs::Res<ImportJob> job,
-                quill::ecs::Res<ExporterFolder> exporter, quill::ecs::Local<bool> started);
+    ecs::Query<const ui::Interaction&, ui::BackgroundColor&, ecs::With<Action>,
+                      ecs::Changed<ui::Interaction>> buttons);
+void setup_drop_folder(ecs::MessageReader<window::FileDropped> drops, ecs::Res<ImportJob> job,
+                       ecs::Res<ExporterFolder> exporter);
+void setup_auto(ecs::Res<launch::LaunchOptions> options, ecs::Res<ImportJob> job,
+                ecs::Res<ExporterFolder> exporter, ecs::Local<bool> started);
 
 // Update: once an import of this scene finished well, the game plays from the new export at once:
 // the sound library and the export tables are read again.
-void use_new_export(quill::ecs::Res<ImportJob> job, quill::ecs::Local<bool> done, quill::ecs::Commands commands);
+void use_new_export(ecs::Res<ImportJob> job, ecs::Local<bool> done, ecs::Commands commands);
 
 }  // namespace setup

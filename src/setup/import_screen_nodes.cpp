@@ -1,10 +1,9 @@
 #include <array>
 
 #include "setup/import_screen.hpp"
+#include "shell/engine.hpp"
 
 namespace setup {
-namespace ecs = quill::ecs;
-namespace ui = quill::ui;
 namespace {
 
 constexpr glm::vec4 WHITE{1.0f};

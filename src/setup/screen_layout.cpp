@@ -6,9 +6,9 @@
 
 #include <fmt/format.h>
 
+#include "shell/engine.hpp"
+
 namespace setup {
-namespace ecs = quill::ecs;
-namespace ui = quill::ui;
 namespace {
 
 std::vector<std::string_view> split_lines(std::string_view text) {
@@ -74,7 +74,7 @@ void place_buttons(const ecs::Children& row, ecs::Query<ui::Node&, const ButtonC
 }
 
 // What the arrangement depends on, to skip frames where nothing of it changed.
-std::string arrangement_key(const quill::window::WindowSize& window, const auto& items, const auto& buttons) {
+std::string arrangement_key(const window::WindowSize& window, const auto& items, const auto& buttons) {
     std::string key = fmt::format("{}x{}", window.width, window.height);
     for (const auto& [entity, item, node, block, children, row] : items) {
         if (block) key += fmt::format("|{}", block.read().value);
@@ -89,7 +89,7 @@ std::string arrangement_key(const quill::window::WindowSize& window, const auto&
 
 }  // namespace
 
-void arrange_setup_screen(ecs::Res<quill::window::WindowSize> window, ecs::Res<ScreenText> text,
+void arrange_setup_screen(ecs::Res<window::WindowSize> window, ecs::Res<ScreenText> text,
                           ecs::Query<ecs::Entity, const ColumnItem&, ui::Node&, TextBlock*, const ecs::Children*,
                                      const ButtonRow*> items,
                           ecs::Query<ui::Node&, const ButtonCaption&> buttons, ecs::Local<std::string> arranged,

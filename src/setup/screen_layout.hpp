@@ -16,6 +16,7 @@
 #include "engine/ui/text.hpp"
 #include "engine/ui/ui.hpp"
 #include "engine/window/window.hpp"
+#include "shell/engine.hpp"
 
 namespace setup {
 
@@ -33,7 +34,7 @@ struct TextBlock {
     float size = 16;
     glm::vec4 srgb{1.0f};
     float max_width = 0;
-    std::vector<quill::ecs::Entity> lines{};
+    std::vector<ecs::Entity> lines{};
 };
 
 // Place in the column: items go by order, each margin_top below the gap after the one before.
@@ -58,7 +59,7 @@ struct TextMetrics {
 
 // The screen font's metrics through FreeType (no GPU involved).
 struct ScreenText {
-    std::shared_ptr<quill::ui::FontLibrary> fonts = std::make_shared<quill::ui::FontLibrary>();
+    std::shared_ptr<ui::FontLibrary> fonts = std::make_shared<ui::FontLibrary>();
 };
 TextMetrics screen_metrics(const ScreenText& text);
 
@@ -69,10 +70,10 @@ std::vector<std::string> wrap_lines(std::string_view text, float max_width, floa
 // Places the column's items, the lines of its texts and the shown buttons of the row whenever the
 // window's size, a text or the set of shown buttons changed.
 void arrange_setup_screen(
-    quill::ecs::Res<quill::window::WindowSize> window, quill::ecs::Res<ScreenText> text,
-    quill::ecs::Query<quill::ecs::Entity, const ColumnItem&, quill::ui::Node&, TextBlock*, const quill::ecs::Children*,
+    ecs::Res<window::WindowSize> window, ecs::Res<ScreenText> text,
+    ecs::Query<ecs::Entity, const ColumnItem&, ui::Node&, TextBlock*, const ecs::Children*,
                       const ButtonRow*> items,
-    quill::ecs::Query<quill::ui::Node&, const ButtonCaption&> buttons, quill::ecs::Local<std::string> arranged,
-    quill::ecs::Commands commands);
+    ecs::Query<ui::Node&, const ButtonCaption&> buttons, ecs::Local<std::string> arranged,
+    ecs::Commands commands);
 
 }  // namespace setup

@@ -1,13 +1,12 @@
 #include "engine/core/log.hpp"
 #include "setup/game_update.hpp"
 #include "setup/import_screen.hpp"
+#include "shell/engine.hpp"
 #include "shell/json_table.hpp"
 #include "shell/scene.hpp"
 #include "shell/sound.hpp"
 
 namespace setup {
-namespace ecs = quill::ecs;
-namespace ui = quill::ui;
 namespace {
 
 bool busy(const ImportStatus& status) {
@@ -53,7 +52,7 @@ void setup_button_colors(
     for (auto [interaction, color] : buttons) color->srgb = interaction == ui::Interaction::None ? BUTTON_COLOR : BUTTON_LIT;
 }
 
-void setup_drop_folder(ecs::MessageReader<quill::window::FileDropped> drops, ecs::Res<ImportJob> job,
+void setup_drop_folder(ecs::MessageReader<window::FileDropped> drops, ecs::Res<ImportJob> job,
                        ecs::Res<ExporterFolder> exporter) {
     for (const auto& drop : drops.read()) {
         if (busy(import_status_snapshot(*job))) continue;

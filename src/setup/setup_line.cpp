@@ -9,6 +9,7 @@
 
 #include "engine/core/numbers.hpp"
 #include "engine/core/text.hpp"
+#include "shell/engine.hpp"
 
 namespace setup {
 namespace {
@@ -33,8 +34,8 @@ std::optional<Running> progress_line(std::string_view line) {
     const auto bracket = inner.substr(0, close);
     std::string label(inner.substr(close + 2));
     if (const auto slash = bracket.find('/'); slash != std::string_view::npos) {
-        const auto done = quill::core::parse_u64(bracket.substr(0, slash));
-        const auto total = quill::core::parse_u64(bracket.substr(slash + 1));
+        const auto done = core::parse_u64(bracket.substr(0, slash));
+        const auto total = core::parse_u64(bracket.substr(slash + 1));
         if (done && total) return Running{std::move(label), *done, *total};
     }
     if (bracket == "setup") return Running{std::move(label), 0, 0};
@@ -46,7 +47,7 @@ std::optional<Running> progress_line(std::string_view line) {
 void parse_setup_line(const ImportJob& job, std::string_view line, std::string& summary) {
     const std::lock_guard lock(job.shared->mutex);
     auto& record = job.shared->record;
-    const auto text = quill::core::trim(line);
+    const auto text = core::trim(line);
     if (text.empty()) return;
     if (text.starts_with('[')) {
         if (auto running = progress_line(text)) record.status = std::move(*running);

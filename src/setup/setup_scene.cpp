@@ -2,12 +2,12 @@
 
 #include "engine/process/folder_picker.hpp"
 #include "setup/import_screen.hpp"
+#include "shell/engine.hpp"
 #include "shell/paths.hpp"
 #include "shell/scene.hpp"
 #include "shell/scene_state.hpp"
 
 namespace setup {
-namespace ecs = quill::ecs;
 
 void build_setup_scene(ecs::World& world) {
     world.insert_resource(CLEAR_COLOR);
@@ -16,7 +16,7 @@ void build_setup_scene(ecs::World& world) {
     world.remove_resource<StopImportOnExit>();
     world.insert_resource(StopImportOnExit(job));
     scene::insert_scene_resource(world, ExporterFolder{paths::data_root(world.resource<launch::LaunchOptions>())});
-    if (!world.contains_resource<FolderDialog>()) scene::insert_scene_resource(world, FolderDialog{quill::process::pick_folder});
+    if (!world.contains_resource<FolderDialog>()) scene::insert_scene_resource(world, FolderDialog{process::pick_folder});
     scene::insert_scene_resource(world, ScreenText{});
     scene::add_scene_systems(world, scene::Startup, ecs::group(ecs::sys<setup_root_ui>, ecs::sys<enter_setup>));
     scene::add_scene_systems(

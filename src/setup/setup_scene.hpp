@@ -2,16 +2,17 @@
 // The import scene.
 #include "engine/ecs/ecs.hpp"
 #include "engine/window/window.hpp"
+#include "shell/engine.hpp"
 #include "shell/module.hpp"
 
 namespace setup {
 
-inline constexpr quill::window::ClearColor CLEAR_COLOR{0.08f, 0.1f, 0.14f};
+inline constexpr window::ClearColor CLEAR_COLOR{0.08f, 0.1f, 0.14f};
 
 // Clear colour (0.08, 0.1, 0.14); a fresh ImportJob with a new StopImportOnExit (the earlier one
 // ended first); the exporter folder, the folder dialog (unless one is there, as tests give theirs)
 // and the screen's font as scene resources; the screen's systems.
-void build_setup_scene(quill::ecs::World& world);
+void build_setup_scene(ecs::World& world);
 
 inline constexpr modules::Module module{.name = "setup", .setup_scene = build_setup_scene};
 

@@ -1,10 +1,12 @@
 #include "shell/assembly.hpp"
 
+#include "shell/engine.hpp"
+
 namespace modules {
 
 scene::SceneHooks scene_hooks_of(std::span<const Module> list) {
     const auto build = [list](ScenePart Module::*part) {
-        return [list, part](quill::ecs::World& world) { call_each(list, part, world); };
+        return [list, part](ecs::World& world) { call_each(list, part, world); };
     };
     return {build(&Module::setup_scene), build(&Module::menu_scene), build(&Module::game_scene)};
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/numbers.hpp"
+#include "shell/engine.hpp"
 
 namespace balance {
 namespace {
@@ -12,7 +13,7 @@ namespace {
 std::int64_t rounded_price(float base) {
     const float rounded = std::round(base / 5.0f) * 5.0f;
     if (!(rounded >= 5.0f)) return 5;
-    return quill::core::saturating_cast<std::int64_t>(rounded);
+    return core::saturating_cast<std::int64_t>(rounded);
 }
 
 }  // namespace

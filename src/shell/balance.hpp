@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/json/json.hpp"
+#include "shell/engine.hpp"
 #include "shell/export_files.hpp"
 
 namespace balance {
@@ -113,20 +114,20 @@ Reward team_fight_reward(const Rewards& rewards);
 }  // namespace balance
 
 template <>
-struct quill::json::Codec<balance::PriceGrade> : quill::json::CodeCodec<balance::PriceGrade, std::int32_t> {
+struct json::Codec<balance::PriceGrade> : json::CodeCodec<balance::PriceGrade, std::int32_t> {
     using enum balance::PriceGrade;
     static constexpr std::array codes{std::pair{E, 3}, std::pair{L, 4}, std::pair{M, 5}};
     static constexpr balance::PriceGrade other = R;
 };
 
 template <>
-struct quill::json::Codec<balance::Currency> : quill::json::CodeCodec<balance::Currency, std::int32_t> {
+struct json::Codec<balance::Currency> : json::CodeCodec<balance::Currency, std::int32_t> {
     static constexpr std::array codes{std::pair{balance::Currency::Gems, 1}};
     static constexpr balance::Currency other = balance::Currency::Coins;
 };
 
 template <>
-struct quill::json::Codec<balance::Economy> : quill::json::RecordCodec<balance::Economy> {
+struct json::Codec<balance::Economy> : json::RecordCodec<balance::Economy> {
     using R = balance::Economy;
     static constexpr std::string_view name = "Economy";
     static constexpr auto fields =
@@ -134,7 +135,7 @@ struct quill::json::Codec<balance::Economy> : quill::json::RecordCodec<balance::
 };
 
 template <>
-struct quill::json::Codec<balance::ShopStats> : quill::json::RecordCodec<balance::ShopStats> {
+struct json::Codec<balance::ShopStats> : json::RecordCodec<balance::ShopStats> {
     using R = balance::ShopStats;
     static constexpr std::string_view name = "ShopStats";
     static constexpr auto fields =
@@ -142,7 +143,7 @@ struct quill::json::Codec<balance::ShopStats> : quill::json::RecordCodec<balance
 };
 
 template <>
-struct quill::json::Codec<balance::Balance> : quill::json::RecordCodec<balance::Balance> {
+struct json::Codec<balance::Balance> : json::RecordCodec<balance::Balance> {
     using R = balance::Balance;
     static constexpr std::string_view name = "Balance";
     static constexpr auto fields =
@@ -150,28 +151,28 @@ struct quill::json::Codec<balance::Balance> : quill::json::RecordCodec<balance::
 };
 
 template <>
-struct quill::json::Codec<balance::Level> : quill::json::RecordCodec<balance::Level> {
+struct json::Codec<balance::Level> : json::RecordCodec<balance::Level> {
     using R = balance::Level;
     static constexpr std::string_view name = "Level";
     static constexpr auto fields = std::make_tuple(required("L", &R::L), required("XP", &R::XP));
 };
 
 template <>
-struct quill::json::Codec<balance::ProgressionBalance> : quill::json::RecordCodec<balance::ProgressionBalance> {
+struct json::Codec<balance::ProgressionBalance> : json::RecordCodec<balance::ProgressionBalance> {
     using R = balance::ProgressionBalance;
     static constexpr std::string_view name = "Balance";
     static constexpr auto fields = std::make_tuple(field("levels", &R::levels));
 };
 
 template <>
-struct quill::json::Codec<balance::ModeReward> : quill::json::RecordCodec<balance::ModeReward> {
+struct json::Codec<balance::ModeReward> : json::RecordCodec<balance::ModeReward> {
     using R = balance::ModeReward;
     static constexpr std::string_view name = "ModeReward";
     static constexpr auto fields = std::make_tuple(field("XP", &R::XP), field("C", &R::C));
 };
 
 template <>
-struct quill::json::Codec<balance::Rewards> : quill::json::RecordCodec<balance::Rewards> {
+struct json::Codec<balance::Rewards> : json::RecordCodec<balance::Rewards> {
     using R = balance::Rewards;
     static constexpr std::string_view name = "Rewards";
     static constexpr auto fields = std::make_tuple(field("rewards", &R::rewards));

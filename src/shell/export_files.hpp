@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/json/json.hpp"
+#include "shell/engine.hpp"
 
 namespace export_files {
 
@@ -17,7 +18,7 @@ inline bool file_exists(const std::filesystem::path& path) {
 
 template <class T>
 T read_or_default(const std::filesystem::path& path) {
-    auto read = quill::json::read_file<T>(path);
+    auto read = json::read_file<T>(path);
     return read ? std::move(read).value() : T{};
 }
 

@@ -7,22 +7,23 @@
 #include "engine/core/env.hpp"
 #include "engine/core/files.hpp"
 #include "engine/core/log.hpp"
+#include "shell/engine.hpp"
 
 namespace exporter_copy {
 namespace {
 
 namespace fs = std::filesystem;
-using quill::core::Result;
+using core::Result;
 
 // A marker is five bytes; anything much longer is not one.
 constexpr std::uint64_t MARKER_LIMIT = 64;
 
 Result<void> failure(const fs::path& path, const std::error_code& error) {
-    return quill::core::fail(path.string() + ": " + error.message());
+    return core::fail(path.string() + ": " + error.message());
 }
 
 std::optional<fs::path> absolute_from_env(std::string_view name) {
-    auto value = quill::core::env().text(name);
+    auto value = core::env().text(name);
     if (!value) return std::nullopt;
     fs::path path{std::move(*value)};
     if (!path.is_absolute()) return std::nullopt;
@@ -30,7 +31,7 @@ std::optional<fs::path> absolute_from_env(std::string_view name) {
 }
 
 bool holds_current_copy(const fs::path& destination) {
-    const auto marker = quill::core::read_file(destination / VERSION_FILE, MARKER_LIMIT);
+    const auto marker = core::read_file(destination / VERSION_FILE, MARKER_LIMIT);
     return marker && *marker == VERSION;
 }
 
@@ -91,7 +92,7 @@ std::optional<fs::path> install_exporter(const fs::path& source) {
         if (!copy_dir_recursive(entry->path(), target)) return std::nullopt;
     }
     if (error) return std::nullopt;
-    if (!quill::core::write_file_atomic(destination / VERSION_FILE, VERSION)) return std::nullopt;
+    if (!core::write_file_atomic(destination / VERSION_FILE, VERSION)) return std::nullopt;
     return destination;
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/core/result.hpp"
+#include "shell/engine.hpp"
 
 namespace exporter_copy {
 
@@ -24,7 +25,7 @@ std::optional<std::filesystem::path> user_data_dir();
 // Copies source to target: a folder with everything below it, anything else with the file
 // system's copy; symbolic links are skipped, neither copied nor followed. Missing parent folders
 // of target are made. The first error ("{path}: {reason}") ends the copy.
-quill::core::Result<void> copy_dir_recursive(const std::filesystem::path& source, const std::filesystem::path& target);
+core::Result<void> copy_dir_recursive(const std::filesystem::path& source, const std::filesystem::path& target);
 
 // The copy of the exporter folder source in user_data_dir()/COPY_FOLDER. A copy whose marker holds
 // VERSION is returned as it is; otherwise "copying the exporter to {}" is logged and every

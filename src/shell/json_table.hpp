@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/json/json.hpp"
+#include "shell/engine.hpp"
 
 namespace json_table {
 
@@ -49,7 +50,7 @@ private:
     static constexpr std::uint64_t NOT_READ = ~std::uint64_t{0};
 
     static Rows load(const std::filesystem::path& path) {
-        auto rows = quill::json::read_file<Rows>(path);
+        auto rows = json::read_file<Rows>(path);
         return rows ? std::move(rows).value() : Rows{};
     }
 

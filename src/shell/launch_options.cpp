@@ -6,6 +6,7 @@
 #include "engine/core/env.hpp"
 #include "engine/core/numbers.hpp"
 #include "engine/core/text.hpp"
+#include "shell/engine.hpp"
 
 namespace launch {
 namespace {
@@ -165,7 +166,7 @@ constexpr LaunchOption TABLE[] = {
 };
 
 std::optional<std::string_view> valid_text(const std::optional<std::string>& bytes) {
-    if (!bytes || !quill::core::is_valid_utf8(*bytes)) return std::nullopt;
+    if (!bytes || !core::is_valid_utf8(*bytes)) return std::nullopt;
     return std::string_view(*bytes);
 }
 
@@ -190,7 +191,7 @@ void read_value(const std::optional<std::string>& bytes, std::optional<std::file
 
 void read_value(const std::optional<std::string>& bytes, std::uint32_t& out) {
     if (const auto text = valid_text(bytes))
-        if (const auto number = quill::core::parse_u32(*text)) out = *number;
+        if (const auto number = core::parse_u32(*text)) out = *number;
 }
 
 void read_value(const std::optional<std::string>& bytes, Count& out) {
@@ -198,16 +199,16 @@ void read_value(const std::optional<std::string>& bytes, Count& out) {
     if (!text) return;
     const std::string_view digits = text->starts_with('+') ? text->substr(1) : *text;
     if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return;
-    out.value = quill::core::parse_u32(digits).value_or(std::numeric_limits<std::uint32_t>::max());
+    out.value = core::parse_u32(digits).value_or(std::numeric_limits<std::uint32_t>::max());
 }
 
 void read_value(const std::optional<std::string>& bytes, float& out) {
     if (const auto text = valid_text(bytes))
-        if (const auto number = finite(quill::core::parse_f32(*text))) out = *number;
+        if (const auto number = finite(core::parse_f32(*text))) out = *number;
 }
 
 void read_value(const std::optional<std::string>& bytes, std::optional<float>& out) {
-    if (const auto text = valid_text(bytes)) out = finite(quill::core::parse_f32(*text));
+    if (const auto text = valid_text(bytes)) out = finite(core::parse_f32(*text));
 }
 
 template <std::size_t N>
@@ -216,7 +217,7 @@ std::optional<std::array<float, N>> number_list(std::string_view text) {
     std::size_t count = 0;
     for (std::size_t start = 0;;) {
         const std::size_t comma = text.find(',', start);
-        const auto number = finite(quill::core::parse_f32(quill::core::trim(text.substr(start, comma - start))));
+        const auto number = finite(core::parse_f32(core::trim(text.substr(start, comma - start))));
         if (!number || count == N) return std::nullopt;
         numbers[count++] = *number;
         if (comma == std::string_view::npos) break;
@@ -256,7 +257,7 @@ std::span<const LaunchOption> launch_option_table() { return TABLE; }
 
 LaunchOptions read_launch_options() {
     LaunchOptions options;
-    const auto& env = quill::core::env();
+    const auto& env = core::env();
     for (const LaunchOption& row : TABLE) {
         const auto bytes = env.bytes(row.name);
         std::visit([&](auto field) { read_value(bytes, options.*field); }, row.field);

@@ -2,14 +2,15 @@
 // Asset-loader settings for the files that must not load with the loaders' defaults.
 #include "engine/assets/image.hpp"
 #include "engine/gltf/gltf.hpp"
+#include "shell/engine.hpp"
 
 namespace loading_presets {
 
-using quill::assets::AddressMode;
-using quill::assets::FilterMode;
-using quill::assets::ImageLoaderSettings;
-using quill::assets::SamplerDescriptor;
-using quill::gltf::GltfLoaderSettings;
+using assets::AddressMode;
+using assets::FilterMode;
+using assets::ImageLoaderSettings;
+using assets::SamplerDescriptor;
+using gltf::GltfLoaderSettings;
 
 // Collision scenes: the collider build reads the meshes' vertices and indices after loading.
 inline const GltfLoaderSettings collision_gltf_settings{.keep_mesh_data = true};

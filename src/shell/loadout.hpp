@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/json/json.hpp"
+#include "shell/engine.hpp"
 
 namespace loadout {
 
@@ -32,7 +33,7 @@ void save_loadout(const SavedLoadout& saved);
 }  // namespace loadout
 
 template <>
-struct quill::json::Codec<loadout::SavedLoadout> : quill::json::RecordCodec<loadout::SavedLoadout> {
+struct json::Codec<loadout::SavedLoadout> : json::RecordCodec<loadout::SavedLoadout> {
     using R = loadout::SavedLoadout;
     static constexpr std::string_view name = "SavedLoadout";
     static constexpr auto fields = std::make_tuple(field("equipped", &R::equipped), field("owned", &R::owned),

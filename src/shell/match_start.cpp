@@ -2,13 +2,14 @@
 
 #include "engine/core/debug_format.hpp"
 #include "engine/core/log.hpp"
+#include "shell/engine.hpp"
 #include "shell/scene.hpp"
 
 namespace scene {
 
 void start_match(const launch::LaunchOptions& options, std::optional<std::string> map, bool sandbox,
                  std::optional<std::string> mode) {
-    quill::log::info("starting {} mode={} sandbox={}", quill::core::debug(map), quill::core::debug(mode), sandbox);
+    quill::log::info("starting {} mode={} sandbox={}", core::debug(map), core::debug(mode), sandbox);
     if (options.no_relaunch) return;
     if (!map) {
         request_scene(SceneRequest::Menu{});

@@ -5,6 +5,8 @@
 // scenes and the builds within each scene.
 #include <string_view>
 
+#include "shell/engine.hpp"
+
 namespace quill::app {
 class App;
 }
@@ -14,8 +16,8 @@ class World;
 
 namespace modules {
 
-using AppPart = void (*)(quill::app::App&);
-using ScenePart = void (*)(quill::ecs::World&);
+using AppPart = void (*)(app::App&);
+using ScenePart = void (*)(ecs::World&);
 
 struct Module {
     std::string_view name;

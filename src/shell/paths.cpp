@@ -4,6 +4,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/platform.hpp"
 #include "engine/core/text.hpp"
+#include "shell/engine.hpp"
 #include "shell/exporter_copy.hpp"
 
 namespace paths {
@@ -26,7 +27,7 @@ bool holds_exporter(const fs::path& folder) {
 }  // namespace
 
 fs::path config_dir() {
-    auto& env = quill::core::env();
+    auto& env = core::env();
     if (auto xdg = env.bytes("XDG_CONFIG_HOME")) return fs::path(*xdg) / CONFIG_FOLDER_NAME;
     if (auto home = env.bytes("HOME")) return fs::path(*home) / ".config" / CONFIG_FOLDER_NAME;
     return fs::path(".") / CONFIG_FOLDER_NAME;
@@ -52,9 +53,9 @@ fs::path resolve_data_root(const std::optional<fs::path>& exporter_override, con
 const fs::path& data_root(const launch::LaunchOptions& options) {
     static const fs::path root = [&] {
         std::optional<fs::path> folder;
-        if (auto executable = quill::core::platform::executable_path(); executable && executable->has_parent_path())
+        if (auto executable = core::platform::executable_path(); executable && executable->has_parent_path())
             folder = executable->parent_path();
-        fs::path found = resolve_data_root(options.exporter, folder, quill::core::env().present("APPIMAGE"));
+        fs::path found = resolve_data_root(options.exporter, folder, core::env().present("APPIMAGE"));
         quill::log::info("data root: {}", found.string());
         return found;
     }();
@@ -66,7 +67,7 @@ std::string data_dir(const launch::LaunchOptions& options) {
     if (options.data)
         text = *options.data;
     else
-        text = quill::core::decode_utf8_lossy((data_root(options) / EXPORT_FOLDER).string());
+        text = core::decode_utf8_lossy((data_root(options) / EXPORT_FOLDER).string());
     if (text.empty()) return text;
     return absolute_or_given(fs::path(text)).string();
 }

@@ -4,6 +4,7 @@
 
 #include "engine/core/numbers.hpp"
 #include "shell/balance.hpp"
+#include "shell/engine.hpp"
 #include "shell/user_files.hpp"
 
 namespace progress {
@@ -20,8 +21,8 @@ std::optional<std::int64_t> xp_to_next_level(const std::filesystem::path& data_d
 }
 
 bool add_xp(const std::filesystem::path& data_dir, std::int64_t gained) {
-    using quill::core::saturating_add;
-    using quill::core::saturating_sub;
+    using core::saturating_add;
+    using core::saturating_sub;
     const Progress old = load_progress();
     Progress now{old.level, saturating_add(old.xp, gained)};
     for (auto need = xp_to_next_level(data_dir, now.level); need && now.xp >= *need;

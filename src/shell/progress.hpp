@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/json/json.hpp"
+#include "shell/engine.hpp"
 
 namespace progress {
 
@@ -36,7 +37,7 @@ bool add_xp(const std::filesystem::path& data_dir, std::int64_t gained);
 }  // namespace progress
 
 template <>
-struct quill::json::Codec<progress::Progress> : quill::json::RecordCodec<progress::Progress> {
+struct json::Codec<progress::Progress> : json::RecordCodec<progress::Progress> {
     using R = progress::Progress;
     static constexpr std::string_view name = "Progress";
     static constexpr auto fields = std::make_tuple(field("level", &R::level), field("xp", &R::xp));

@@ -8,6 +8,7 @@
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
 #include "engine/ecs/transform.hpp"
+#include "shell/engine.hpp"
 #include "shell/launch_options.hpp"
 #include "shell/scene_state.hpp"
 #include "shell/screenshot.hpp"
@@ -15,8 +16,8 @@
 namespace scene {
 namespace {
 
-using quill::ecs::Entity;
-using quill::ecs::ScheduleLabel;
+using ecs::Entity;
+using ecs::ScheduleLabel;
 
 constexpr const char* base_title = "Tarnwick (Quill)";
 constexpr const ScheduleLabel* scene_labels[] = {&PreStartup, &Startup, &PostStartup, &Update, &FixedUpdate, &PostUpdate};
@@ -42,29 +43,29 @@ template <class... F>
 Overloaded(F...) -> Overloaded<F...>;
 
 void despawn_scene_entities(World& world) {
-    const auto roots = quill::ecs::root_entities(world);
+    const auto roots = ecs::root_entities(world);
     if (!world.contains_resource<PersistentRoots>())
         world.insert_resource(PersistentRoots{{roots.begin(), roots.end()}});
     const auto keep = world.resource<PersistentRoots>().roots;
     for (Entity root : roots) {
-        if (keep.contains(root) || world.has<quill::ecs::EngineOwned>(root)) continue;
-        quill::ecs::despawn_recursive(world, root);
+        if (keep.contains(root) || world.has<ecs::EngineOwned>(root)) continue;
+        ecs::despawn_recursive(world, root);
     }
 }
 
 void drop_scene_schedules(World& world) {
-    auto& store = world.resource_mut<quill::ecs::ScheduleStore>();
+    auto& store = world.resource_mut<ecs::ScheduleStore>();
     for (const auto* label : scene_labels) store.remove(*label);
 }
 
 void unpause_game_clock(World& world) {
-    if (auto* time = world.get_resource_mut<quill::app::GameTime>()) time->paused = false;
+    if (auto* time = world.get_resource_mut<app::GameTime>()) time->paused = false;
 }
 
 // TRWK_MODE and TRWK_NOBOTS in the environment (child processes inherit them) and in the launch
 // options, which the scene systems read.
 void set_match_kind(World& world, const std::optional<std::string>& mode, bool nobots) {
-    auto& env = quill::core::env();
+    auto& env = core::env();
     if (mode)
         env.set("TRWK_MODE", *mode);
     else
@@ -97,7 +98,7 @@ std::string apply_request(World& world, const SceneRequest& request) {
 }
 
 void update_window(World& world, const std::string& title) {
-    const auto* windows = world.get_resource<quill::app::Windows>();
+    const auto* windows = world.get_resource<app::Windows>();
     if (!windows || windows->open.size() != 1) return;
     auto& window = *windows->open.front();
     window.set_title(title);
@@ -129,8 +130,8 @@ std::string debug(const SceneRequest& request) {
                           [](const SceneRequest::Setup&) { return std::string("Setup"); },
                           [](const SceneRequest::Menu&) { return std::string("Menu"); },
                           [](const SceneRequest::Game& game) {
-                              return fmt::format("Game {{ map: {}, mode: {}, sandbox: {} }}", quill::core::debug(game.map),
-                                                 quill::core::debug(game.mode), game.sandbox);
+                              return fmt::format("Game {{ map: {}, mode: {}, sandbox: {} }}", core::debug(game.map),
+                                                 core::debug(game.mode), game.sandbox);
                           },
                       },
                       request.kind);
@@ -161,20 +162,20 @@ void switch_scene(World& world) {
     update_window(world, title);
     add_shared_scene_systems(world);
     build_scene(world, *request);
-    for (const auto* label : {&PreStartup, &Startup, &PostStartup}) quill::ecs::run_schedule(world, *label);
+    for (const auto* label : {&PreStartup, &Startup, &PostStartup}) ecs::run_schedule(world, *label);
 }
 
-void run_scene_update(World& world) { quill::ecs::run_schedule(world, Update); }
+void run_scene_update(World& world) { ecs::run_schedule(world, Update); }
 
-void run_scene_fixed_update(World& world) { quill::ecs::run_schedule(world, FixedUpdate); }
+void run_scene_fixed_update(World& world) { ecs::run_schedule(world, FixedUpdate); }
 
-void run_scene_post_update(World& world) { quill::ecs::run_schedule(world, PostUpdate); }
+void run_scene_post_update(World& world) { ecs::run_schedule(world, PostUpdate); }
 
-void ScenesPlugin::build(quill::app::App& app) {
-    app.add_systems(quill::app::Update, quill::ecs::sys<run_scene_update>);
-    app.add_systems(quill::app::FixedUpdate, quill::ecs::sys<run_scene_fixed_update>);
-    app.add_systems(quill::app::PostUpdate, quill::ecs::configure(quill::ecs::sys<run_scene_post_update>).after(quill::ecs::TransformPropagate{}));
-    app.add_systems(quill::app::Last, quill::ecs::sys<switch_scene>);
+void ScenesPlugin::build(app::App& app) {
+    app.add_systems(app::Update, ecs::sys<run_scene_update>);
+    app.add_systems(app::FixedUpdate, ecs::sys<run_scene_fixed_update>);
+    app.add_systems(app::PostUpdate, ecs::configure(ecs::sys<run_scene_post_update>).after(ecs::TransformPropagate{}));
+    app.add_systems(app::Last, ecs::sys<switch_scene>);
 }
 
 }  // namespace scene

@@ -12,10 +12,11 @@
 
 #include "engine/app/app.hpp"
 #include "engine/ecs/ecs.hpp"
+#include "shell/engine.hpp"
 
 namespace scene {
 
-using quill::ecs::World;
+using ecs::World;
 
 struct SceneRequest {
     struct Setup {
@@ -48,16 +49,16 @@ void request_scene(SceneRequest request);
 std::optional<SceneRequest> take_scene_request();
 
 // The program's own schedule labels; they share the engine's names, not its schedules.
-inline constexpr quill::ecs::ScheduleLabel PreStartup{"scene", "PreStartup"};
-inline constexpr quill::ecs::ScheduleLabel Startup{"scene", "Startup"};
-inline constexpr quill::ecs::ScheduleLabel PostStartup{"scene", "PostStartup"};
-inline constexpr quill::ecs::ScheduleLabel Update{"scene", "Update"};
-inline constexpr quill::ecs::ScheduleLabel FixedUpdate{"scene", "FixedUpdate"};
-inline constexpr quill::ecs::ScheduleLabel PostUpdate{"scene", "PostUpdate"};
+inline constexpr ecs::ScheduleLabel PreStartup{"scene", "PreStartup"};
+inline constexpr ecs::ScheduleLabel Startup{"scene", "Startup"};
+inline constexpr ecs::ScheduleLabel PostStartup{"scene", "PostStartup"};
+inline constexpr ecs::ScheduleLabel Update{"scene", "Update"};
+inline constexpr ecs::ScheduleLabel FixedUpdate{"scene", "FixedUpdate"};
+inline constexpr ecs::ScheduleLabel PostUpdate{"scene", "PostUpdate"};
 
 // The roots that existed when the first request was applied; never despawned by a switch.
 struct PersistentRoots {
-    std::unordered_set<quill::ecs::Entity> roots;
+    std::unordered_set<ecs::Entity> roots;
 };
 
 // The three scene builds, chosen by the request's variant.
@@ -76,8 +77,8 @@ struct CurrentMap {
 // The one way a build adds a system or a group to a scene schedule, creating the schedule when
 // the scene has none yet. Returns the world so that calls can be strung together.
 template <class Config>
-World& add_scene_systems(World& world, const quill::ecs::ScheduleLabel& label, Config&& config) {
-    world.resource_mut<quill::ecs::ScheduleStore>().get_or_create(label).add(std::forward<Config>(config));
+World& add_scene_systems(World& world, const ecs::ScheduleLabel& label, Config&& config) {
+    world.resource_mut<ecs::ScheduleStore>().get_or_create(label).add(std::forward<Config>(config));
     return world;
 }
 
@@ -91,8 +92,8 @@ void run_scene_post_update(World& world);
 
 // Adds the four drivers to the engine's Update, FixedUpdate, PostUpdate (after transform
 // propagation) and Last.
-struct ScenesPlugin : quill::app::Plugin {
-    void build(quill::app::App& app) override;
+struct ScenesPlugin : app::Plugin {
+    void build(app::App& app) override;
 };
 
 }  // namespace scene

@@ -9,10 +9,11 @@
 
 #include "engine/app/app.hpp"
 #include "engine/ecs/ecs.hpp"
+#include "shell/engine.hpp"
 
 namespace scene {
 
-using quill::ecs::World;
+using ecs::World;
 
 using SceneStep = void (*)(World&);
 
@@ -33,7 +34,7 @@ void remove_resource(World& world) {
 }
 template <class T>
 void clear_messages(World& world) {
-    if (auto* messages = world.get_resource_mut<quill::ecs::Messages<T>>()) messages->clear();
+    if (auto* messages = world.get_resource_mut<ecs::Messages<T>>()) messages->clear();
 }
 inline void record(std::vector<SceneStep>& steps, SceneStep step) {
     if (std::find(steps.begin(), steps.end(), step) == steps.end()) steps.push_back(step);
@@ -57,14 +58,14 @@ T& reset_scene_resource(World& world) {
 
 // The form for systems: the insert happens when the commands apply.
 template <class T>
-void insert_scene_resource(quill::ecs::Commands& commands, T value) {
+void insert_scene_resource(ecs::Commands& commands, T value) {
     commands.add([v = std::move(value)](World& world) mutable { insert_scene_resource(world, std::move(v)); });
 }
 
 // Registers the message queues of a module (once per type), as queues that every switch empties:
 // what one scene sent in its last frame never reaches the next.
 template <class... T>
-void add_scene_messages(quill::app::App& app) {
+void add_scene_messages(app::App& app) {
     auto& clears = app.world().init_resource<SceneMessages>().clears;
     (app.add_message<T>(), ...);
     (detail::record(clears, detail::clear_messages<T>), ...);

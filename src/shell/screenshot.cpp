@@ -5,20 +5,21 @@
 #include <system_error>
 
 #include "engine/core/log.hpp"
+#include "shell/engine.hpp"
 #include "shell/scene.hpp"
 
 namespace screenshot {
 namespace {
 
-using quill::window::CaptureStatus;
+using window::CaptureStatus;
 
-std::shared_ptr<CaptureStatus> take_shot(Option<ResMut<quill::window::Screenshots>>& screenshots,
+std::shared_ptr<CaptureStatus> take_shot(Option<ResMut<window::Screenshots>>& screenshots,
                                          const std::filesystem::path& path) {
     if (!screenshots) {
         quill::log::error("could not save the screenshot {}: there is no window to capture", path.string());
         return std::make_shared<CaptureStatus>(CaptureStatus::Failed);
     }
-    return quill::window::request_screenshot(*screenshots, path);
+    return window::request_screenshot(*screenshots, path);
 }
 
 bool file_exists(const std::filesystem::path& path) {
@@ -59,9 +60,9 @@ int auto_shot_exit_code(const AutoShotOutcome& outcome) {
     return outcome.status && *outcome.status == CaptureStatus::Saved ? 0 : 1;
 }
 
-void save_screenshot_on_key(Res<quill::window::KeyboardInput> keys, Option<ResMut<quill::window::Screenshots>> screenshots,
+void save_screenshot_on_key(Res<window::KeyboardInput> keys, Option<ResMut<window::Screenshots>> screenshots,
                             Local<std::uint32_t> counter) {
-    if (!quill::window::was_just_pressed(*keys, quill::window::KeyCode::F12)) return;
+    if (!window::was_just_pressed(*keys, window::KeyCode::F12)) return;
     std::error_code ignored;
     std::filesystem::create_directories(KEY_SHOT_FOLDER, ignored);
     const auto path = next_key_shot_path(KEY_SHOT_FOLDER, *counter);
@@ -69,9 +70,9 @@ void save_screenshot_on_key(Res<quill::window::KeyboardInput> keys, Option<ResMu
     take_shot(screenshots, path);
 }
 
-void auto_screenshot(Res<launch::LaunchOptions> options, Res<quill::app::FrameCount> frames, Res<quill::app::RealTime> time,
-                     Option<ResMut<quill::window::Screenshots>> screenshots, ResMut<AutoShotOutcome> outcome,
-                     MessageWriter<quill::app::AppExit> exits, Local<AutoShotState> state) {
+void auto_screenshot(Res<launch::LaunchOptions> options, Res<app::FrameCount> frames, Res<app::RealTime> time,
+                     Option<ResMut<window::Screenshots>> screenshots, ResMut<AutoShotOutcome> outcome,
+                     MessageWriter<app::AppExit> exits, Local<AutoShotState> state) {
     const auto config = auto_shot_config(*options);
     if (!config) return;
     switch (auto_shot_step(*config, *state, frames->value, static_cast<float>(time->elapsed))) {
@@ -80,16 +81,16 @@ void auto_screenshot(Res<launch::LaunchOptions> options, Res<quill::app::FrameCo
         case AutoShotStep::Exit: {
             const int code = auto_shot_exit_code(outcome.read());
             if (code != 0) quill::log::error("the automatic screenshot {} was not saved", config->path);
-            exits.write(quill::app::AppExit{code});
+            exits.write(app::AppExit{code});
             return;
         }
     }
 }
 
-void add_screenshot_systems(quill::ecs::World& world) {
+void add_screenshot_systems(ecs::World& world) {
     // Kept across scenes: an exit in a later scene still knows how the shot went.
     if (!world.contains_resource<AutoShotOutcome>()) world.insert_resource(AutoShotOutcome{});
-    scene::add_scene_systems(world, scene::Update, quill::ecs::group(quill::ecs::sys<save_screenshot_on_key>, quill::ecs::sys<auto_screenshot>));
+    scene::add_scene_systems(world, scene::Update, ecs::group(ecs::sys<save_screenshot_on_key>, ecs::sys<auto_screenshot>));
 }
 
 }  // namespace screenshot

@@ -9,15 +9,16 @@
 #include <string_view>
 
 #include "engine/window/window.hpp"
+#include "shell/engine.hpp"
 #include "shell/launch_options.hpp"
 
 namespace screenshot {
 
-using quill::ecs::Local;
-using quill::ecs::MessageWriter;
-using quill::ecs::Option;
-using quill::ecs::Res;
-using quill::ecs::ResMut;
+using ecs::Local;
+using ecs::MessageWriter;
+using ecs::Option;
+using ecs::Res;
+using ecs::ResMut;
 
 inline constexpr std::string_view KEY_SHOT_FOLDER = "screenshots";
 // Frames between the automatic shot and the exit.
@@ -47,19 +48,19 @@ AutoShotStep auto_shot_step(const AutoShotConfig& config, AutoShotState& state, 
 
 // The fate of the latest automatic shot; a resource that outlives scene switches.
 struct AutoShotOutcome {
-    std::shared_ptr<quill::window::CaptureStatus> status;
+    std::shared_ptr<window::CaptureStatus> status;
 };
 // 0 once the latest automatic shot was saved; 1 when it failed, is still pending or never happened.
 int auto_shot_exit_code(const AutoShotOutcome& outcome);
 
-void save_screenshot_on_key(Res<quill::window::KeyboardInput> keys, Option<ResMut<quill::window::Screenshots>> screenshots,
+void save_screenshot_on_key(Res<window::KeyboardInput> keys, Option<ResMut<window::Screenshots>> screenshots,
                             Local<std::uint32_t> counter);
-void auto_screenshot(Res<launch::LaunchOptions> options, Res<quill::app::FrameCount> frames, Res<quill::app::RealTime> time,
-                     Option<ResMut<quill::window::Screenshots>> screenshots, ResMut<AutoShotOutcome> outcome,
-                     MessageWriter<quill::app::AppExit> exits, Local<AutoShotState> state);
+void auto_screenshot(Res<launch::LaunchOptions> options, Res<app::FrameCount> frames, Res<app::RealTime> time,
+                     Option<ResMut<window::Screenshots>> screenshots, ResMut<AutoShotOutcome> outcome,
+                     MessageWriter<app::AppExit> exits, Local<AutoShotState> state);
 
 // The screenshot group {save_screenshot_on_key, auto_screenshot} in the scene Update schedule;
 // the scene switch adds it to every scene.
-void add_screenshot_systems(quill::ecs::World& world);
+void add_screenshot_systems(ecs::World& world);
 
 }  // namespace screenshot

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "engine/json/json.hpp"
+#include "shell/engine.hpp"
 
 namespace settings {
 
@@ -49,7 +50,7 @@ void save_settings(const Settings& settings);
 }  // namespace settings
 
 template <>
-struct quill::json::Codec<settings::AntiAliasing> : quill::json::EnumCodec<settings::AntiAliasing> {
+struct json::Codec<settings::AntiAliasing> : json::EnumCodec<settings::AntiAliasing> {
     static constexpr std::array names{
         std::pair{settings::AntiAliasing::Off, "Off"},   std::pair{settings::AntiAliasing::Msaa, "Msaa"},
         std::pair{settings::AntiAliasing::Fxaa, "Fxaa"}, std::pair{settings::AntiAliasing::Smaa, "Smaa"},
@@ -58,7 +59,7 @@ struct quill::json::Codec<settings::AntiAliasing> : quill::json::EnumCodec<setti
 };
 
 template <>
-struct quill::json::Codec<settings::Settings> : quill::json::RecordCodec<settings::Settings> {
+struct json::Codec<settings::Settings> : json::RecordCodec<settings::Settings> {
     using S = settings::Settings;
     static constexpr std::string_view name = "Settings";
     static constexpr bool object_only = true;

@@ -1,12 +1,12 @@
 #include "shell/settings_save.hpp"
 
+#include "shell/engine.hpp"
 #include "shell/scene.hpp"
 
 namespace settings {
 
-namespace ecs = quill::ecs;
 
-void save_changed_settings(ecs::Res<Settings> settings, ecs::ResMut<SettingsSave> save, ecs::Res<quill::app::FrameCount> frame,
+void save_changed_settings(ecs::Res<Settings> settings, ecs::ResMut<SettingsSave> save, ecs::Res<app::FrameCount> frame,
                            ecs::Local<DragSave> drag) {
     const bool changed = save.read().seen != *settings;
     if (changed) save->seen = *settings;
@@ -20,10 +20,10 @@ void save_changed_settings(ecs::Res<Settings> settings, ecs::ResMut<SettingsSave
     *drag = DragSave{};
 }
 
-void insert_settings_save(quill::app::App& app) { app.insert_resource(SettingsSave{app.world().resource<Settings>()}); }
+void insert_settings_save(app::App& app) { app.insert_resource(SettingsSave{app.world().resource<Settings>()}); }
 
-void add_settings_save(quill::app::App& app) {
-    app.add_systems(quill::app::Update, ecs::configure(ecs::sys<save_changed_settings>).after(ecs::sys<scene::run_scene_update>));
+void add_settings_save(app::App& app) {
+    app.add_systems(app::Update, ecs::configure(ecs::sys<save_changed_settings>).after(ecs::sys<scene::run_scene_update>));
 }
 
 }  // namespace settings

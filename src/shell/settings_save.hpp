@@ -10,6 +10,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/ecs/ecs.hpp"
+#include "shell/engine.hpp"
 #include "shell/module.hpp"
 #include "shell/settings.hpp"
 
@@ -30,13 +31,13 @@ struct DragSave {
 };
 
 // Saves settings.json when Settings differ from the frame before, by the rule above.
-void save_changed_settings(quill::ecs::Res<Settings> settings, quill::ecs::ResMut<SettingsSave> save,
-                           quill::ecs::Res<quill::app::FrameCount> frame, quill::ecs::Local<DragSave> drag);
+void save_changed_settings(ecs::Res<Settings> settings, ecs::ResMut<SettingsSave> save,
+                           ecs::Res<app::FrameCount> frame, ecs::Local<DragSave> drag);
 
 // SettingsSave from the app's Settings, which must be there.
-void insert_settings_save(quill::app::App& app);
+void insert_settings_save(app::App& app);
 // The save, in the engine's Update after the scene's, so it serves every scene.
-void add_settings_save(quill::app::App& app);
+void add_settings_save(app::App& app);
 
 inline constexpr modules::Module module{
     .name = "settings", .add_resources = insert_settings_save, .add_systems = add_settings_save};

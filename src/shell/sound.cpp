@@ -6,13 +6,13 @@
 #include "engine/core/files.hpp"
 #include "engine/core/log.hpp"
 #include "engine/json/json.hpp"
+#include "shell/engine.hpp"
 #include "shell/scene.hpp"
 #include "shell/scene_state.hpp"
 #include "shell/sound_volume.hpp"
 
 namespace sound {
 
-using namespace quill;
 
 std::optional<SoundIndex> parse_sound_index(std::string_view text) {
     using Groups = std::map<std::string, std::map<std::string, std::vector<std::string>>>;
@@ -61,7 +61,7 @@ void play_sound(ecs::Commands& commands, const std::optional<Clip>& clip, SoundP
         // The path is known to the server only; the line is worth the lookup only when shown.
         commands.add([id = clip->id().value](ecs::World& world) {
             const auto* server = world.get_resource<assets::AssetServer>();
-            log::debug("sound {}", core::debug(server ? server->path_of(id) : std::nullopt));
+            quill::log::debug("sound {}", core::debug(server ? server->path_of(id) : std::nullopt));
         });
     }
     const audio::PlaybackSettings settings{.mode = audio::PlaybackMode::Despawn,

@@ -18,13 +18,14 @@
 #include "engine/app/app.hpp"
 #include "engine/assets/assets.hpp"
 #include "engine/ecs/ecs.hpp"
+#include "shell/engine.hpp"
 #include "shell/module.hpp"
 #include "shell/paths.hpp"
 #include "shell/ui_click.hpp"
 
 namespace sound {
 
-using Clip = quill::assets::Handle<quill::assets::AudioClip>;
+using Clip = assets::Handle<assets::AudioClip>;
 
 // Sound key ("player/jumpAudio": group, "/", sound name) to its variants, in file order.
 struct SoundLibrary {
@@ -38,14 +39,14 @@ std::optional<SoundIndex> parse_sound_index(std::string_view text);
 
 // The library of the data directory's index, every clip requested from the server; empty when
 // the index is missing or unusable (nothing logged).
-SoundLibrary build_sound_library(const std::filesystem::path& data_dir, const quill::assets::AssetServer& server);
+SoundLibrary build_sound_library(const std::filesystem::path& data_dir, const assets::AssetServer& server);
 
 // Start-up: inserts SoundLibrary.
-void load_sounds(quill::ecs::Res<paths::DataDir> data_dir, quill::ecs::Res<quill::assets::AssetServer> server,
-                 quill::ecs::Commands commands);
+void load_sounds(ecs::Res<paths::DataDir> data_dir, ecs::Res<assets::AssetServer> server,
+                 ecs::Commands commands);
 
 // After an import finished in this run: the library of the new export tree replaces the old one.
-void rebuild_sound_library(quill::ecs::World& world);
+void rebuild_sound_library(ecs::World& world);
 
 // The clip at pick modulo the variants; none for an absent key or an empty list.
 std::optional<Clip> sound_clip(const SoundLibrary& library, std::string_view key, std::size_t pick);
@@ -61,15 +62,15 @@ inline constexpr float SPATIAL_SCALE = 0.25f;
 
 // Spawns a one-shot sound at volume × SFX_VOLUME that despawns itself when it ends; nothing for
 // an absent clip. Logs "sound {:?}" with the clip's path at debug level.
-void play_sound(quill::ecs::Commands& commands, const std::optional<Clip>& clip, SoundPlacement placement, float volume,
+void play_sound(ecs::Commands& commands, const std::optional<Clip>& clip, SoundPlacement placement, float volume,
                 float spatial_scale);
 
 // The library key a click on a node of that name plays.
 std::string_view click_sound_key(std::string_view node_name);
 
 // Update, after the scene's: one sound per click of the frame (falling back to "ui/Click").
-void ui_sounds(quill::ecs::MessageReader<ngui::NguiClick> clicks, quill::ecs::Option<quill::ecs::Res<SoundLibrary>> library,
-               quill::ecs::Commands commands);
+void ui_sounds(ecs::MessageReader<ngui::NguiClick> clicks, ecs::Option<ecs::Res<SoundLibrary>> library,
+               ecs::Commands commands);
 
 // ---- the player's sounds ----
 
@@ -119,10 +120,10 @@ std::string_view weapon_change_key(std::size_t slot);
 std::vector<SoundCue> player_sound_cues(PlayerSoundState& state, const PlayerSoundInput& input, std::size_t step_variants);
 
 // Plays the cues, none of them spatial.
-void play_cues(quill::ecs::Commands& commands, const SoundLibrary& library, const std::vector<SoundCue>& cues);
+void play_cues(ecs::Commands& commands, const SoundLibrary& library, const std::vector<SoundCue>& cues);
 
-void add_sound_messages(quill::app::App& app);
-void add_sound_systems(quill::app::App& app);
+void add_sound_messages(app::App& app);
+void add_sound_systems(app::App& app);
 
 inline constexpr modules::Module module{.name = "sound", .add_messages = add_sound_messages, .add_systems = add_sound_systems};
 

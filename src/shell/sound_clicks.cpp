@@ -2,6 +2,7 @@
 #include <array>
 #include <utility>
 
+#include "shell/engine.hpp"
 #include "shell/sound.hpp"
 
 namespace sound {
@@ -29,8 +30,8 @@ std::string_view click_sound_key(std::string_view node_name) {
     return DEFAULT_CLICK;
 }
 
-void ui_sounds(quill::ecs::MessageReader<ngui::NguiClick> clicks, quill::ecs::Option<quill::ecs::Res<SoundLibrary>> library,
-               quill::ecs::Commands commands) {
+void ui_sounds(ecs::MessageReader<ngui::NguiClick> clicks, ecs::Option<ecs::Res<SoundLibrary>> library,
+               ecs::Commands commands) {
     if (!library) return;
     for (const ngui::NguiClick& click : clicks.read()) {
         std::optional<Clip> clip = sound_clip(*library, click_sound_key(click.name), 0);

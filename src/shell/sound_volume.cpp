@@ -1,5 +1,7 @@
 #include "shell/sound_volume.hpp"
 
+#include "shell/engine.hpp"
+
 namespace sound {
 
 float sfx_volume_from(const settings::Settings& settings) {
@@ -9,7 +11,7 @@ float sfx_volume_from(const settings::Settings& settings) {
     return settings.sfx < 1.0f ? settings.sfx : 1.0f;
 }
 
-void follow_sfx_setting(quill::ecs::Res<settings::Settings> settings) {
+void follow_sfx_setting(ecs::Res<settings::Settings> settings) {
     if (settings.is_changed()) SFX_VOLUME.store(sfx_volume_from(*settings));
 }
 

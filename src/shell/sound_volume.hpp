@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "engine/ecs/ecs.hpp"
+#include "shell/engine.hpp"
 #include "shell/settings.hpp"
 
 namespace sound {
@@ -14,6 +15,6 @@ inline std::atomic<float> SFX_VOLUME{1.0f};
 float sfx_volume_from(const settings::Settings& settings);
 
 // Sets SFX_VOLUME anew when Settings changed.
-void follow_sfx_setting(quill::ecs::Res<settings::Settings> settings);
+void follow_sfx_setting(ecs::Res<settings::Settings> settings);
 
 }  // namespace sound

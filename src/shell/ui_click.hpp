@@ -6,12 +6,13 @@
 #include <string>
 
 #include "engine/ecs/entity.hpp"
+#include "shell/engine.hpp"
 
 namespace ngui {
 
 struct NguiClick {
     std::string name;  // the clicked node's exported name
-    quill::ecs::Entity screen{};
+    ecs::Entity screen{};
     std::uint64_t node = 0;
 };
 

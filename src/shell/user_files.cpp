@@ -2,6 +2,7 @@
 
 #include "engine/core/files.hpp"
 #include "engine/core/log.hpp"
+#include "shell/engine.hpp"
 #include "shell/paths.hpp"
 
 namespace user_files {
@@ -16,7 +17,7 @@ std::optional<std::string> read_existing(std::string_view file_name) {
     const auto path = path_of(file_name);
     std::error_code error;
     if (!std::filesystem::exists(path, error)) return std::nullopt;
-    auto text = quill::core::read_file(path, quill::core::USER_FILE_LIMIT);
+    auto text = core::read_file(path, core::USER_FILE_LIMIT);
     if (text) return std::move(text).value();
     keep_bad(file_name, text.error());
     return std::nullopt;
@@ -25,7 +26,7 @@ std::optional<std::string> read_existing(std::string_view file_name) {
 void keep_bad(std::string_view file_name, std::string_view reason) {
     const auto path = path_of(file_name);
     quill::log::debug("{}: {}", path.string(), reason);
-    if (!quill::core::keep_bad_copy(path)) quill::log::warn("could not keep unreadable {} aside", path.string());
+    if (!core::keep_bad_copy(path)) quill::log::warn("could not keep unreadable {} aside", path.string());
 }
 
 void save_or_warn(std::string_view file_name, std::string_view text, std::string_view what) {
@@ -35,14 +36,14 @@ void save_or_warn(std::string_view file_name, std::string_view text, std::string
 
 }  // namespace detail
 
-void remove_stale_temporaries() { quill::core::remove_stale_temporaries(paths::config_dir()); }
+void remove_stale_temporaries() { core::remove_stale_temporaries(paths::config_dir()); }
 
-quill::core::Result<void> save(std::string_view file_name, std::string_view text) {
+core::Result<void> save(std::string_view file_name, std::string_view text) {
     const auto path = path_of(file_name);
     std::error_code ignored;
     // A failure shows up in the write below.
     std::filesystem::create_directories(path.parent_path(), ignored);
-    return quill::core::write_file_atomic(path, text);
+    return core::write_file_atomic(path, text);
 }
 
 }  // namespace user_files

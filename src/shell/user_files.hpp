@@ -8,6 +8,7 @@
 
 #include "engine/core/result.hpp"
 #include "engine/json/json.hpp"
+#include "shell/engine.hpp"
 
 namespace user_files {
 
@@ -30,7 +31,7 @@ template <class T>
 std::optional<T> load(std::string_view file_name) {
     auto text = detail::read_existing(file_name);
     if (!text) return std::nullopt;
-    auto parsed = quill::json::read_text<T>(*text);
+    auto parsed = json::read_text<T>(*text);
     if (parsed) return std::move(parsed).value();
     detail::keep_bad(file_name, parsed.error());
     return std::nullopt;
@@ -42,13 +43,13 @@ void remove_stale_temporaries();
 
 // Creates config_dir with all missing parents, then writes the text atomically (temporary file in the
 // same folder, flush, fsync, rename). A failure is the caller's to report (save_record logs it).
-quill::core::Result<void> save(std::string_view file_name, std::string_view text);
+core::Result<void> save(std::string_view file_name, std::string_view text);
 
 // Saves a record as pretty JSON; a failure logs "could not save {what} to {path}: {error}" ("could not
 // save the wallet to ...") and play goes on with the values in memory.
 template <class T>
 void save_record(std::string_view file_name, const T& record, std::string_view what) {
-    detail::save_or_warn(file_name, quill::json::write(record), what);
+    detail::save_or_warn(file_name, json::write(record), what);
 }
 
 }  // namespace user_files

@@ -1,6 +1,7 @@
 #include "shell/wallet.hpp"
 
 #include "engine/app/app.hpp"
+#include "shell/engine.hpp"
 #include "shell/user_files.hpp"
 
 namespace wallet {
@@ -11,6 +12,6 @@ Wallet load_wallet() {
 
 void save_wallet(const Wallet& wallet) { user_files::save_record(WALLET_FILE, wallet, "the wallet"); }
 
-void insert_wallet(quill::app::App& app) { app.insert_resource(load_wallet()); }
+void insert_wallet(app::App& app) { app.insert_resource(load_wallet()); }
 
 }  // namespace wallet

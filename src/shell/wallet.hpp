@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "engine/json/json.hpp"
+#include "shell/engine.hpp"
 #include "shell/module.hpp"
 
 namespace wallet {
@@ -25,13 +26,13 @@ Wallet load_wallet();
 void save_wallet(const Wallet& wallet);
 
 // The run's Wallet, from wallet.json.
-void insert_wallet(quill::app::App& app);
+void insert_wallet(app::App& app);
 inline constexpr modules::Module module{.name = "wallet", .add_resources = insert_wallet};
 
 }  // namespace wallet
 
 template <>
-struct quill::json::Codec<wallet::Wallet> : quill::json::RecordCodec<wallet::Wallet> {
+struct json::Codec<wallet::Wallet> : json::RecordCodec<wallet::Wallet> {
     static constexpr std::string_view name = "Wallet";
     static constexpr bool object_only = true;
     static constexpr auto fields =

@@ -1,20 +1,21 @@
 #include "shell/window_config.hpp"
 
 #include "engine/core/numbers.hpp"
+#include "shell/engine.hpp"
 
 namespace startup {
 
 std::optional<Resolution> parse_resolution(std::string_view text) {
     const auto x = text.find('x');
     if (x == std::string_view::npos) return std::nullopt;
-    const auto width = quill::core::parse_u32(text.substr(0, x));
-    const auto height = quill::core::parse_u32(text.substr(x + 1));
+    const auto width = core::parse_u32(text.substr(0, x));
+    const auto height = core::parse_u32(text.substr(x + 1));
     if (!width || !height) return std::nullopt;
     return Resolution{*width, *height};
 }
 
-quill::window::WindowSettings primary_window_settings(const std::optional<std::string>& trwk_res, bool autoshot) {
-    quill::window::WindowSettings settings;
+window::WindowSettings primary_window_settings(const std::optional<std::string>& trwk_res, bool autoshot) {
+    window::WindowSettings settings;
     settings.title = std::string(WINDOW_TITLE);
     if (trwk_res) {
         settings.decorations = false;
@@ -27,7 +28,7 @@ quill::window::WindowSettings primary_window_settings(const std::optional<std::s
     }
     if (autoshot) {
         settings.focused = false;
-        settings.level = quill::window::WindowLevel::AlwaysOnBottom;
+        settings.level = window::WindowLevel::AlwaysOnBottom;
     }
     return settings;
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/window/window.hpp"
+#include "shell/engine.hpp"
 
 namespace startup {
 
@@ -25,6 +26,6 @@ std::optional<Resolution> parse_resolution(std::string_view text);
 // decorations; when it parses it sets the size and fixes the scale at 1; exactly "1920x1080" is
 // borderless fullscreen on the second monitor. An automatic-screenshot run opens unfocused at
 // the bottom of the window stack.
-quill::window::WindowSettings primary_window_settings(const std::optional<std::string>& trwk_res, bool autoshot);
+window::WindowSettings primary_window_settings(const std::optional<std::string>& trwk_res, bool autoshot);
 
 }  // namespace startup

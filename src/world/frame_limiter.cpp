@@ -4,6 +4,8 @@
 
 #if defined(__x86_64__) || defined(_M_X64) || defined(__i386__)
 #include <immintrin.h>
+
+#include "shell/engine.hpp"
 #endif
 
 namespace graphics {
@@ -43,7 +45,7 @@ void wait_until(Clock::time_point deadline) {
     while (Clock::now() < deadline) pause_hint();
 }
 
-void frame_limiter(quill::ecs::Res<settings::Settings> settings, quill::ecs::Local<FrameLimiterState> state) {
+void frame_limiter(ecs::Res<settings::Settings> settings, ecs::Local<FrameLimiterState> state) {
     const std::uint32_t fps = settings->fps_limit;
     const auto deadline = frame_deadline(*state, fps, Clock::now());
     if (!deadline) return;
@@ -51,6 +53,6 @@ void frame_limiter(quill::ecs::Res<settings::Settings> settings, quill::ecs::Loc
     advance_after_wait(*state, *deadline, frame_period(fps), Clock::now());
 }
 
-void add_frame_limiter(quill::app::App& app) { app.add_systems(quill::app::Last, quill::ecs::sys<frame_limiter>); }
+void add_frame_limiter(app::App& app) { app.add_systems(app::Last, ecs::sys<frame_limiter>); }
 
 }  // namespace graphics

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "engine/app/app.hpp"
+#include "shell/engine.hpp"
 #include "shell/settings.hpp"
 
 namespace graphics {
@@ -32,9 +33,9 @@ void advance_after_wait(FrameLimiterState& state, Clock::time_point deadline, Cl
 // Sleeps while more than 1.5 ms remain (until 1 ms before), then spins with a pause hint.
 void wait_until(Clock::time_point deadline);
 
-void frame_limiter(quill::ecs::Res<settings::Settings> settings, quill::ecs::Local<FrameLimiterState> state);
+void frame_limiter(ecs::Res<settings::Settings> settings, ecs::Local<FrameLimiterState> state);
 
 // frame_limiter in the engine's Last schedule.
-void add_frame_limiter(quill::app::App& app);
+void add_frame_limiter(app::App& app);
 
 }  // namespace graphics

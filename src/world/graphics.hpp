@@ -18,6 +18,7 @@
 #include "engine/render/post_effects.hpp"
 #include "engine/render/render.hpp"
 #include "engine/window/window.hpp"
+#include "shell/engine.hpp"
 #include "shell/module.hpp"
 #include "shell/paths.hpp"
 #include "shell/scene.hpp"
@@ -72,14 +73,14 @@ const Profile* choose_profile(const Profiles& profiles, std::string_view map_nam
 
 // ---- Derived values: the profile's numbers in, the renderer's component out ----
 
-quill::render::AmbientOcclusion ambient_occlusion_from(const Effect& effect);
-quill::render::MotionBlur motion_blur_from(const Effect& effect);
-quill::render::Bloom bloom_from(const Effect& effect);
-quill::render::ChromaticAberration chromatic_aberration_from(const Effect& effect);
+render::AmbientOcclusion ambient_occlusion_from(const Effect& effect);
+render::MotionBlur motion_blur_from(const Effect& effect);
+render::Bloom bloom_from(const Effect& effect);
+render::ChromaticAberration chromatic_aberration_from(const Effect& effect);
 // With no field given: the neutral grading every camera starts from.
-quill::render::ColorGrading color_grading_from(const Effect& effect);
-quill::render::LensDistortion lens_distortion_from(const Effect& effect);
-quill::render::Msaa msaa_for(settings::AntiAliasing anti_aliasing);
+render::ColorGrading color_grading_from(const Effect& effect);
+render::LensDistortion lens_distortion_from(const Effect& effect);
+render::Msaa msaa_for(settings::AntiAliasing anti_aliasing);
 
 // Where a camera's order stands among the cameras concerned; a lone camera is both.
 struct CameraRank {
@@ -89,27 +90,27 @@ struct CameraRank {
 
 // The post effects one camera ends with (Hdr always); none where a component is absent.
 struct CameraEffects {
-    quill::render::Msaa msaa{};
-    std::optional<quill::render::AmbientOcclusion> ambient_occlusion{};
-    std::optional<quill::render::MotionBlur> motion_blur{};
-    std::optional<quill::render::TemporalAntiAliasing> taa{};
-    std::optional<quill::render::Bloom> bloom{};
-    std::optional<quill::render::ChromaticAberration> chromatic_aberration{};
-    quill::render::ColorGrading color_grading{};
-    std::optional<quill::render::LensDistortion> lens_distortion{};
-    std::optional<quill::render::Fxaa> fxaa{};
-    std::optional<quill::render::Smaa> smaa{};
+    render::Msaa msaa{};
+    std::optional<render::AmbientOcclusion> ambient_occlusion{};
+    std::optional<render::MotionBlur> motion_blur{};
+    std::optional<render::TemporalAntiAliasing> taa{};
+    std::optional<render::Bloom> bloom{};
+    std::optional<render::ChromaticAberration> chromatic_aberration{};
+    render::ColorGrading color_grading{};
+    std::optional<render::LensDistortion> lens_distortion{};
+    std::optional<render::Fxaa> fxaa{};
+    std::optional<render::Smaa> smaa{};
 };
 
 CameraEffects camera_effects(const Profile& profile, const settings::Settings& settings, CameraRank rank);
 
 // Queues on the camera: Hdr and the multisampling, every other effect removed and the chosen ones
 // inserted, so the camera ends with exactly `effects`.
-void queue_camera_effects(quill::ecs::Commands& commands, quill::ecs::Entity camera, const CameraEffects& effects);
+void queue_camera_effects(ecs::Commands& commands, ecs::Entity camera, const CameraEffects& effects);
 
 // The primary window's present mode, applied by the window at the next frame's end. Written only
 // when it differs; nothing without a window.
-using PrimaryWindow = quill::ecs::Option<quill::ecs::ResMut<quill::window::PresentMode>>;
+using PrimaryWindow = ecs::Option<ecs::ResMut<window::PresentMode>>;
 void write_present_mode(PrimaryWindow& window, bool vsync);
 
 // What the last application saw; none before the first.
@@ -122,22 +123,22 @@ struct AppliedProfile {
 // concerned differs from the last application, applies the vsync setting and the current map's
 // profile to every 3D camera without NoPostEffects; an idle frame queues nothing.
 void apply_graphics_profile(
-    quill::ecs::Res<settings::Settings> settings, quill::ecs::Res<scene::CurrentMap> current_map,
-    quill::ecs::Res<paths::DataDir> data_dir,
-    quill::ecs::Query<quill::ecs::Entity, const quill::render::Camera&, quill::ecs::Without<quill::render::NoPostEffects>> cameras,
-    quill::ecs::Query<quill::ecs::Entity, quill::ecs::Added<quill::render::Camera>> added_cameras,
-    PrimaryWindow primary_window, quill::ecs::Commands commands,
-    quill::ecs::Local<AppliedProfile> applied);
+    ecs::Res<settings::Settings> settings, ecs::Res<scene::CurrentMap> current_map,
+    ecs::Res<paths::DataDir> data_dir,
+    ecs::Query<ecs::Entity, const render::Camera&, ecs::Without<render::NoPostEffects>> cameras,
+    ecs::Query<ecs::Entity, ecs::Added<render::Camera>> added_cameras,
+    PrimaryWindow primary_window, ecs::Commands commands,
+    ecs::Local<AppliedProfile> applied);
 
 // apply_graphics_profile in the engine's Update after the scene's, and the frame limiter.
-void add_graphics_systems(quill::app::App& app);
+void add_graphics_systems(app::App& app);
 
 inline constexpr modules::Module module{.name = "graphics", .add_systems = add_graphics_systems};
 
 }  // namespace graphics
 
 template <>
-struct quill::json::Codec<graphics::Effect> : quill::json::RecordCodec<graphics::Effect> {
+struct json::Codec<graphics::Effect> : json::RecordCodec<graphics::Effect> {
     using E = graphics::Effect;
     static constexpr std::string_view name = "Effect";
     static constexpr auto fields = std::make_tuple(
@@ -149,7 +150,7 @@ struct quill::json::Codec<graphics::Effect> : quill::json::RecordCodec<graphics:
 };
 
 template <>
-struct quill::json::Codec<graphics::Profile> : quill::json::RecordCodec<graphics::Profile> {
+struct json::Codec<graphics::Profile> : json::RecordCodec<graphics::Profile> {
     using P = graphics::Profile;
     static constexpr std::string_view name = "Profile";
     static constexpr auto fields = std::make_tuple(

@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <limits>
 
+#include "shell/engine.hpp"
 #include "world/graphics.hpp"
 
 namespace graphics {
 
-namespace ecs = quill::ecs;
-namespace render = quill::render;
 using settings::AntiAliasing;
 
 CameraEffects camera_effects(const Profile& profile, const settings::Settings& settings, CameraRank rank) {
@@ -69,7 +68,7 @@ void queue_camera_effects(ecs::Commands& commands, ecs::Entity camera, const Cam
 
 void write_present_mode(PrimaryWindow& window, bool vsync) {
     if (!window) return;
-    const auto wanted = quill::window::present_mode_for(vsync);
+    const auto wanted = window::present_mode_for(vsync);
     if (window.get().read() == wanted) return;
     *window = wanted;
 }
@@ -103,7 +102,7 @@ void apply_graphics_profile(
                              camera_effects(profile, *settings, {camera.order == lowest, camera.order == highest}));
 }
 
-void add_graphics_systems(quill::app::App& app) {
+void add_graphics_systems(app::App& app) {
     namespace app_ = quill::app;
     app.add_systems(app_::Update,
                     ecs::configure(ecs::sys<apply_graphics_profile>).after(ecs::sys<scene::run_scene_update>));

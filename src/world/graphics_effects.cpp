@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "shell/engine.hpp"
 #include "world/graphics.hpp"
 
 namespace graphics {
 
-namespace render = quill::render;
 
 namespace {
 

@@ -1,5 +1,6 @@
 // maps/postprocess.json and the choice of a map's profile.
 #include "engine/core/text.hpp"
+#include "shell/engine.hpp"
 #include "shell/json_table.hpp"
 #include "world/graphics.hpp"
 
@@ -18,7 +19,7 @@ const Profile* choose_profile(const Profiles& profiles, std::string_view map_nam
     // Every lobby variant shares the menu's look; the test is on the bytes as they stand.
     const std::string_view key = map_name.starts_with("lobby") ? MENU_PROFILE : map_name;
     for (const auto& [name, profile] : profiles)
-        if (quill::core::equals_ignore_ascii_case(name, key)) return &profile;
+        if (core::equals_ignore_ascii_case(name, key)) return &profile;
     const auto fallback = profiles.find(std::string(DEFAULT_PROFILE));
     return fallback == profiles.end() ? nullptr : &fallback->second;
 }

@@ -5,14 +5,12 @@
 #include "engine/core/log.hpp"
 #include "engine/ecs/transform.hpp"
 #include "match/frame_phases.hpp"
+#include "shell/engine.hpp"
 #include "shell/scene_state.hpp"
 #include "world/lighting_units.hpp"
 
 namespace lighting {
 
-namespace assets = quill::assets;
-namespace ecs = quill::ecs;
-namespace render = quill::render;
 namespace log = quill::log;
 
 namespace {
@@ -25,7 +23,7 @@ glm::vec3 linear(glm::vec3 srgb) {
 }
 
 std::optional<ProbeGrid> read_grid(const std::filesystem::path& folder) {
-    auto grid = quill::json::read_file<ProbeGrid>(folder / "probes.json");
+    auto grid = json::read_file<ProbeGrid>(folder / "probes.json");
     if (!grid) return std::nullopt;
     return *grid;
 }
@@ -37,7 +35,7 @@ bool spawn_probes(const std::filesystem::path& data_dir, std::string_view map, a
     if (!folder) return false;
     const auto grid = read_grid(*folder);
     if (!grid) return false;
-    auto bytes = quill::core::read_file(*folder / "probes.bin", quill::core::EXPORT_BINARY_LIMIT);
+    auto bytes = core::read_file(*folder / "probes.bin", core::EXPORT_BINARY_LIMIT);
     if (!bytes) return false;
     auto image = probe_image(*grid, std::vector<std::uint8_t>(bytes->begin(), bytes->end()));
     if (!image) return false;
@@ -170,7 +168,7 @@ void setup_map_lights(ecs::Res<launch::LaunchOptions> options, ecs::Res<map::Map
 }
 
 void setup_map_fog(ecs::Res<map::MapInfo> info, ecs::Query<ecs::Entity, ecs::With<render::Camera>> cameras,
-                   ecs::Option<ecs::ResMut<quill::window::ClearColor>> clear, ecs::Commands commands) {
+                   ecs::Option<ecs::ResMut<window::ClearColor>> clear, ecs::Commands commands) {
     const auto camera = cameras.single();
     if (!camera) return;
     const ecs::Entity entity = std::get<0>(*camera);
@@ -185,7 +183,7 @@ void setup_map_fog(ecs::Res<map::MapInfo> info, ecs::Query<ecs::Entity, ecs::Wit
     fog.directional_light_exponent = 8.0f;
     fog.falloff = fog_falloff(settings);
     commands.insert(entity, fog);
-    if (clear) *clear.get() = quill::window::ClearColor{color.r, color.g, color.b};
+    if (clear) *clear.get() = window::ClearColor{color.r, color.g, color.b};
 }
 
 void add_sky_systems(ecs::World& world) {

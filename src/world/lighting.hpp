@@ -21,6 +21,7 @@
 #include "engine/render/render.hpp"
 #include "engine/window/window.hpp"
 #include "match/match_state.hpp"
+#include "shell/engine.hpp"
 #include "shell/launch_options.hpp"
 #include "shell/paths.hpp"
 #include "shell/scene.hpp"
@@ -30,7 +31,7 @@ namespace lighting {
 
 // The set of the system that spawns the scene's world camera (camera::fixed_camera_from_env);
 // the lighting systems run after it so they find the camera. The lobby has no such system.
-struct CameraSpawn : quill::ecs::OptionalSystemSet {};
+struct CameraSpawn : ecs::OptionalSystemSet {};
 
 // Whether the last map or lobby build loaded the map's probe volume.
 struct HasProbes {
@@ -52,19 +53,19 @@ inline constexpr std::uint32_t MAX_PROBE_TEXTURE_SIZE = 2048;
 // "probes.bin has the wrong size; re-run export_probes.py" and gives none. A zero component, a
 // product that does not fit, a file of another size, or a side beyond MAX_PROBE_TEXTURE_SIZE
 // all count as a wrong size.
-std::optional<quill::assets::Image> probe_image(const ProbeGrid& grid, std::vector<std::uint8_t> bytes);
+std::optional<assets::Image> probe_image(const ProbeGrid& grid, std::vector<std::uint8_t> bytes);
 
 // Startup: probes (not with TRWK_NOPROBES), HasProbes, the ambient light and the lights (not with
 // TRWK_NOSUN).
-void setup_map_lights(quill::ecs::Res<launch::LaunchOptions> options, quill::ecs::Res<map::MapInfo> info,
-                      quill::ecs::Res<paths::DataDir> data_dir,
-                      quill::ecs::Res<scene::CurrentMap> map, quill::ecs::ResMut<quill::assets::Assets<quill::assets::Image>> images,
-                      quill::ecs::Commands commands);
+void setup_map_lights(ecs::Res<launch::LaunchOptions> options, ecs::Res<map::MapInfo> info,
+                      ecs::Res<paths::DataDir> data_dir,
+                      ecs::Res<scene::CurrentMap> map, ecs::ResMut<assets::Assets<assets::Image>> images,
+                      ecs::Commands commands);
 
 // Startup: on the scene's one 3D camera, exposure factor 1 without tonemapping and, when the map
 // has fog, distance fog whose colour also becomes the clear colour.
-void setup_map_fog(quill::ecs::Res<map::MapInfo> info, quill::ecs::Query<quill::ecs::Entity, quill::ecs::With<quill::render::Camera>> cameras,
-                   quill::ecs::Option<quill::ecs::ResMut<quill::window::ClearColor>> clear, quill::ecs::Commands commands);
+void setup_map_fog(ecs::Res<map::MapInfo> info, ecs::Query<ecs::Entity, ecs::With<render::Camera>> cameras,
+                   ecs::Option<ecs::ResMut<window::ClearColor>> clear, ecs::Commands commands);
 
 // ---- The sky --------------------------------------------------------------------------------
 
@@ -80,7 +81,7 @@ struct SkyExtras {
 
 // A sky material whose texture coordinates move, with its u and v speeds.
 struct ScrollingSkyMaterial {
-    quill::assets::Handle<quill::assets::Material> material;
+    assets::Handle<assets::Material> material;
     glm::vec2 scroll{0.0f};
 };
 // Every scrolling sky material found since the scene build; kept across scene switches until a
@@ -99,7 +100,7 @@ glm::vec2 sky_scroll_offset(glm::vec2 scroll, double seconds);
 
 struct SkyboxProgress {
     bool done = false;
-    quill::assets::Handle<quill::assets::Image> image;
+    assets::Handle<assets::Image> image;
 };
 struct SkyMaterialProgress {
     std::set<std::uint64_t> handled;  // material ids
@@ -109,27 +110,27 @@ struct SkyMaterialProgress {
 // Update, once per scene: the map's cube-map sky ("maps/{map}/{png}", a strip of six faces) on
 // the one first-person camera, logging "cubemap sky {png} x{brightness:.2}"; a strip that is not
 // six square faces logs "skybox {png}: {reason}" and gives no sky.
-void setup_skybox(quill::ecs::Local<SkyboxProgress> progress, quill::ecs::Option<quill::ecs::Res<map::MapInfo>> info,
-                  quill::ecs::Res<scene::CurrentMap> map, quill::ecs::Res<quill::assets::AssetServer> server,
-                  quill::ecs::ResMut<quill::assets::Assets<quill::assets::Image>> images,
-                  quill::ecs::Query<quill::ecs::Entity, quill::ecs::With<camera::PlayerCamera>> cameras, quill::ecs::Commands commands);
+void setup_skybox(ecs::Local<SkyboxProgress> progress, ecs::Option<ecs::Res<map::MapInfo>> info,
+                  ecs::Res<scene::CurrentMap> map, ecs::Res<assets::AssetServer> server,
+                  ecs::ResMut<assets::Assets<assets::Image>> images,
+                  ecs::Query<ecs::Entity, ecs::With<camera::PlayerCamera>> cameras, ecs::Commands commands);
 
 // Update: hides meshes whose material extras hold a string starting with Skybox/ (the imported
 // sky geometry the cube-map sky replaces).
-void hide_skybox_meshes(quill::ecs::Query<quill::ecs::Entity, const quill::gltf::GltfMaterialExtras&,
-                                          quill::ecs::Changed<quill::gltf::GltfMaterialExtras>> meshes,
-                        quill::ecs::Commands commands);
+void hide_skybox_meshes(ecs::Query<ecs::Entity, const gltf::GltfMaterialExtras&,
+                                          ecs::Changed<gltf::GltfMaterialExtras>> meshes,
+                        ecs::Commands commands);
 
 // Update: materials with a `sky` entry become unlit, two-sided sky materials (once per material
 // and scene build), logged as "sky material: x{mult} fog={fog} scroll={scroll}".
-void setup_sky_material(quill::ecs::Local<SkyMaterialProgress> progress,
-                        quill::ecs::Query<const quill::gltf::GltfMaterialExtras&, const quill::assets::MeshMaterial3d&,
-                                          quill::ecs::Changed<quill::gltf::GltfMaterialExtras>> meshes,
-                        quill::ecs::ResMut<quill::assets::Assets<quill::assets::Material>> materials, quill::ecs::Commands commands);
+void setup_sky_material(ecs::Local<SkyMaterialProgress> progress,
+                        ecs::Query<const gltf::GltfMaterialExtras&, const assets::MeshMaterial3d&,
+                                          ecs::Changed<gltf::GltfMaterialExtras>> meshes,
+                        ecs::ResMut<assets::Assets<assets::Material>> materials, ecs::Commands commands);
 
 // Update: the scrolling sky materials' texture offsets on the game clock.
-void scroll_material_uvs(quill::ecs::Res<quill::app::GameTime> time, quill::ecs::Option<quill::ecs::Res<ScrollingSkyMaterials>> scrolling,
-                         quill::ecs::ResMut<quill::assets::Assets<quill::assets::Material>> materials);
+void scroll_material_uvs(ecs::Res<app::GameTime> time, ecs::Option<ecs::Res<ScrollingSkyMaterials>> scrolling,
+                         ecs::ResMut<assets::Assets<assets::Material>> materials);
 
 // ---- Lightmaps and material fixes -------------------------------------------------------------
 
@@ -147,20 +148,20 @@ struct LightmapExtras {
 };
 
 // The lightmap rectangle of the extras' two corners: per-axis minimum and maximum.
-quill::render::Lightmap lightmap_of(const LightmapExtras& extras, quill::assets::Handle<quill::assets::Image> image);
+render::Lightmap lightmap_of(const LightmapExtras& extras, assets::Handle<assets::Image> image);
 
 struct PendingLightmap {
-    quill::ecs::Entity entity;
-    quill::render::Lightmap lightmap;
+    ecs::Entity entity;
+    render::Lightmap lightmap;
 };
 struct LightmapRefresh {
-    quill::ecs::Entity entity;
+    ecs::Entity entity;
     int frames_left = 0;
 };
 struct LightmapProgress {
     std::vector<PendingLightmap> pending;
     std::vector<LightmapRefresh> refresh;
-    std::map<std::uint64_t, quill::assets::Handle<quill::assets::Material>> lit_copies;  // by source material id
+    std::map<std::uint64_t, assets::Handle<assets::Material>> lit_copies;  // by source material id
 };
 
 // Frames on which a newly attached lightmap is marked changed, so whatever caches it sees it.
@@ -169,23 +170,23 @@ inline constexpr int LIGHTMAP_REFRESH_FRAMES = 60;
 // Update: the baked lightmaps of nodes whose extras name one, on the node's mesh and its direct
 // children's (not with TRWK_NOLIGHTMAPS); an unlit opaque material of a lightmapped mesh is
 // replaced by one lit copy that every mesh of that material shares.
-void apply_lightmaps(quill::ecs::Local<LightmapProgress> progress, quill::ecs::Res<launch::LaunchOptions> options,
-                     quill::ecs::Res<scene::CurrentMap> map, quill::ecs::Res<quill::assets::AssetServer> server,
-                     quill::ecs::ResMut<quill::assets::Assets<quill::assets::Material>> materials,
-                     quill::ecs::Query<quill::ecs::Entity, const quill::gltf::GltfExtras&, quill::ecs::Changed<quill::gltf::GltfExtras>> nodes,
-                     quill::ecs::Query<const quill::ecs::Children&> children,
-                     quill::ecs::Query<const quill::assets::Mesh3d&, const quill::assets::MeshMaterial3d*> meshes,
-                     quill::ecs::Query<quill::render::Lightmap&> lightmapped, quill::ecs::Commands commands);
+void apply_lightmaps(ecs::Local<LightmapProgress> progress, ecs::Res<launch::LaunchOptions> options,
+                     ecs::Res<scene::CurrentMap> map, ecs::Res<assets::AssetServer> server,
+                     ecs::ResMut<assets::Assets<assets::Material>> materials,
+                     ecs::Query<ecs::Entity, const gltf::GltfExtras&, ecs::Changed<gltf::GltfExtras>> nodes,
+                     ecs::Query<const ecs::Children&> children,
+                     ecs::Query<const assets::Mesh3d&, const assets::MeshMaterial3d*> meshes,
+                     ecs::Query<render::Lightmap&> lightmapped, ecs::Commands commands);
 
 // Update: every new material gets the map's lightmap exposure and no specular reflectance.
-void lighting_asset_events(quill::ecs::MessageReader<quill::assets::AssetEvent<quill::assets::Material>> events,
-                           quill::ecs::Option<quill::ecs::Res<map::MapInfo>> info,
-                           quill::ecs::ResMut<quill::assets::Assets<quill::assets::Material>> materials);
+void lighting_asset_events(ecs::MessageReader<assets::AssetEvent<assets::Material>> events,
+                           ecs::Option<ecs::Res<map::MapInfo>> info,
+                           ecs::ResMut<assets::Assets<assets::Material>> materials);
 
 // Update: materials whose extras say "blend": "add" become unlit and additive.
-void apply_blend_extras(quill::ecs::Query<const quill::gltf::GltfMaterialExtras&, const quill::assets::MeshMaterial3d&,
-                                          quill::ecs::Changed<quill::gltf::GltfMaterialExtras>> meshes,
-                        quill::ecs::ResMut<quill::assets::Assets<quill::assets::Material>> materials);
+void apply_blend_extras(ecs::Query<const gltf::GltfMaterialExtras&, const assets::MeshMaterial3d&,
+                                          ecs::Changed<gltf::GltfMaterialExtras>> meshes,
+                        ecs::ResMut<assets::Assets<assets::Material>> materials);
 
 // A blended material's base-colour texture: the alpha-weighted mean luminance (0..1) and the
 // mean alpha.
@@ -200,29 +201,29 @@ std::optional<AlphaStats> alpha_stats(std::span<const std::uint8_t> rgba);
 std::optional<float> alpha_fix_factor(glm::vec4 base_color_srgb, AlphaStats stats);
 
 // Update: the alpha fix on every blended material, once per material asset.
-void fix_transparent_alpha(quill::ecs::Local<std::set<std::uint64_t>> examined,
-                           quill::ecs::Res<quill::assets::Assets<quill::assets::Image>> images,
-                           quill::ecs::ResMut<quill::assets::Assets<quill::assets::Material>> materials);
+void fix_transparent_alpha(ecs::Local<std::set<std::uint64_t>> examined,
+                           ecs::Res<assets::Assets<assets::Image>> images,
+                           ecs::ResMut<assets::Assets<assets::Material>> materials);
 
 // The sky pair, setup_skybox with hide_skybox_meshes, in the scene's Update.
-void add_sky_systems(quill::ecs::World& world);
+void add_sky_systems(ecs::World& world);
 
 // The scene part: a fresh HasProbes for this scene, both systems in Startup after CameraSpawn;
 // in Update the sky pair and the chain apply_lightmaps, lighting_asset_events,
 // apply_blend_extras, setup_sky_material, scroll_material_uvs, fix_transparent_alpha.
-void add_lighting_systems(quill::ecs::World& world);
+void add_lighting_systems(ecs::World& world);
 
 }  // namespace lighting
 
 template <>
-struct quill::json::Codec<lighting::LightmapExtras> : quill::json::RecordCodec<lighting::LightmapExtras> {
+struct json::Codec<lighting::LightmapExtras> : json::RecordCodec<lighting::LightmapExtras> {
     using L = lighting::LightmapExtras;
     static constexpr std::string_view name = "LightmapExtras";
     static constexpr auto fields = std::make_tuple(required("lightmap", &L::lightmap), required("lightmap_rect", &L::lightmap_rect));
 };
 
 template <>
-struct quill::json::Codec<lighting::SkyDef> : quill::json::RecordCodec<lighting::SkyDef> {
+struct json::Codec<lighting::SkyDef> : json::RecordCodec<lighting::SkyDef> {
     using D = lighting::SkyDef;
     static constexpr std::string_view name = "SkyDef";
     static constexpr auto fields =
@@ -230,14 +231,14 @@ struct quill::json::Codec<lighting::SkyDef> : quill::json::RecordCodec<lighting:
 };
 
 template <>
-struct quill::json::Codec<lighting::SkyExtras> : quill::json::RecordCodec<lighting::SkyExtras> {
+struct json::Codec<lighting::SkyExtras> : json::RecordCodec<lighting::SkyExtras> {
     using E = lighting::SkyExtras;
     static constexpr std::string_view name = "SkyExtras";
     static constexpr auto fields = std::make_tuple(required("sky", &E::sky));
 };
 
 template <>
-struct quill::json::Codec<lighting::ProbeGrid> : quill::json::RecordCodec<lighting::ProbeGrid> {
+struct json::Codec<lighting::ProbeGrid> : json::RecordCodec<lighting::ProbeGrid> {
     using G = lighting::ProbeGrid;
     static constexpr std::string_view name = "ProbeGrid";
     static constexpr auto fields =

@@ -4,13 +4,11 @@
 #include <cmath>
 
 #include "engine/core/log.hpp"
+#include "shell/engine.hpp"
 #include "world/lighting.hpp"
 
 namespace lighting {
 
-namespace assets = quill::assets;
-namespace ecs = quill::ecs;
-namespace render = quill::render;
 
 namespace {
 
@@ -83,7 +81,7 @@ render::Lightmap lightmap_of(const LightmapExtras& extras, assets::Handle<assets
 
 void apply_lightmaps(ecs::Local<LightmapProgress> progress, ecs::Res<launch::LaunchOptions> options, ecs::Res<scene::CurrentMap> map,
                      ecs::Res<assets::AssetServer> server, ecs::ResMut<assets::Assets<assets::Material>> materials,
-                     ecs::Query<ecs::Entity, const quill::gltf::GltfExtras&, ecs::Changed<quill::gltf::GltfExtras>> nodes,
+                     ecs::Query<ecs::Entity, const gltf::GltfExtras&, ecs::Changed<gltf::GltfExtras>> nodes,
                      ecs::Query<const ecs::Children&> children, ecs::Query<const assets::Mesh3d&, const assets::MeshMaterial3d*> meshes,
                      ecs::Query<render::Lightmap&> lightmapped, ecs::Commands commands) {
     for (LightmapRefresh& entry : progress->refresh) {
@@ -93,7 +91,7 @@ void apply_lightmaps(ecs::Local<LightmapProgress> progress, ecs::Res<launch::Lau
     std::erase_if(progress->refresh, [](const LightmapRefresh& entry) { return entry.frames_left == 0; });
     if (options->no_lightmaps) return;
     for (const auto [node, extras] : nodes) {
-        const auto parsed = quill::json::read_text<LightmapExtras>(extras.value);
+        const auto parsed = json::read_text<LightmapExtras>(extras.value);
         if (!parsed) continue;
         queue_lightmaps(*progress, map->name, *server, node, *parsed, children, meshes);
     }
@@ -114,14 +112,14 @@ void lighting_asset_events(ecs::MessageReader<assets::AssetEvent<assets::Materia
     }
 }
 
-void apply_blend_extras(ecs::Query<const quill::gltf::GltfMaterialExtras&, const assets::MeshMaterial3d&,
-                                   ecs::Changed<quill::gltf::GltfMaterialExtras>> meshes,
+void apply_blend_extras(ecs::Query<const gltf::GltfMaterialExtras&, const assets::MeshMaterial3d&,
+                                   ecs::Changed<gltf::GltfMaterialExtras>> meshes,
                         ecs::ResMut<assets::Assets<assets::Material>> materials) {
     for (const auto [extras, mesh_material] : meshes) {
-        const auto parsed = quill::json::parse(extras.value);
-        if (!parsed || parsed->kind != quill::json::Kind::Object) continue;
-        const quill::json::Value* blend = parsed->find("blend");
-        if (!blend || blend->kind != quill::json::Kind::String || blend->text != "add") continue;
+        const auto parsed = json::parse(extras.value);
+        if (!parsed || parsed->kind != json::Kind::Object) continue;
+        const json::Value* blend = parsed->find("blend");
+        if (!blend || blend->kind != json::Kind::String || blend->text != "add") continue;
         assets::Material* material = materials->get_mut(mesh_material.handle);
         if (!material) continue;
         material->alpha_mode = assets::AlphaMode::Add;

@@ -5,13 +5,11 @@
 
 #include "engine/core/glm_format.hpp"
 #include "engine/core/log.hpp"
+#include "shell/engine.hpp"
 #include "world/lighting.hpp"
 
 namespace lighting {
 
-namespace assets = quill::assets;
-namespace ecs = quill::ecs;
-namespace render = quill::render;
 namespace log = quill::log;
 
 namespace {
@@ -77,19 +75,19 @@ void setup_skybox(ecs::Local<SkyboxProgress> progress, ecs::Option<ecs::Res<map:
     log::info("cubemap sky {} x{:.2f}", def.png, brightness);
 }
 
-void hide_skybox_meshes(ecs::Query<ecs::Entity, const quill::gltf::GltfMaterialExtras&, ecs::Changed<quill::gltf::GltfMaterialExtras>> meshes,
+void hide_skybox_meshes(ecs::Query<ecs::Entity, const gltf::GltfMaterialExtras&, ecs::Changed<gltf::GltfMaterialExtras>> meshes,
                         ecs::Commands commands) {
     for (const auto [entity, extras] : meshes)
         if (names_skybox(extras.value)) commands.insert(entity, ecs::Visibility::Hidden);
 }
 
 void setup_sky_material(ecs::Local<SkyMaterialProgress> progress,
-                        ecs::Query<const quill::gltf::GltfMaterialExtras&, const assets::MeshMaterial3d&,
-                                   ecs::Changed<quill::gltf::GltfMaterialExtras>> meshes,
+                        ecs::Query<const gltf::GltfMaterialExtras&, const assets::MeshMaterial3d&,
+                                   ecs::Changed<gltf::GltfMaterialExtras>> meshes,
                         ecs::ResMut<assets::Assets<assets::Material>> materials, ecs::Commands commands) {
     bool appended = false;
     for (const auto [extras, mesh_material] : meshes) {
-        const auto parsed = quill::json::read_text<SkyExtras>(extras.value);
+        const auto parsed = json::read_text<SkyExtras>(extras.value);
         if (!parsed) continue;
         // Recorded before the look-up: a material missing now is not tried again.
         if (!progress->handled.insert(mesh_material.handle.id().value).second) continue;
@@ -106,7 +104,7 @@ void setup_sky_material(ecs::Local<SkyMaterialProgress> progress,
     if (appended) commands.insert_resource(ScrollingSkyMaterials{progress->scrolling});
 }
 
-void scroll_material_uvs(ecs::Res<quill::app::GameTime> time, ecs::Option<ecs::Res<ScrollingSkyMaterials>> scrolling,
+void scroll_material_uvs(ecs::Res<app::GameTime> time, ecs::Option<ecs::Res<ScrollingSkyMaterials>> scrolling,
                          ecs::ResMut<assets::Assets<assets::Material>> materials) {
     if (!scrolling) return;
     for (const ScrollingSkyMaterial& entry : scrolling->entries) {

@@ -16,6 +16,7 @@
 #include "engine/core/result.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "engine/gltf/gltf.hpp"
+#include "shell/engine.hpp"
 #include "shell/module.hpp"
 #include "shell/paths.hpp"
 #include "shell/scene.hpp"
@@ -95,7 +96,7 @@ struct MapMarkers {
 // One info.json text: any error (a key twice, a missing required field, a vector without exactly
 // three numbers, a fraction where an integer belongs) rejects the whole text. The error names
 // the line and column.
-quill::core::Result<MapInfo> parse_map_info(std::string_view text);
+core::Result<MapInfo> parse_map_info(std::string_view text);
 
 
 
@@ -111,27 +112,27 @@ std::optional<MapInfo> read_map_info(const std::filesystem::path& data_dir, std:
 
 // ---- game scene systems -------------------------------------------------------------------------
 
-using quill::ecs::Added;
-using quill::ecs::Commands;
-using quill::ecs::Entity;
-using quill::ecs::Query;
-using quill::ecs::Res;
-using quill::ecs::With;
+using ecs::Added;
+using ecs::Commands;
+using ecs::Entity;
+using ecs::Query;
+using ecs::Res;
+using ecs::With;
 
 // PreStartup: the map's gravity, then MapMarkers and MapInfo from info.json (left empty when the
 // file is missing or bad).
 void load_map_info(Res<paths::DataDir> data_dir, Res<scene::CurrentMap> map, Commands commands);
 
 // Startup: logs "loading maps/<map>/map.gltf" and spawns "map <map>" with the file's first scene.
-void spawn_map_scene(Res<scene::CurrentMap> map, Res<quill::assets::AssetServer> server, Commands commands);
+void spawn_map_scene(Res<scene::CurrentMap> map, Res<assets::AssetServer> server, Commands commands);
 
 // Every frame: meshes spawned under the collision scene are hidden.
-void set_new_mesh_visibility(Query<Entity, Added<quill::assets::Mesh3d>> meshes, Query<const quill::ecs::Parent&> parents,
+void set_new_mesh_visibility(Query<Entity, Added<assets::Mesh3d>> meshes, Query<const ecs::Parent&> parents,
                              Query<With<CollisionMeshes>> collision_roots, Commands commands);
 
 // Every frame: nodes whose extras name "got_to_next_level" (the imported game's campaign exits)
 // go with their children; logs "campaign teleporter removed" for each.
-void remove_campaign_teleporter(Query<Entity, const quill::gltf::GltfExtras&, Added<quill::gltf::GltfExtras>> nodes,
+void remove_campaign_teleporter(Query<Entity, const gltf::GltfExtras&, Added<gltf::GltfExtras>> nodes,
                                 Commands commands);
 
 // PreStartup: the map's navigation mesh (navmesh::NavMesh, empty with a warning when the map has
@@ -139,7 +140,7 @@ void remove_campaign_teleporter(Query<Entity, const quill::gltf::GltfExtras&, Ad
 void load_navmesh(Res<paths::DataDir> data_dir, Res<scene::CurrentMap> map, Commands commands);
 
 // The map part of the game scene: clear colour, fresh map resources and the map's systems.
-void add_map_systems(quill::ecs::World& world);
+void add_map_systems(ecs::World& world);
 
 inline constexpr modules::Module module{.name = "map", .game_scene = add_map_systems};
 

@@ -7,10 +7,11 @@
 #include <fmt/format.h>
 
 #include "engine/json/json.hpp"
+#include "shell/engine.hpp"
 #include "world/map_collision.hpp"
 
 template <>
-struct quill::json::Codec<map::ColliderDef> : quill::json::RecordCodec<map::ColliderDef> {
+struct json::Codec<map::ColliderDef> : json::RecordCodec<map::ColliderDef> {
     using D = map::ColliderDef;
     static constexpr std::string_view name = "ColliderDef";
     static constexpr auto fields = std::make_tuple(
@@ -22,14 +23,14 @@ struct quill::json::Codec<map::ColliderDef> : quill::json::RecordCodec<map::Coll
 
 namespace map {
 
-using quill::core::fail;
-using quill::core::Result;
+using core::fail;
+using core::Result;
 
 Result<std::vector<ColliderDef>> parse_colliders_json(std::string_view text) {
-    return quill::json::read_text<std::vector<ColliderDef>>(text);
+    return json::read_text<std::vector<ColliderDef>>(text);
 }
 
-Result<quill::ecs::Transform> decompose_world_matrix(const std::array<float, 16>& world) {
+Result<ecs::Transform> decompose_world_matrix(const std::array<float, 16>& world) {
     for (const float number : world)
         if (!std::isfinite(number)) return fail("world matrix holds a number that is not finite");
     glm::mat4 m;
@@ -41,7 +42,7 @@ Result<quill::ecs::Transform> decompose_world_matrix(const std::array<float, 16>
         return fail("world matrix has a collapsed axis");
     if (std::signbit(d)) scale.x = -scale.x;
     const glm::mat3 rotation{glm::vec3(m[0]) / scale.x, glm::vec3(m[1]) / scale.y, glm::vec3(m[2]) / scale.z};
-    return quill::ecs::Transform{glm::vec3(m[3]), glm::normalize(glm::quat_cast(rotation)), scale};
+    return ecs::Transform{glm::vec3(m[3]), glm::normalize(glm::quat_cast(rotation)), scale};
 }
 
 namespace {
@@ -90,7 +91,7 @@ Result<std::optional<ColliderShape>> collider_shape(const ColliderDef& def) {
     return std::optional<ColliderShape>();
 }
 
-float collider_reach(const ColliderDef& def, const quill::ecs::Transform& transform, const ColliderShape& shape) {
+float collider_reach(const ColliderDef& def, const ecs::Transform& transform, const ColliderShape& shape) {
     using namespace quill::physics;
     const float shape_radius = std::visit(
         [](const auto& s) -> float {

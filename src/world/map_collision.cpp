@@ -6,11 +6,11 @@
 #include "engine/core/text.hpp"
 #include "engine/ecs/hierarchy.hpp"
 #include "match/collision_layers.hpp"
+#include "shell/engine.hpp"
 #include "world/map_collision.hpp"
 
 namespace map {
 
-using namespace quill;
 
 void spawn_collider(ecs::Commands& commands, const ColliderDef& def, const ecs::Transform& transform, const ColliderShape& shape) {
     const ecs::Entity collider = commands.spawn(ecs::Name{def.name}, transform, physics::RigidBody{physics::BodyKind::Static});
@@ -32,12 +32,12 @@ void spawn_collider(ecs::Commands& commands, const ColliderDef& def, const ecs::
 void spawn_primitive_colliders(ecs::Commands& commands, const std::filesystem::path& path) {
     auto text = core::read_file(path);
     if (!text) {
-        log::error("{}: {}", path.string(), text.error());
+        quill::log::error("{}: {}", path.string(), text.error());
         return;
     }
     auto defs = parse_colliders_json(*text);
     if (!defs) {
-        log::error("{}: {}", path.string(), defs.error());
+        quill::log::error("{}: {}", path.string(), defs.error());
         return;
     }
     int solids = 0;
@@ -50,7 +50,7 @@ void spawn_primitive_colliders(ecs::Commands& commands, const std::filesystem::p
         auto transform = decompose_world_matrix(def.world);
         const std::string& problem = !shape ? shape.error() : !transform ? transform.error() : std::string();
         if (!problem.empty()) {
-            log::error("{}: collider \"{}\" skipped: {}", path.string(), def.name, problem);
+            quill::log::error("{}: collider \"{}\" skipped: {}", path.string(), def.name, problem);
             continue;
         }
         if (!(collider_reach(def, *transform, **shape) <= MAX_COLLIDER_REACH)) {
@@ -58,16 +58,16 @@ void spawn_primitive_colliders(ecs::Commands& commands, const std::filesystem::p
             continue;
         }
         if (solids + triggers == MAX_COLLIDERS) {
-            log::warn("{}: more than {} colliders; the rest are skipped", path.string(), MAX_COLLIDERS);
+            quill::log::warn("{}: more than {} colliders; the rest are skipped", path.string(), MAX_COLLIDERS);
             break;
         }
         spawn_collider(commands, def, *transform, **shape);
         ++(def.trigger ? triggers : solids);
     }
     if (first_too_far)
-        log::warn("{}: {} colliders reach further than {} m from the map's origin and are skipped (the first: \"{}\")", path.string(),
+        quill::log::warn("{}: {} colliders reach further than {} m from the map's origin and are skipped (the first: \"{}\")", path.string(),
                   too_far, MAX_COLLIDER_REACH, first_too_far->name);
-    log::info("colliders: {} solid shapes, {} triggers", solids, triggers);
+    quill::log::info("colliders: {} solid shapes, {} triggers", solids, triggers);
 }
 
 void count_collision_ready(ecs::Query<ecs::With<CollisionMeshes>> roots,

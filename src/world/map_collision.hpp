@@ -17,6 +17,7 @@
 #include "engine/assets/assets.hpp"
 #include "engine/gltf/gltf.hpp"
 #include "engine/physics/physics.hpp"
+#include "shell/engine.hpp"
 #include "shell/paths.hpp"
 #include "shell/scene.hpp"
 
@@ -57,23 +58,23 @@ struct ColliderDef {
     std::optional<std::string> tag;
 };
 
-quill::core::Result<std::vector<ColliderDef>> parse_colliders_json(std::string_view text);
+core::Result<std::vector<ColliderDef>> parse_colliders_json(std::string_view text);
 
 // The collider entity's transform from a column-major world matrix: translation from the last
 // column, scale from the column lengths with x negated when the determinant is negative (also
 // -0), rotation from the columns divided by their scale. An error for a matrix with a number that
 // is not finite or with a collapsed axis.
-quill::core::Result<quill::ecs::Transform> decompose_world_matrix(const std::array<float, 16>& world);
+core::Result<ecs::Transform> decompose_world_matrix(const std::array<float, 16>& world);
 
 // The shape a record asks for and the rotation of its shape entity. None for a kind other than
 // box, sphere or capsule; an error for a size, radius or height that is not usable (radii count
 // by their absolute value; a zero radius and non-finite numbers are refused). A capsule's
 // straight part is max(height - 2 radius, 0), so a height of zero or below is a sphere-like capsule.
 struct ColliderShape {
-    quill::physics::Shape shape;
+    physics::Shape shape;
     glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
 };
-quill::core::Result<std::optional<ColliderShape>> collider_shape(const ColliderDef& def);
+core::Result<std::optional<ColliderShape>> collider_shape(const ColliderDef& def);
 
 // What one colliders.json may ask for. The imported maps hold a few hundred colliders within a
 // kilometre of their origin; these bounds leave room for much larger maps while a hostile file
@@ -84,18 +85,18 @@ inline constexpr float MAX_COLLIDER_REACH = 100000.0f;  // metres from the map's
 
 // How far from the map's origin the collider can reach: a bound from its translation, its largest
 // scale, the shape's centre and the shape's bounding sphere.
-float collider_reach(const ColliderDef& def, const quill::ecs::Transform& transform, const ColliderShape& shape);
+float collider_reach(const ColliderDef& def, const ecs::Transform& transform, const ColliderShape& shape);
 
 // Spawns the collider entity (name, transform, static body) and its shape child (collider, surface
 // kind, trigger parts) for one record whose transform is already known.
-void spawn_collider(quill::ecs::Commands& commands, const ColliderDef& def, const quill::ecs::Transform& transform,
+void spawn_collider(ecs::Commands& commands, const ColliderDef& def, const ecs::Transform& transform,
                     const ColliderShape& shape);
 
 // Reads colliders.json at path and spawns every usable record; logs the error line when the file
 // cannot be read or parsed, one error line per unusable record, one warning for the records that
 // reach beyond MAX_COLLIDER_REACH, one when more than MAX_COLLIDERS remain (the rest are skipped),
 // then the colliders line.
-void spawn_primitive_colliders(quill::ecs::Commands& commands, const std::filesystem::path& path);
+void spawn_primitive_colliders(ecs::Commands& commands, const std::filesystem::path& path);
 
 // On the collision scene's root until every mesh of the instantiated scene has its collider.
 struct PendingMeshColliders {};
@@ -103,24 +104,24 @@ struct PendingMeshColliders {};
 // Startup: spawns "collision meshes" with the first scene of maps/<map>/collision.gltf (meshes
 // kept readable), hidden, as one static body waiting for its mesh colliders; then the primitive
 // colliders of maps/<map>/colliders.json.
-void spawn_map_colliders(quill::ecs::Res<paths::DataDir> data_dir, quill::ecs::Res<scene::CurrentMap> map,
-                         quill::ecs::Res<quill::assets::AssetServer> server, quill::ecs::Commands commands);
+void spawn_map_colliders(ecs::Res<paths::DataDir> data_dir, ecs::Res<scene::CurrentMap> map,
+                         ecs::Res<assets::AssetServer> server, ecs::Commands commands);
 
 // Every frame: once a collision scene is spawned and its meshes are loaded, gives every mesh
 // entity below it a triangle-mesh collider and drops PendingMeshColliders from the root. Run it
 // before count_collision_ready.
-void build_mesh_colliders(quill::ecs::Query<quill::ecs::Entity, const quill::gltf::SceneSpawned&, quill::ecs::With<CollisionMeshes>,
-                                            quill::ecs::With<PendingMeshColliders>> roots,
-                          quill::ecs::Query<const quill::assets::Mesh3d&> meshes, quill::ecs::Query<const quill::ecs::Children&> children,
-                          quill::ecs::Option<quill::ecs::Res<quill::assets::Assets<quill::assets::Mesh>>> mesh_assets,
-                          quill::ecs::Commands commands);
+void build_mesh_colliders(ecs::Query<ecs::Entity, const gltf::SceneSpawned&, ecs::With<CollisionMeshes>,
+                                            ecs::With<PendingMeshColliders>> roots,
+                          ecs::Query<const assets::Mesh3d&> meshes, ecs::Query<const ecs::Children&> children,
+                          ecs::Option<ecs::Res<assets::Assets<assets::Mesh>>> mesh_assets,
+                          ecs::Commands commands);
 
 // The collider data of a triangle mesh; none for meshes without triangles.
-std::shared_ptr<const quill::physics::TriangleMesh> triangle_mesh(const quill::assets::Mesh& mesh);
+std::shared_ptr<const physics::TriangleMesh> triangle_mesh(const assets::Mesh& mesh);
 
 // Counts frames once no collision scene root waits for its mesh colliders any more.
-void count_collision_ready(quill::ecs::Query<quill::ecs::With<CollisionMeshes>> roots,
-                           quill::ecs::Query<quill::ecs::With<CollisionMeshes>, quill::ecs::With<PendingMeshColliders>> pending,
-                           quill::ecs::ResMut<CollisionReady> ready);
+void count_collision_ready(ecs::Query<ecs::With<CollisionMeshes>> roots,
+                           ecs::Query<ecs::With<CollisionMeshes>, ecs::With<PendingMeshColliders>> pending,
+                           ecs::ResMut<CollisionReady> ready);
 
 }  // namespace map

@@ -3,13 +3,13 @@
 
 #include "engine/core/log.hpp"
 #include "engine/ecs/hierarchy.hpp"
+#include "shell/engine.hpp"
 #include "shell/loading_presets.hpp"
 #include "world/map.hpp"
 #include "world/map_collision.hpp"
 
 namespace map {
 
-using namespace quill;
 
 std::shared_ptr<const physics::TriangleMesh> triangle_mesh(const assets::Mesh& mesh) {
     auto indices = assets::triangle_indices(mesh);
@@ -53,7 +53,7 @@ void build_mesh_colliders(ecs::Query<ecs::Entity, const gltf::SceneSpawned&, ecs
         if (waiting) continue;
         for (auto& [entity, triangles] : built) commands.insert(entity, physics::Collider{physics::Mesh{std::move(triangles)}});
         commands.remove<PendingMeshColliders>(root);
-        log::debug("collision meshes: {} mesh colliders", built.size());
+        quill::log::debug("collision meshes: {} mesh colliders", built.size());
     }
 }
 

@@ -7,6 +7,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/text.hpp"
 #include "engine/json/json.hpp"
+#include "shell/engine.hpp"
 #include "world/map.hpp"
 #include "world/map_gravity.hpp"
 
@@ -104,9 +105,9 @@ struct Codec<map::MapInfoFile> : RecordCodec<map::MapInfoFile> {
 
 namespace map {
 
-quill::core::Result<MapInfo> parse_map_info(std::string_view text) {
-    auto file = quill::json::read_text<MapInfoFile>(text);
-    if (!file) return quill::core::fail(file.error());
+core::Result<MapInfo> parse_map_info(std::string_view text) {
+    auto file = json::read_text<MapInfoFile>(text);
+    if (!file) return core::fail(file.error());
     return MapInfo(std::move(file).value());
 }
 
@@ -120,8 +121,8 @@ float apply_map_gravity(const std::filesystem::path& data_dir, std::string_view 
 std::optional<MapInfo> read_map_info(const std::filesystem::path& data_dir, std::string_view map) {
     const auto path = data_path(data_dir, {"maps", map, "info.json"});
     if (!path) return std::nullopt;
-    auto text = quill::core::read_file(*path);
-    if (text && !quill::core::is_valid_utf8(*text)) text = quill::core::fail("stream did not contain valid UTF-8");
+    auto text = core::read_file(*path);
+    if (text && !core::is_valid_utf8(*text)) text = core::fail("stream did not contain valid UTF-8");
     if (!text) {
         quill::log::error("{}: {} (did you export the map?)", path->string(), text.error());
         return std::nullopt;

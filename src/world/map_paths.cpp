@@ -4,6 +4,7 @@
 #include "engine/core/debug_format.hpp"
 #include "engine/core/files.hpp"
 #include "engine/core/log.hpp"
+#include "shell/engine.hpp"
 #include "world/map_paths.hpp"
 
 namespace map {
@@ -29,7 +30,7 @@ std::string joined(std::initializer_list<std::string_view> parts) {
 }
 
 void warn_refused(std::initializer_list<std::string_view> parts) {
-    quill::log::warn("refusing {}: not a path inside the data directory", quill::core::debug(joined(parts)));
+    quill::log::warn("refusing {}: not a path inside the data directory", core::debug(joined(parts)));
 }
 
 bool checked(std::initializer_list<std::string_view> parts) {
@@ -46,7 +47,7 @@ std::optional<std::filesystem::path> data_path(const std::filesystem::path& data
     std::filesystem::path out = data_dir;
     for (const std::string_view part : parts) out /= part;
     // A link in the tree (a map folder) may lead out of it whatever the text says.
-    if (!quill::core::resolves_inside(data_dir, out)) {
+    if (!core::resolves_inside(data_dir, out)) {
         warn_refused(parts);
         return std::nullopt;
     }

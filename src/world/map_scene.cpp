@@ -4,6 +4,7 @@
 
 #include "engine/core/log.hpp"
 #include "messages/particles.hpp"
+#include "shell/engine.hpp"
 #include "shell/scene_state.hpp"
 #include "world/map.hpp"
 
@@ -17,30 +18,30 @@ void load_map_info(Res<paths::DataDir> data_dir, Res<scene::CurrentMap> map, Com
     scene::insert_scene_resource(commands, std::move(*info));
 }
 
-void spawn_map_scene(Res<scene::CurrentMap> map, Res<quill::assets::AssetServer> server, Commands commands) {
+void spawn_map_scene(Res<scene::CurrentMap> map, Res<assets::AssetServer> server, Commands commands) {
     const auto path = asset_path({"maps", map->name, "map.gltf"});
     if (!path) return;
     quill::log::info("loading {}", *path);
     // The map's particle textures load from its folder, and its emitters may start on their own.
-    commands.spawn(quill::ecs::Name{fmt::format("map {}", map->name)}, quill::ecs::Transform{},
-                   quill::ecs::Visibility::Inherited, quill::gltf::SceneRoot{server->load<quill::gltf::Gltf>(*path), 0},
+    commands.spawn(ecs::Name{fmt::format("map {}", map->name)}, ecs::Transform{},
+                   ecs::Visibility::Inherited, gltf::SceneRoot{server->load<gltf::Gltf>(*path), 0},
                    particles::AssetDir{fmt::format("maps/{}", map->name)});
 }
 
-void set_new_mesh_visibility(Query<Entity, Added<quill::assets::Mesh3d>> meshes, Query<const quill::ecs::Parent&> parents,
+void set_new_mesh_visibility(Query<Entity, Added<assets::Mesh3d>> meshes, Query<const ecs::Parent&> parents,
                              Query<With<CollisionMeshes>> collision_roots, Commands commands) {
     for (const auto [mesh] : meshes) {
         Entity at = mesh;
         while (const auto link = parents.get(at)) {
             at = std::get<0>(*link).entity;
             if (!collision_roots.contains(at)) continue;
-            commands.insert(mesh, quill::ecs::Visibility::Hidden);
+            commands.insert(mesh, ecs::Visibility::Hidden);
             break;
         }
     }
 }
 
-void remove_campaign_teleporter(Query<Entity, const quill::gltf::GltfExtras&, Added<quill::gltf::GltfExtras>> nodes,
+void remove_campaign_teleporter(Query<Entity, const gltf::GltfExtras&, Added<gltf::GltfExtras>> nodes,
                                 Commands commands) {
     for (const auto [node, extras] : nodes) {
         if (extras.value.find("\"got_to_next_level\"") == std::string::npos) continue;

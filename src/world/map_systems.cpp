@@ -1,17 +1,18 @@
 // The map part of the game scene's build.
 #include "engine/window/window.hpp"
 #include "match/frame_phases.hpp"
+#include "shell/engine.hpp"
 #include "shell/scene_state.hpp"
 #include "world/lighting.hpp"
 #include "world/map.hpp"
 
 namespace map {
 
-void add_map_systems(quill::ecs::World& world) {
-    using quill::ecs::chain;
-    using quill::ecs::group;
-    using quill::ecs::sys;
-    world.insert_resource(quill::window::ClearColor{0.45f, 0.65f, 0.9f});
+void add_map_systems(ecs::World& world) {
+    using ecs::chain;
+    using ecs::group;
+    using ecs::sys;
+    world.insert_resource(window::ClearColor{0.45f, 0.65f, 0.9f});
     scene::reset_scene_resource<MapMarkers>(world);
     scene::reset_scene_resource<MapInfo>(world);
     scene::add_scene_systems(world, scene::PreStartup, sys<load_map_info>);

@@ -5,11 +5,11 @@
 #include <variant>
 
 #include "engine/core/log.hpp"
+#include "shell/engine.hpp"
 #include "shell/scene.hpp"
 
 namespace mirrored_skins {
 
-using namespace quill;
 
 namespace {
 
@@ -66,7 +66,7 @@ void fix_mirrored_skins(ecs::ResMut<assets::Assets<assets::Mesh>> meshes,
             if (!shown) continue;
         }
         winding->mirrored = now;
-        log::debug("mirrored skin {}: {}", ecs::to_string(entity), now);
+        quill::log::debug("mirrored skin {}: {}", ecs::to_string(entity), now);
         mesh->handle = *shown;
     }
 }

@@ -9,20 +9,21 @@
 #include "engine/assets/assets.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "engine/ecs/transform.hpp"
+#include "shell/engine.hpp"
 #include "shell/module.hpp"
 
 namespace mirrored_skins {
 
 // On a skinned-mesh entity once it was first found mirrored.
 struct Winding {
-    quill::assets::Handle<quill::assets::Mesh> unflipped;        // the mesh it showed then
-    std::optional<quill::assets::Handle<quill::assets::Mesh>> flipped;  // made once, on first need
+    assets::Handle<assets::Mesh> unflipped;        // the mesh it showed then
+    std::optional<assets::Handle<assets::Mesh>> flipped;  // made once, on first need
     bool mirrored = false;                                        // showing `flipped`
 };
 
 // The mesh with the second and third index of every complete triangle swapped (16- and 32-bit
 // lists alike; indices after the last complete triangle stay; no index list: unchanged).
-quill::assets::Mesh reversed_winding(const quill::assets::Mesh& mesh);
+assets::Mesh reversed_winding(const assets::Mesh& mesh);
 
 // Whether the skinning (first joint's world matrix times its inverse bind matrix) and the entity's
 // own world matrix differ in handedness; a determinant of exactly 0 counts as not negative.
@@ -33,15 +34,15 @@ bool mirrored(const glm::mat4& first_joint_world, const glm::mat4& first_inverse
 // gets Winding; from the next frame on it shows the reversed copy (made from the mesh kept in
 // memory; a mesh whose data is gone stays as it is), and its own mesh again when no longer
 // mirrored. Logs "mirrored skin {}: {}" (entity, state) at debug level on each switch.
-void fix_mirrored_skins(quill::ecs::ResMut<quill::assets::Assets<quill::assets::Mesh>> meshes,
-                        quill::ecs::Res<quill::assets::Assets<quill::assets::SkinnedMeshInverseBindposes>> inverse_binds,
-                        quill::ecs::Query<quill::ecs::Entity, quill::assets::Mesh3d&, const quill::assets::SkinnedMesh&,
-                                          const quill::ecs::GlobalTransform&, Winding*>
+void fix_mirrored_skins(ecs::ResMut<assets::Assets<assets::Mesh>> meshes,
+                        ecs::Res<assets::Assets<assets::SkinnedMeshInverseBindposes>> inverse_binds,
+                        ecs::Query<ecs::Entity, assets::Mesh3d&, const assets::SkinnedMesh&,
+                                          const ecs::GlobalTransform&, Winding*>
                             skinned,
-                        quill::ecs::Query<const quill::ecs::GlobalTransform&> joints, quill::ecs::Commands commands);
+                        ecs::Query<const ecs::GlobalTransform&> joints, ecs::Commands commands);
 
 // The lobby's and a match's part: the fix in the scene's PostUpdate.
-void add_mirrored_skin_system(quill::ecs::World& world);
+void add_mirrored_skin_system(ecs::World& world);
 
 inline constexpr modules::Module module{
     .name = "mirrored_skins", .menu_scene = add_mirrored_skin_system, .game_scene = add_mirrored_skin_system};

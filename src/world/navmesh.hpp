@@ -14,6 +14,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/core/result.hpp"
+#include "shell/engine.hpp"
 
 namespace navmesh {
 
@@ -76,7 +77,7 @@ inline constexpr std::size_t MAX_EXPANSIONS = 20000;
 
 // Gathers each polygon's vertices and links (the shorter of `polys` and `links` decides the
 // count). A vertex index or link neighbour out of range makes the file unreadable.
-quill::core::Result<std::vector<NavPolygon>> build_nav_polygons(const NavFile& file);
+core::Result<std::vector<NavPolygon>> build_nav_polygons(const NavFile& file);
 
 bool is_trampoline_box(const NavCollider& record);
 Box trampoline_box(const NavCollider& record);
@@ -98,7 +99,7 @@ NavBuild build_navmesh(std::vector<NavPolygon> polygons, std::span<const Box> bo
 
 // --- files ---
 
-quill::core::Result<NavFile> parse_navmesh_json(std::string_view text);
+core::Result<NavFile> parse_navmesh_json(std::string_view text);
 // The trampoline boxes of a colliders.json text, in file order; none when it does not parse.
 std::vector<Box> parse_trampoline_boxes(std::string_view text);
 

@@ -6,6 +6,7 @@
 #include <glm/geometric.hpp>
 #include <glm/vec2.hpp>
 
+#include "shell/engine.hpp"
 #include "world/navmesh.hpp"
 
 namespace navmesh {
@@ -80,7 +81,7 @@ std::optional<NavLink> probe_edge(std::span<const NavPolygon> polygons, std::spa
 
 }  // namespace
 
-quill::core::Result<std::vector<NavPolygon>> build_nav_polygons(const NavFile& file) {
+core::Result<std::vector<NavPolygon>> build_nav_polygons(const NavFile& file) {
     const std::size_t count = std::min(file.polys.size(), file.links.size());
     std::vector<NavPolygon> polygons(count);
     for (std::size_t i = 0; i < count; ++i) {
@@ -88,12 +89,12 @@ quill::core::Result<std::vector<NavPolygon>> build_nav_polygons(const NavFile& f
         polygon.vertices.reserve(file.polys[i].size());
         for (const std::uint32_t v : file.polys[i]) {
             if (v >= file.verts.size())
-                return quill::core::fail(fmt::format("polygon {} names vertex {} of {}", i, v, file.verts.size()));
+                return core::fail(fmt::format("polygon {} names vertex {} of {}", i, v, file.verts.size()));
             polygon.vertices.push_back(file.verts[v]);
         }
         for (const NavLink& link : file.links[i]) {
             if (link.neighbour >= count)
-                return quill::core::fail(fmt::format("polygon {} links to polygon {} of {}", i, link.neighbour, count));
+                return core::fail(fmt::format("polygon {} links to polygon {} of {}", i, link.neighbour, count));
         }
         polygon.links = file.links[i];
         polygon.centre = mean(polygon.vertices);

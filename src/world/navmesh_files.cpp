@@ -3,13 +3,14 @@
 #include "engine/core/files.hpp"
 #include "engine/core/log.hpp"
 #include "engine/json/json.hpp"
+#include "shell/engine.hpp"
 #include "world/map_gravity.hpp"
 #include "world/map_paths.hpp"
 #include "world/navmesh.hpp"
 
 // A link is written as [neighbour, [ax, ay, az], [bx, by, bz]], nothing else.
 template <>
-struct quill::json::Codec<navmesh::NavLink> {
+struct json::Codec<navmesh::NavLink> {
     static core::Result<navmesh::NavLink> read(const Value& value) {
         constexpr std::string_view expected = "a link [neighbour, a, b]";
         if (value.kind != Kind::Array) return invalid_type(value, expected);
@@ -25,7 +26,7 @@ struct quill::json::Codec<navmesh::NavLink> {
 };
 
 template <>
-struct quill::json::Codec<navmesh::NavFile> : quill::json::RecordCodec<navmesh::NavFile> {
+struct json::Codec<navmesh::NavFile> : json::RecordCodec<navmesh::NavFile> {
     static constexpr std::string_view name = "NavFile";
     static constexpr auto fields = std::make_tuple(required("verts", &navmesh::NavFile::verts),
                                                    required("polys", &navmesh::NavFile::polys),
@@ -33,13 +34,13 @@ struct quill::json::Codec<navmesh::NavFile> : quill::json::RecordCodec<navmesh::
 };
 
 template <>
-struct quill::json::Codec<navmesh::NavColliderKind> : quill::json::CodeCodec<navmesh::NavColliderKind, std::string> {
+struct json::Codec<navmesh::NavColliderKind> : json::CodeCodec<navmesh::NavColliderKind, std::string> {
     static constexpr std::array codes{std::pair{navmesh::NavColliderKind::Box, "box"}};
     static constexpr navmesh::NavColliderKind other = navmesh::NavColliderKind::Other;
 };
 
 template <>
-struct quill::json::Codec<navmesh::NavCollider> : quill::json::RecordCodec<navmesh::NavCollider> {
+struct json::Codec<navmesh::NavCollider> : json::RecordCodec<navmesh::NavCollider> {
     static constexpr std::string_view name = "C";
     static constexpr auto fields = std::make_tuple(required("kind", &navmesh::NavCollider::kind),
                                                    required("world", &navmesh::NavCollider::world),
@@ -52,26 +53,26 @@ namespace navmesh {
 
 namespace {
 
-quill::core::Result<std::vector<NavPolygon>> read_polygons(const std::filesystem::path& path) {
-    auto text = quill::core::read_file(path);
-    if (!text) return quill::core::fail(text.error());
+core::Result<std::vector<NavPolygon>> read_polygons(const std::filesystem::path& path) {
+    auto text = core::read_file(path);
+    if (!text) return core::fail(text.error());
     auto file = parse_navmesh_json(*text);
-    if (!file) return quill::core::fail(file.error());
+    if (!file) return core::fail(file.error());
     return build_nav_polygons(*file);
 }
 
 std::vector<Box> read_trampoline_boxes(const std::filesystem::path& path) {
-    auto text = quill::core::read_file(path);
+    auto text = core::read_file(path);
     if (!text) return {};
     return parse_trampoline_boxes(*text);
 }
 
 }  // namespace
 
-quill::core::Result<NavFile> parse_navmesh_json(std::string_view text) { return quill::json::read_text<NavFile>(text); }
+core::Result<NavFile> parse_navmesh_json(std::string_view text) { return json::read_text<NavFile>(text); }
 
 std::vector<Box> parse_trampoline_boxes(std::string_view text) {
-    auto records = quill::json::read_text<std::vector<NavCollider>>(text);
+    auto records = json::read_text<std::vector<NavCollider>>(text);
     if (!records) return {};
     std::vector<Box> boxes;
     for (const NavCollider& record : *records)

@@ -9,6 +9,7 @@
 #include "engine/assets/assets.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "engine/gltf/gltf.hpp"
+#include "shell/engine.hpp"
 
 namespace bots {
 
@@ -16,15 +17,15 @@ namespace bots {
 // playing now, and the scene entity whose animation player plays them (none until the body scene
 // is ready).
 struct BotAnims {
-    quill::assets::Handle<quill::anim::AnimationGraph> graph;
-    std::optional<quill::ecs::Entity> anim_player;
-    std::map<std::string, quill::anim::AnimationNodeIndex> nodes;
+    assets::Handle<anim::AnimationGraph> graph;
+    std::optional<ecs::Entity> anim_player;
+    std::map<std::string, anim::AnimationNodeIndex> nodes;
     std::optional<std::string> current;
 };
 
 // Observer of one zombie's scene-ready notification: gives the first animation player below the
 // zombie the zombie's graph (replacing any it had) and records that entity in BotAnims. Does
 // nothing for an entity without BotAnims or a scene without an animation player.
-void attach_zombie_anim_graph(quill::ecs::World& world, quill::ecs::Entity observed, const quill::gltf::SceneReady& ready);
+void attach_zombie_anim_graph(ecs::World& world, ecs::Entity observed, const gltf::SceneReady& ready);
 
 }  // namespace bots

@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/engine.hpp"
 #include "zombie_arena.hpp"
 
 namespace bots_test {
 namespace {
 
-using namespace quill;
 
 class Clips : public ::testing::Test {
 protected:

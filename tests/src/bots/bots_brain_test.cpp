@@ -2,13 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "bots/bots_rules.hpp"
+#include "shell/engine.hpp"
 #include "support/log_capture.hpp"
 #include "zombie_arena.hpp"
 
 namespace bots_test {
 namespace {
 
-using namespace quill;
 
 bots::BotType melee_type(float attack_distance) {
     bots::BotType type;

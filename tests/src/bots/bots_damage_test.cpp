@@ -7,13 +7,13 @@
 #include "combat/weapons.hpp"
 #include "engine/audio/audio.hpp"
 #include "engine/ecs/hierarchy.hpp"
+#include "shell/engine.hpp"
 #include "support/log_capture.hpp"
 #include "zombie_arena.hpp"
 
 namespace bots_test {
 namespace {
 
-using namespace quill;
 
 class Damage : public ::testing::Test {
 protected:

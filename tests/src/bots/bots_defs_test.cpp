@@ -1,6 +1,7 @@
 // The zombie types read from bots/: folder order, the filter, the attack clip and the file rules.
 #include <gtest/gtest.h>
 
+#include "shell/engine.hpp"
 #include "support/case_name.hpp"
 
 #include "bots/bots.hpp"
@@ -10,7 +11,6 @@
 namespace bots {
 namespace {
 
-using namespace quill;
 
 class TypeFolders : public ::testing::Test {
 protected:

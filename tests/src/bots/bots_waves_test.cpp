@@ -1,6 +1,7 @@
 // The Arena waves on the demo arena, headless at 1/64 s.
 #include <gtest/gtest.h>
 
+#include "shell/engine.hpp"
 #include "support/case_name.hpp"
 
 #include "bots/bots_rules.hpp"
@@ -12,7 +13,6 @@
 namespace bots_test {
 namespace {
 
-using namespace quill;
 
 bool contains(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();

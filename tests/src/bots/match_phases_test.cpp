@@ -32,6 +32,7 @@
 #include "player/controls.hpp"
 #include "player/player_build.hpp"
 #include "shell/assembly.hpp"
+#include "shell/engine.hpp"
 #include "shell/settings_save.hpp"
 #include "shell/sound.hpp"
 #include "shell/wallet.hpp"
@@ -61,15 +62,15 @@ constexpr int FRAMES = 64 * 12;  // the first wave comes in, is shot and killed
 // without a window, drawing or sound device, the resources, the messages, the scenes and the
 // systems outside them.
 struct HeadlessGame {
-    quill::app::App app = quill::app::App::headless();
+    app::App app = app::App::headless();
 
     explicit HeadlessGame(std::span<const Module> list) {
-        app.add_plugin(quill::window::InputPlugin{});
-        app.add_plugin(quill::assets::AssetsPlugin{DEMO_EXPORT, 2});
-        app.add_plugin(quill::gltf::gltf_plugin);
-        app.add_plugin(quill::ui::UiLayoutPlugin{});
-        app.add_plugin(quill::physics::PhysicsPlugin{});
-        app.insert_resource(quill::window::WindowSize{1280, 720});
+        app.add_plugin(window::InputPlugin{});
+        app.add_plugin(assets::AssetsPlugin{DEMO_EXPORT, 2});
+        app.add_plugin(gltf::gltf_plugin);
+        app.add_plugin(ui::UiLayoutPlugin{});
+        app.add_plugin(physics::PhysicsPlugin{});
+        app.insert_resource(window::WindowSize{1280, 720});
         launch::LaunchOptions options;
         options.autofire = true;
         options.autoaim = "head";
@@ -80,13 +81,13 @@ struct HeadlessGame {
         app.insert_resource(scene::CurrentMap{"lobby"}).insert_resource(modules::scene_hooks_of(list));
         modules::call_each(list, &Module::add_messages, app);
         app.add_plugin(scene::ScenesPlugin{});
-        app.add_plugin(quill::anim::anim_plugin);
+        app.add_plugin(anim::anim_plugin);
         modules::call_each(list, &Module::add_systems, app);
     }
     // Every load the last frame started is in before the next frame, so both runs see the same
     // assets in the same frames.
     void step() {
-        app.world().resource<quill::assets::AssetServer>().wait_idle();
+        app.world().resource<assets::AssetServer>().wait_idle();
         app.update(STEP);
     }
 };

@@ -9,6 +9,7 @@
 #include "engine/ecs/ecs.hpp"
 #include "ngui/node_methods.hpp"
 #include "ngui/screen.hpp"
+#include "shell/engine.hpp"
 
 namespace test_screens {
 
@@ -46,8 +47,8 @@ inline bool shown(const ngui::NguiScreen& screen, std::string_view name) {
 // One system with its own state, run and its commands applied.
 template <auto F>
 struct Step {
-    std::unique_ptr<quill::ecs::System> system = quill::ecs::make_system(quill::ecs::sys<F>);
-    void operator()(quill::ecs::World& world) {
+    std::unique_ptr<ecs::System> system = ecs::make_system(ecs::sys<F>);
+    void operator()(ecs::World& world) {
         system->run(world, "test");
         world.apply_commands();
     }

@@ -12,6 +12,7 @@
 #include "bots/tdm_bots_systems.hpp"
 #include "engine/anim/anim.hpp"
 #include "engine/gltf/gltf.hpp"
+#include "shell/engine.hpp"
 #include "shell/loading_presets.hpp"
 #include "tests/support/arena_collision.hpp"
 #include "world/mirrored_skins.hpp"
@@ -19,7 +20,6 @@
 namespace tdm_bots {
 namespace {
 
-using namespace quill;
 
 constexpr float PI = std::numbers::pi_v<float>;
 

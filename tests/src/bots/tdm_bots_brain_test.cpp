@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "shell/engine.hpp"
 #include "support/case_name.hpp"
 #include "support/message_inbox.hpp"
 #include "team_arena.hpp"
@@ -11,7 +12,6 @@
 namespace tdm_test {
 namespace {
 
-using namespace quill;
 using namespace tdm_bots;
 
 constexpr float DEG = std::numbers::pi_v<float> / 180.0f;

@@ -5,13 +5,13 @@
 #include <cmath>
 #include <numbers>
 
+#include "shell/engine.hpp"
 #include "support/log_capture.hpp"
 #include "team_arena.hpp"
 
 namespace tdm_test {
 namespace {
 
-using namespace quill;
 using namespace tdm_bots;
 
 constexpr float DT = static_cast<float>(STEP);

@@ -4,6 +4,7 @@
 
 #include <numbers>
 
+#include "shell/engine.hpp"
 #include "support/log_capture.hpp"
 #include "support/message_inbox.hpp"
 #include "team_arena.hpp"
@@ -12,7 +13,6 @@
 namespace tdm_test {
 namespace {
 
-using namespace quill;
 using namespace tdm_bots;
 
 float flat_distance(glm::vec3 a, glm::vec3 b) { return glm::length(glm::vec2(a.x - b.x, a.z - b.z)); }

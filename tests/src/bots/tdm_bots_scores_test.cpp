@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "bots/tdm_bots_systems.hpp"
+#include "shell/engine.hpp"
 #include "shell/scene.hpp"
 #include "support/log_capture.hpp"
 
@@ -124,8 +125,8 @@ TEST(TdmBuild, ResetsTheScoreboardInEveryModeAndAddsTheBotsInATeamFight) {
         {"team_fight_without_bots", "teamfight", true, false},
     };
     for (const auto& c : cases) {
-        quill::ecs::World world;
-        world.insert_resource(quill::ecs::ScheduleStore{});
+        ecs::World world;
+        world.insert_resource(ecs::ScheduleStore{});
         launch::LaunchOptions options;
         options.mode = c.mode;
         options.nobots = c.nobots;
@@ -137,17 +138,17 @@ TEST(TdmBuild, ResetsTheScoreboardInEveryModeAndAddsTheBotsInATeamFight) {
         build_tdm_bots(world);
         EXPECT_TRUE(world.resource<TdmScores>().rows.empty()) << c.name;
         EXPECT_EQ(world.resource<TdmScores>().blue, 0) << c.name;
-        auto& schedules = world.resource_mut<quill::ecs::ScheduleStore>();
-        const auto count = [&](const quill::ecs::ScheduleLabel& label, const auto& system) -> std::size_t {
+        auto& schedules = world.resource_mut<ecs::ScheduleStore>();
+        const auto count = [&](const ecs::ScheduleLabel& label, const auto& system) -> std::size_t {
             const auto* schedule = schedules.get(label);
             return schedule ? schedule->instances_of(system) : 0;
         };
         const std::size_t expected = c.bots ? 1 : 0;
-        EXPECT_EQ(count(scene::Startup, quill::ecs::sys<spawn_tdm_bots>), expected) << c.name;
-        EXPECT_EQ(count(scene::FixedUpdate, quill::ecs::sys<tdm_bot_brain>), expected) << c.name;
-        EXPECT_EQ(count(scene::FixedUpdate, quill::ecs::sys<pose_dead_bots>), expected) << c.name;
-        EXPECT_EQ(count(scene::Update, quill::ecs::sys<damage_tdm_bots>), expected) << c.name;
-        EXPECT_EQ(count(scene::Update, quill::ecs::sys<tdm_bot_recover>), expected) << c.name;
+        EXPECT_EQ(count(scene::Startup, ecs::sys<spawn_tdm_bots>), expected) << c.name;
+        EXPECT_EQ(count(scene::FixedUpdate, ecs::sys<tdm_bot_brain>), expected) << c.name;
+        EXPECT_EQ(count(scene::FixedUpdate, ecs::sys<pose_dead_bots>), expected) << c.name;
+        EXPECT_EQ(count(scene::Update, ecs::sys<damage_tdm_bots>), expected) << c.name;
+        EXPECT_EQ(count(scene::Update, ecs::sys<tdm_bot_recover>), expected) << c.name;
     }
 }
 
@@ -157,7 +158,6 @@ TEST(TdmBuild, ResetsTheScoreboardInEveryModeAndAddsTheBotsInATeamFight) {
 namespace tdm_bots {
 namespace {
 
-using namespace quill;
 
 template <class T>
 std::vector<T> sent(ecs::World& world) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "shell/engine.hpp"
 #include "support/log_capture.hpp"
 #include "support/temp_folder.hpp"
 #include "team_arena.hpp"
@@ -11,7 +12,6 @@
 namespace tdm_test {
 namespace {
 
-using namespace quill;
 using namespace tdm_bots;
 
 TEST(BotPersonality, TheFirstBotTurnsAndAimsAsItsIndexDecides) {

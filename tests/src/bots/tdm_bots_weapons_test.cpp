@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "bots/tdm_bots.hpp"
+#include "shell/engine.hpp"
 #include "support/case_name.hpp"
 #include "support/temp_folder.hpp"
 
@@ -150,7 +151,7 @@ struct RateCase {
 class DamageRate : public testing::TestWithParam<RateCase> {};
 
 TEST_P(DamageRate, DividesTheShotsDamageByTheFireInterval) {
-    const auto values = quill::json::parse(GetParam().sheet);
+    const auto values = json::parse(GetParam().sheet);
     ASSERT_TRUE(values);
     const WeaponRate rate = weapon_damage_rate(*values, "Weapon3", GetParam().interval);
     EXPECT_EQ(rate.id, "Weapon3");

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bots/tdm_bots_systems.hpp"
+#include "shell/engine.hpp"
 #include "tests/support/arena_collision.hpp"
 
 namespace tdm_test {
@@ -20,7 +21,7 @@ struct Systems {
 
 struct TeamArena {
     arena::ArenaCollision arena;
-    quill::ecs::Entity player;
+    ecs::Entity player;
     bool loaded = false;
 
     explicit TeamArena(launch::LaunchOptions options = {}, Systems systems = {}) {
@@ -38,59 +39,59 @@ struct TeamArena {
         world.insert_resource(map::MapMarkers{map::read_map_info(demo, "arena").value_or(map::MapInfo{}).markers});
         world.insert_resource(navmesh::load_navmesh(demo, "arena"));
         const glm::vec3 spawn{0.0f, 1.0f, 6.0f};
-        player = world.spawn(quill::ecs::Transform{spawn}, player::Player{.spawn_point = spawn});
+        player = world.spawn(ecs::Transform{spawn}, player::Player{.spawn_point = spawn});
         loaded = arena.ready();
         world.insert_resource(map::CollisionReady{});
-        world.insert_resource(quill::app::GameTime{});
-        world.insert_resource(quill::app::FixedTime{});
-        using quill::ecs::sys;
+        world.insert_resource(app::GameTime{});
+        world.insert_resource(app::FixedTime{});
+        using ecs::sys;
         if (systems.brain && systems.locomotion)
-            app.add_systems(quill::app::FixedUpdate,
-                            quill::ecs::chain(sys<tdm_bots::tdm_bot_brain>, sys<tdm_bots::tdm_bot_locomotion>, sys<tdm_bots::pose_dead_bots>));
+            app.add_systems(app::FixedUpdate,
+                            ecs::chain(sys<tdm_bots::tdm_bot_brain>, sys<tdm_bots::tdm_bot_locomotion>, sys<tdm_bots::pose_dead_bots>));
         else if (systems.locomotion)
-            app.add_systems(quill::app::FixedUpdate, quill::ecs::chain(sys<tdm_bots::tdm_bot_locomotion>, sys<tdm_bots::pose_dead_bots>));
+            app.add_systems(app::FixedUpdate, ecs::chain(sys<tdm_bots::tdm_bot_locomotion>, sys<tdm_bots::pose_dead_bots>));
         else if (systems.brain)
-            app.add_systems(quill::app::FixedUpdate, sys<tdm_bots::tdm_bot_brain>);
+            app.add_systems(app::FixedUpdate, sys<tdm_bots::tdm_bot_brain>);
         if (systems.recovery)
-            app.add_systems(quill::app::Update, quill::ecs::group(sys<tdm_bots::damage_tdm_bots>, sys<tdm_bots::count_player_death>,
+            app.add_systems(app::Update, ecs::group(sys<tdm_bots::damage_tdm_bots>, sys<tdm_bots::count_player_death>,
                                                                  sys<tdm_bots::tdm_bot_recover>));
     }
     bool ready() const { return loaded; }
-    quill::ecs::World& world() { return arena.world(); }
+    ecs::World& world() { return arena.world(); }
     void step(int count = 1) {
         for (int i = 0; i < count; ++i) arena.app.update(STEP);
     }
     // The set-up of the match, as the Startup schedule runs it.
     void set_up() {
-        quill::ecs::Schedule once("set-up");
-        once.add(quill::ecs::sys<tdm_bots::spawn_tdm_bots>);
+        ecs::Schedule once("set-up");
+        once.add(ecs::sys<tdm_bots::spawn_tdm_bots>);
         once.run(world());
     }
     const tdm_bots::TdmConfig& config() { return world().resource<tdm_bots::TdmConfig>(); }
     // Bot entities in query order.
-    std::vector<quill::ecs::Entity> bots() {
-        std::vector<quill::ecs::Entity> out;
-        for (auto [entity, bot] : world().query<quill::ecs::Entity, const tdm_bots::PlayerBot&>()) out.push_back(entity);
+    std::vector<ecs::Entity> bots() {
+        std::vector<ecs::Entity> out;
+        for (auto [entity, bot] : world().query<ecs::Entity, const tdm_bots::PlayerBot&>()) out.push_back(entity);
         return out;
     }
-    tdm_bots::PlayerBot& bot(quill::ecs::Entity entity) { return *world().get_mut<tdm_bots::PlayerBot>(entity); }
-    tdm_bots::BotVitals& vitals(quill::ecs::Entity entity) { return *world().get_mut<tdm_bots::BotVitals>(entity); }
-    glm::vec3 position(quill::ecs::Entity entity) { return world().component<quill::ecs::Transform>(entity).translation; }
-    void place(quill::ecs::Entity entity, glm::vec3 at) { world().get_mut<quill::ecs::Transform>(entity)->translation = at; }
+    tdm_bots::PlayerBot& bot(ecs::Entity entity) { return *world().get_mut<tdm_bots::PlayerBot>(entity); }
+    tdm_bots::BotVitals& vitals(ecs::Entity entity) { return *world().get_mut<tdm_bots::BotVitals>(entity); }
+    glm::vec3 position(ecs::Entity entity) { return world().component<ecs::Transform>(entity).translation; }
+    void place(ecs::Entity entity, glm::vec3 at) { world().get_mut<ecs::Transform>(entity)->translation = at; }
 
     // A bot of its own, standing at `at` (already settled), with the set-up's colliders.
-    quill::ecs::Entity add_bot(tdm_bots::Team team, glm::vec3 at, tdm_bots::PlayerBot bot = {}) {
+    ecs::Entity add_bot(tdm_bots::Team team, glm::vec3 at, tdm_bots::PlayerBot bot = {}) {
         bot.settle_timer = 0.0f;
         bot.goal = at;
         tdm_bots::BotVitals vitals;
         vitals.team = team;
         vitals.rng = 12345;
-        const auto body = world().spawn(quill::ecs::Transform{at}, std::move(bot), vitals);
-        const auto capsule = world().spawn(quill::ecs::Transform{glm::vec3(0.0f, 0.72f, 0.0f)},
-                                           quill::physics::Collider{quill::physics::Capsule{0.32f, 0.45f, quill::physics::Axis::Y}},
-                                           quill::physics::CollisionLayers{team == tdm_bots::Team::Blue ? 2u : 4u, 0u},
+        const auto body = world().spawn(ecs::Transform{at}, std::move(bot), vitals);
+        const auto capsule = world().spawn(ecs::Transform{glm::vec3(0.0f, 0.72f, 0.0f)},
+                                           physics::Collider{physics::Capsule{0.32f, 0.45f, physics::Axis::Y}},
+                                           physics::CollisionLayers{team == tdm_bots::Team::Blue ? 2u : 4u, 0u},
                                            bots::BotPart{body});
-        quill::ecs::set_parent(world(), capsule, body);
+        ecs::set_parent(world(), capsule, body);
         return body;
     }
     // A TdmConfig with the arena's team points and the default tuning, without the set-up.

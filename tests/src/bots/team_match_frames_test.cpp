@@ -9,6 +9,7 @@
 #include "bots/team_match.hpp"
 #include "engine/ui/layout.hpp"
 #include "screen_nodes.hpp"
+#include "shell/engine.hpp"
 #include "shell/scene.hpp"
 #include "support/log_capture.hpp"
 #include "support/started_sounds.hpp"
@@ -18,7 +19,6 @@
 namespace team_match {
 namespace {
 
-using namespace quill;
 using test_screens::text_of;
 
 ngui::NguiScreen reward_table() {
@@ -342,7 +342,7 @@ namespace team_match {
 namespace {
 
 TEST(EndWindowStart, ANewTableScreenShowsItsRanksOnly) {
-    quill::ecs::World world;
+    ecs::World world;
     test_screens::ScreenNodes table;
     const auto first = table.add("NetworkStartTableNGUI");
     const auto camera = table.add("Camera", first);

@@ -3,13 +3,13 @@
 
 #include "bots/team_match.hpp"
 #include "screen_nodes.hpp"
+#include "shell/engine.hpp"
 #include "support/log_capture.hpp"
 #include "support/temp_folder.hpp"
 
 namespace team_match {
 namespace {
 
-using namespace quill;
 
 constexpr std::string_view ONE_NODE =
     R"([{"name": "NetworkStartTableNGUI", "parent": null, "active": true, "pos": [0, 0, 0], "scale": [1, 1], "rot_z": 0}])";

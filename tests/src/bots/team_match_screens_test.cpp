@@ -6,6 +6,7 @@
 
 #include "bots/team_match.hpp"
 #include "screen_nodes.hpp"
+#include "shell/engine.hpp"
 #include "support/case_name.hpp"
 
 namespace team_match {
@@ -68,9 +69,9 @@ TEST(TeamScoreDisplay, AnUnchangedScoreLeavesTheScreenClean) {
 
 // The scores HUD as the schedule runs it, with and without TRWK_TEAM_SCORE.
 struct ScoresHud : testing::Test {
-    quill::ecs::World world;
+    ecs::World world;
     test_screens::Step<update_team_scores_hud> update;
-    quill::ecs::Entity hud;
+    ecs::Entity hud;
     ScoresHud() {
         hud = world.spawn(team_part());
         world.insert_resource(TeamPartScreen{hud});
@@ -89,7 +90,7 @@ TEST_F(ScoresHud, ShowsTheRealScoresAndTheTime) {
     EXPECT_EQ(text_of(screen(), "ScoreTeamRedLabel"), "2");
     EXPECT_EQ(text_of(screen(), "ScoreTeamBlueLabel"), "1");
     EXPECT_EQ(text_of(screen(), "TimeTeambattleLabel"), "1:36");
-    EXPECT_EQ(*world.get<quill::ecs::Visibility>(hud), quill::ecs::Visibility::Inherited);
+    EXPECT_EQ(*world.get<ecs::Visibility>(hud), ecs::Visibility::Inherited);
 }
 
 TEST_F(ScoresHud, AGoodForcedScoreWinsAndAMalformedOneIsIgnored) {
@@ -105,11 +106,11 @@ TEST_F(ScoresHud, AGoodForcedScoreWinsAndAMalformedOneIsIgnored) {
 TEST_F(ScoresHud, IsHiddenOnceTheMatchIsOverOrTheHudIsHidden) {
     world.resource_mut<TeamMatchState>().phase = MatchPhase::Ended;
     update(world);
-    EXPECT_EQ(*world.get<quill::ecs::Visibility>(hud), quill::ecs::Visibility::Hidden);
+    EXPECT_EQ(*world.get<ecs::Visibility>(hud), ecs::Visibility::Hidden);
     world.resource_mut<TeamMatchState>().phase = MatchPhase::Running;
     world.insert_resource(ingame_ui::HudHidden{true});
     update(world);
-    EXPECT_EQ(*world.get<quill::ecs::Visibility>(hud), quill::ecs::Visibility::Hidden);
+    EXPECT_EQ(*world.get<ecs::Visibility>(hud), ecs::Visibility::Hidden);
 }
 
 // ---- the table screen ----

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "bots/team_match.hpp"
+#include "shell/engine.hpp"
 #include "support/screen_check.hpp"
 
 namespace team_match {
@@ -33,7 +34,7 @@ TeamMatchState full_match() {
 
 class TeamScreens : public testing::TestWithParam<glm::uvec2> {
 protected:
-    Faults faults(quill::ecs::Entity screen) { return support::screen_check::faults(bench.world(), screen); }
+    Faults faults(ecs::Entity screen) { return support::screen_check::faults(bench.world(), screen); }
     support::ScreenBench bench{GetParam()};
 };
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bots/bots.hpp"
+#include "shell/engine.hpp"
 #include "tests/support/arena_collision.hpp"
 #include "tests/support/message_inbox.hpp"
 
@@ -17,7 +18,7 @@ inline const glm::vec3 PLAYER_SPAWN{0.0f, 1.0f, 6.0f};
 
 using support::Inbox;
 
-inline void add_zombie_messages(quill::app::App& app) {
+inline void add_zombie_messages(app::App& app) {
     app.add_message<bots::BotDamage>();
     app.add_message<bots::PlayerHit>();
     app.add_message<projectiles::SpawnProjectile>();
@@ -26,7 +27,7 @@ inline void add_zombie_messages(quill::app::App& app) {
 
 struct ZombieArena {
     arena::ArenaCollision arena;
-    quill::ecs::Entity player;
+    ecs::Entity player;
     bool loaded = false;
 
     explicit ZombieArena(launch::LaunchOptions options, bool with_brain = false) {
@@ -39,25 +40,25 @@ struct ZombieArena {
         world.insert_resource(bots::Wave{});
         world.insert_resource(map::MapMarkers{map::read_map_info(demo, "arena").value_or(map::MapInfo{}).markers});
         world.insert_resource(navmesh::load_navmesh(demo, "arena"));
-        world.insert_resource(bots::read_bot_defs(demo, options.bots, world.resource<quill::assets::AssetServer>()));
-        player = world.spawn(quill::ecs::Transform{PLAYER_SPAWN}, player::Player{.spawn_point = PLAYER_SPAWN});
+        world.insert_resource(bots::read_bot_defs(demo, options.bots, world.resource<assets::AssetServer>()));
+        player = world.spawn(ecs::Transform{PLAYER_SPAWN}, player::Player{.spawn_point = PLAYER_SPAWN});
         loaded = arena.ready();
         world.insert_resource(map::CollisionReady{});  // counted again from here, so a test sees the waves' wait
         // The clocks start again too: however many frames the load took, runs see the same times.
-        world.insert_resource(quill::app::GameTime{});
-        world.insert_resource(quill::app::FixedTime{});
-        app.add_systems(quill::app::Update, quill::ecs::group(quill::ecs::sys<bots::spawn_waves>, quill::ecs::sys<bots::damage_zombies>,
-                                                             quill::ecs::sys<bots::remove_dead_zombies>));
+        world.insert_resource(app::GameTime{});
+        world.insert_resource(app::FixedTime{});
+        app.add_systems(app::Update, ecs::group(ecs::sys<bots::spawn_waves>, ecs::sys<bots::damage_zombies>,
+                                                             ecs::sys<bots::remove_dead_zombies>));
         if (with_brain)
-            app.add_systems(quill::app::FixedUpdate, quill::ecs::chain(quill::ecs::sys<bots::bot_ai>, quill::ecs::sys<bots::bot_locomotion>));
+            app.add_systems(app::FixedUpdate, ecs::chain(ecs::sys<bots::bot_ai>, ecs::sys<bots::bot_locomotion>));
     }
     bool ready() const { return loaded; }
-    quill::ecs::World& world() { return arena.world(); }
+    ecs::World& world() { return arena.world(); }
     void step() { arena.app.update(STEP); }
     const bots::Wave& wave() { return world().resource<bots::Wave>(); }
-    std::vector<quill::ecs::Entity> zombies() {
-        std::vector<quill::ecs::Entity> out;
-        for (auto [entity, bot] : world().query<quill::ecs::Entity, const bots::Bot&>()) out.push_back(entity);
+    std::vector<ecs::Entity> zombies() {
+        std::vector<ecs::Entity> out;
+        for (auto [entity, bot] : world().query<ecs::Entity, const bots::Bot&>()) out.push_back(entity);
         return out;
     }
     std::size_t living() {
@@ -74,12 +75,12 @@ struct ZombieArena {
                 if (!anims.anim_player) return true;
             return false;
         };
-        world().resource_mut<quill::app::GameTime>().paused = true;
+        world().resource_mut<app::GameTime>().paused = true;
         for (int i = 0; i < 1000 && pending(); ++i) {
             step();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
-        world().resource_mut<quill::app::GameTime>().paused = false;
+        world().resource_mut<app::GameTime>().paused = false;
     }
     // Steps until the condition holds, at most `limit` steps; gives the steps taken.
     template <class F>

@@ -7,13 +7,11 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "combat/beams.hpp"
+#include "shell/engine.hpp"
 #include "support/temp_folder.hpp"
 
 namespace beams::testing {
 
-namespace app = quill::app;
-namespace assets = quill::assets;
-namespace ecs = quill::ecs;
 
 inline constexpr double FRAME = 0.1;
 

@@ -4,11 +4,11 @@
 #include "beam_app.hpp"
 #include "engine/render/extract.hpp"
 #include "engine/render/gl_fixture.hpp"
+#include "shell/engine.hpp"
 
 namespace beams::testing {
 namespace {
 
-namespace render = quill::render;
 
 constexpr glm::ivec2 SIZE{64, 64};
 

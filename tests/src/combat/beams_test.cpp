@@ -7,6 +7,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "beam_app.hpp"
+#include "shell/engine.hpp"
 #include "support/case_name.hpp"
 #include "support/env_guard.hpp"
 #include "support/log_capture.hpp"

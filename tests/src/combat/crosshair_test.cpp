@@ -1,5 +1,6 @@
 // Crosshairs: the file, the parts a weapon draws and where they stand for the window and bloom.
 #include "combat/crosshair.hpp"
+#include "shell/engine.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,6 @@
 namespace weapons {
 namespace {
 
-using namespace quill;
 
 constexpr std::string_view FILE_TEXT = R"({
   "crosshairs": {

@@ -1,5 +1,6 @@
 // The dead angel: loading, spawning, its clip and its life on the game clock.
 #include "combat/death_fx.hpp"
+#include "shell/engine.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +10,6 @@
 namespace death_fx {
 namespace {
 
-namespace anim = quill::anim;
-namespace app = quill::app;
-namespace assets = quill::assets;
-namespace ecs = quill::ecs;
 
 class AngelApp {
 public:

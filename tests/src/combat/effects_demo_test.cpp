@@ -4,16 +4,12 @@
 
 #include "combat/death_fx.hpp"
 #include "combat/particles.hpp"
+#include "shell/engine.hpp"
 #include "support/demo_text.hpp"
 #include "support/log_capture.hpp"
 
 namespace {
 
-namespace anim = quill::anim;
-namespace app = quill::app;
-namespace assets = quill::assets;
-namespace ecs = quill::ecs;
-namespace gltf = quill::gltf;
 
 constexpr double FRAME = 1.0 / 60.0;
 

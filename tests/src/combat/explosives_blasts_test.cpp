@@ -5,13 +5,13 @@
 #include "combat/explosives.hpp"
 #include "engine/physics/physics.hpp"
 #include "match/collision_layers.hpp"
+#include "shell/engine.hpp"
 #include "support/log_capture.hpp"
 #include "support/message_inbox.hpp"
 
 namespace explosives {
 namespace {
 
-using namespace quill;
 
 constexpr double STEP = 1.0 / 64.0;
 

@@ -1,5 +1,6 @@
 // The explosive props' hit colliders, from node extras.
 #include "combat/explosives.hpp"
+#include "shell/engine.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 namespace explosives {
 namespace {
 
-using namespace quill;
 
 struct ExtrasCase {
     std::string_view name;

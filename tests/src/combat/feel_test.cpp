@@ -1,6 +1,7 @@
 // Camera feel and hit feedback: the kick and shake rules, the hurt pulse, the hit marker, the
 // sparks and the damage flash, on headless apps.
 #include "combat/feel.hpp"
+#include "shell/engine.hpp"
 
 #include <cmath>
 
@@ -15,10 +16,6 @@
 namespace feel {
 namespace {
 
-namespace app = quill::app;
-namespace assets = quill::assets;
-namespace ecs = quill::ecs;
-namespace ui = quill::ui;
 
 constexpr double FRAME = 1.0 / 60.0;
 
@@ -167,8 +164,8 @@ TEST(HurtPulse, LiftsTheCamerasAberrationAndFadesBackToItsBase) {
     app::App app = app::App::headless();
     app.add_message<bots::PlayerHit>();
     app.add_systems(app::Update, ecs::sys<hurt_aberration_pulse>);
-    const auto camera = app.world().spawn(camera::PlayerCamera{}, quill::render::ChromaticAberration{0.1f});
-    const auto intensity = [&] { return app.world().component<quill::render::ChromaticAberration>(camera).intensity; };
+    const auto camera = app.world().spawn(camera::PlayerCamera{}, render::ChromaticAberration{0.1f});
+    const auto intensity = [&] { return app.world().component<render::ChromaticAberration>(camera).intensity; };
     app.update(0.1);
     EXPECT_FLOAT_EQ(intensity(), 0.1f);
     send(app, bots::PlayerHit{});
@@ -176,7 +173,7 @@ TEST(HurtPulse, LiftsTheCamerasAberrationAndFadesBackToItsBase) {
     EXPECT_NEAR(intensity(), 0.1f + PULSE_STRENGTH * (1.0f - 0.1f / PULSE_LENGTH), 1e-6f);
     for (int i = 0; i < 4; ++i) app.update(0.1);
     EXPECT_FLOAT_EQ(intensity(), 0.1f);
-    app.world().insert(camera, quill::render::ChromaticAberration{0.3f});
+    app.world().insert(camera, render::ChromaticAberration{0.3f});
     send(app, bots::PlayerHit{});
     app.update(0.0);
     EXPECT_FLOAT_EQ(intensity(), 0.3f + PULSE_STRENGTH);  // a new pulse captures the base afresh

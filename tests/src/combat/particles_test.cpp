@@ -1,6 +1,7 @@
 // Emitters and particles on a headless app: map emitters that start on their own, bursts, the
 // emission rules, the particle cap, barrels, flash drivers and the hold for screenshots.
 #include "combat/particles.hpp"
+#include "shell/engine.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +14,6 @@
 namespace particles {
 namespace {
 
-namespace app = quill::app;
-namespace assets = quill::assets;
-namespace ecs = quill::ecs;
 
 constexpr double FRAME = 1.0 / 60.0;
 
@@ -41,7 +39,7 @@ public:
     // A scene root with an asset folder.
     ecs::Entity root(std::string folder) { return world().spawn(ecs::Transform{}, AssetDir{std::move(folder)}); }
     ecs::Entity node(ecs::Entity parent, std::string extras, std::string name = "node") {
-        const auto entity = world().spawn(ecs::Name{std::move(name)}, ecs::Transform{}, quill::gltf::GltfExtras{std::move(extras)});
+        const auto entity = world().spawn(ecs::Name{std::move(name)}, ecs::Transform{}, gltf::GltfExtras{std::move(extras)});
         ecs::set_parent(world(), entity, parent);
         return entity;
     }

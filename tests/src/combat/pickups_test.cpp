@@ -1,6 +1,7 @@
 // Pickups on a headless app: placed on the bonus markers, taken within reach, their limits, the
 // coin into wallet.json and the wave prize.
 #include "combat/pickups.hpp"
+#include "shell/engine.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,6 @@
 namespace pickups {
 namespace {
 
-using namespace quill;
 
 constexpr double STEP = 1.0 / 64.0;
 

@@ -1,6 +1,7 @@
 // Projectiles on a headless app with physics: flight, direct hits, blasts and the explosion's
 // look; the blast rules as tables.
 #include "combat/projectiles.hpp"
+#include "shell/engine.hpp"
 
 #include <cmath>
 #include <limits>
@@ -17,7 +18,6 @@
 namespace projectiles {
 namespace {
 
-using namespace quill;
 
 constexpr double STEP = 1.0 / 64.0;
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();

@@ -3,13 +3,13 @@
 
 #include "combat/weapons.hpp"
 #include "player/camera_entities.hpp"
+#include "shell/engine.hpp"
 #include "support/shot_world.hpp"
 #include "support/started_sounds.hpp"
 
 namespace weapons {
 namespace {
 
-using namespace quill;
 
 constexpr float DEGREES = 57.29578f;
 

@@ -6,6 +6,7 @@
 #include "combat/weapons_shots.hpp"
 #include "engine/audio/audio.hpp"
 #include "match/collision_layers.hpp"
+#include "shell/engine.hpp"
 #include "support/case_name.hpp"
 #include "support/log_capture.hpp"
 #include "support/message_inbox.hpp"
@@ -15,7 +16,6 @@
 namespace weapons {
 namespace {
 
-using namespace quill;
 using controls::InputAction;
 
 constexpr double STEP = 1.0 / 64.0;
@@ -138,12 +138,12 @@ TEST_F(Firing, AClipOfOneFiresOnceThenReloadsItselfAndFiresAgain) {
 // A shot before the model's scene is in the world would leave from the fallback muzzle.
 TEST_F(Firing, TheTriggerWaitsForTheModelToBeInTheWorld) {
     hold(rifle(5, 10));
-    const ecs::Entity model = world.spawn(quill::gltf::SceneRoot{});
+    const ecs::Entity model = world.spawn(gltf::SceneRoot{});
     loadout().view_model = model;
     frames(3);
     EXPECT_EQ(slot().clip, 5);
     EXPECT_TRUE(kicks.take(world).empty());
-    world.insert(model, quill::gltf::SceneSpawned{});
+    world.insert(model, gltf::SceneSpawned{});
     frames(1);
     EXPECT_EQ(slot().clip, 4);
 }

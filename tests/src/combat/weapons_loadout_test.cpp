@@ -5,6 +5,7 @@
 
 #include "combat/weapons.hpp"
 #include "engine/gltf/gltf.hpp"
+#include "shell/engine.hpp"
 #include "support/case_name.hpp"
 #include "support/log_capture.hpp"
 #include "support/temp_folder.hpp"
@@ -13,7 +14,6 @@
 namespace weapons {
 namespace {
 
-using namespace quill;
 
 constexpr std::string_view NINE_WEAPONS = R"({"Weapon3": {"ammoInClip": 30, "maxAmmo": 120}, "Weapon1": {"ammoInClip": 12, "maxAmmo": 48},
  "Weapon9": {"isMelee": 1, "maxAmmo": 5}, "Weapon5": {}, "Weapon61": {}, "Weapon50": {}, "Weapon2": {}, "Weapon11": {},

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "combat/weapons.hpp"
+#include "shell/engine.hpp"
 #include "support/case_name.hpp"
 #include "support/log_capture.hpp"
 #include "support/shot_world.hpp"
@@ -16,7 +17,6 @@
 namespace weapons {
 namespace {
 
-using namespace quill;
 
 constexpr double STEP = 1.0 / 64.0;
 

@@ -7,13 +7,12 @@
 #include "engine/app/app.hpp"
 #include "engine/ecs/transform.hpp"
 #include "frontend/armory.hpp"
+#include "shell/engine.hpp"
 #include "support/case_name.hpp"
 
 namespace armory {
 namespace {
 
-namespace ecs = quill::ecs;
-namespace window = quill::window;
 
 struct RowsCase {
     std::string name;
@@ -32,10 +31,10 @@ INSTANTIATE_TEST_SUITE_P(Armory, WheelRows,
                          support::CaseName{});
 
 struct WheelApp {
-    quill::app::App app = quill::app::App::headless();
+    app::App app = app::App::headless();
     WheelApp() {
         app.add_plugin(window::InputPlugin{});
-        app.add_systems(quill::app::Update, ecs::sys<scroll_armory_list>);
+        app.add_systems(app::Update, ecs::sys<scroll_armory_list>);
     }
     ecs::Entity armory(Armory state, bool shown = true) {
         return app.world().spawn(state, ecs::InheritedVisibility{shown});

@@ -8,13 +8,13 @@
 #include "frontend/menu_scene.hpp"
 #include "frontend/mode_select.hpp"
 #include "frontend/settings_ui.hpp"
+#include "shell/engine.hpp"
 #include "support/screen_check.hpp"
 #include "support/user_folder.hpp"
 
 namespace menu {
 namespace {
 
-namespace ecs = quill::ecs;
 using Faults = std::vector<std::string>;
 
 class DemoScreens : public testing::TestWithParam<glm::uvec2> {
@@ -23,7 +23,7 @@ protected:
         bench.world().insert_resource(paths::DataDir{support::DEMO_EXPORT});
         // The largest amounts the panel shows.
         bench.world().insert_resource(wallet::Wallet{2147483647, 2147483647});
-        bench.app().add_systems(quill::app::Update, ecs::group(ecs::sys<customise_lobby>, ecs::sys<currency_labels>));
+        bench.app().add_systems(app::Update, ecs::group(ecs::sys<customise_lobby>, ecs::sys<currency_labels>));
     }
     Faults faults(ecs::Entity screen) { return support::screen_check::faults(bench.world(), screen); }
 

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "engine/core/env.hpp"
+#include "shell/engine.hpp"
 #include "support/drawn_lobby.hpp"
 
 namespace {
 
-using namespace quill;
 
 constexpr int WIDTH = 320, HEIGHT = 180, TOLERANCE = 2;
 const std::filesystem::path GOLDEN = std::filesystem::path(QUILL_SOURCE_DIR) / "tests/src/frontend/golden";

@@ -7,20 +7,20 @@
 #include "engine/app/app.hpp"
 #include "frontend/menu_scene.hpp"
 #include "ngui/node_methods.hpp"
+#include "shell/engine.hpp"
 #include "shell/scene.hpp"
 #include "support/demo_text.hpp"
 
 namespace menu {
 namespace {
 
-namespace ecs = quill::ecs;
-using quill::ecs::Visibility;
+using ecs::Visibility;
 
 struct ClickApp {
-    quill::app::App app = quill::app::App::headless();
+    app::App app = app::App::headless();
     MenuScreens screens;
     ClickApp() {
-        app.insert_resource(quill::assets::AssetServer(support::DEMO_EXPORT, 1));
+        app.insert_resource(assets::AssetServer(support::DEMO_EXPORT, 1));
         app.insert_resource(paths::DataDir{support::DEMO_EXPORT});
         launch::LaunchOptions options;
         options.no_relaunch = true;
@@ -28,12 +28,12 @@ struct ClickApp {
         app.insert_resource(mode_select::ModeSelect{});
         app.add_message<ngui::NguiClick>();
         ecs::Commands commands(app.world(), "test");
-        const auto& server = app.world().resource<quill::assets::AssetServer>();
+        const auto& server = app.world().resource<assets::AssetServer>();
         screens.lobby = ngui::spawn_ngui_screen(commands, server, support::DEMO_EXPORT, "lobby");
         screens.modes = ngui::spawn_ngui_screen(commands, server, support::DEMO_EXPORT, "modes");
         app.world().apply_commands();
         app.insert_resource(screens);
-        app.add_systems(quill::app::Update, ecs::sys<lobby_clicks>);
+        app.add_systems(app::Update, ecs::sys<lobby_clicks>);
     }
     void click(std::string name, std::optional<ecs::Entity> screen) {
         const auto node = ngui::find_node(app.world().component<ngui::NguiScreen>(*screen), name).value_or(0);
@@ -82,7 +82,7 @@ TEST(LobbyClicks, OnlineButtonsAndAMissingArmoryAnswerWithAToast) {
     lobby.click("BtnArmory", lobby.screens.lobby);
     EXPECT_EQ(lobby.count_of_toasts(), 2u);
     std::vector<std::string> texts;
-    for (auto [text] : lobby.app.world().query<const quill::ui::Text&>()) texts.push_back(text.value);
+    for (auto [text] : lobby.app.world().query<const ui::Text&>()) texts.push_back(text.value);
     EXPECT_EQ(texts, (std::vector<std::string>{"Server is not available", "Server is not available"}));
 }
 

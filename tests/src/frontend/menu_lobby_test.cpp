@@ -10,6 +10,7 @@
 #include "engine/app/app.hpp"
 #include "engine/render/render.hpp"
 #include "frontend/menu_scene.hpp"
+#include "shell/engine.hpp"
 #include "support/case_name.hpp"
 #include "support/demo_text.hpp"
 #include "support/user_folder.hpp"
@@ -18,8 +19,6 @@
 namespace menu {
 namespace {
 
-namespace ecs = quill::ecs;
-namespace assets = quill::assets;
 
 struct ExperienceCase {
     std::string name;
@@ -82,8 +81,8 @@ TEST(Lobby, APictureSmallerThanTheCropIsShownWhole) {
 }
 
 TEST(Lobby, AToastLivesTwoAndAHalfSecondsOfGameTime) {
-    auto app = quill::app::App::headless();
-    app.add_systems(quill::app::Update, ecs::sys<expire_toasts>);
+    auto app = app::App::headless();
+    app.add_systems(app::Update, ecs::sys<expire_toasts>);
     ecs::Commands commands(app.world(), "test");
     const auto first = spawn_toast(commands, "one");
     app.world().apply_commands();
@@ -97,7 +96,7 @@ TEST(Lobby, AToastLivesTwoAndAHalfSecondsOfGameTime) {
     app.update(0.25);
     EXPECT_FALSE(app.world().alive(first));
     EXPECT_TRUE(app.world().alive(second));
-    EXPECT_EQ(app.world().component<quill::ui::GlobalZIndex>(second).value, TOAST_Z);
+    EXPECT_EQ(app.world().component<ui::GlobalZIndex>(second).value, TOAST_Z);
     for (int i = 0; i < 7; ++i) app.update(0.25);
     EXPECT_TRUE(app.world().alive(second));
     app.update(0.25);
@@ -153,16 +152,16 @@ INSTANTIATE_TEST_SUITE_P(Lobby, MusicVolume,
                          support::CaseName{});
 
 struct LobbyApp {
-    quill::app::App app = quill::app::App::headless();
+    app::App app = app::App::headless();
     explicit LobbyApp(const settings::Settings& settings, std::string lobby = "lobby") {
         app.insert_resource(paths::DataDir{support::DEMO_EXPORT});
         app.insert_resource(assets::AssetServer(support::DEMO_EXPORT, 1));
-        app.init_resource<assets::Assets<quill::anim::AnimationGraph>>();
+        app.init_resource<assets::Assets<anim::AnimationGraph>>();
         app.insert_resource(settings);
         launch::LaunchOptions options;
         options.lobby = std::move(lobby);
         app.insert_resource(options);
-        app.add_systems(quill::app::Update, ecs::sys<spawn_lobby_scene>);
+        app.add_systems(app::Update, ecs::sys<spawn_lobby_scene>);
         app.update(1.0 / 60.0);
     }
 };
@@ -173,7 +172,7 @@ TEST(Lobby, TheSceneHasItsCameraMapCharacterAndLoopingMusic) {
     LobbyApp lobby(settings);
     auto& world = lobby.app.world();
     std::size_t cameras = 0;
-    for (auto [camera, projection, transform] : world.query<const quill::render::Camera&, const quill::render::PerspectiveProjection&,
+    for (auto [camera, projection, transform] : world.query<const render::Camera&, const render::PerspectiveProjection&,
                                                             const ecs::Transform&>()) {
         ++cameras;
         EXPECT_EQ(transform.translation, glm::vec3(0.0f, 1.6f, 4.5f));
@@ -182,9 +181,9 @@ TEST(Lobby, TheSceneHasItsCameraMapCharacterAndLoopingMusic) {
     EXPECT_EQ(cameras, 1u);
     EXPECT_EQ(world.query<const LobbyCharacter&>().count(), 1u);
     std::size_t music = 0;
-    for (auto [playback, marker] : world.query<const quill::audio::PlaybackSettings&, const LobbyMusic&>()) {
+    for (auto [playback, marker] : world.query<const audio::PlaybackSettings&, const LobbyMusic&>()) {
         ++music;
-        EXPECT_EQ(playback.mode, quill::audio::PlaybackMode::Loop);
+        EXPECT_EQ(playback.mode, audio::PlaybackMode::Loop);
         EXPECT_EQ(playback.volume, 1.0f);
     }
     EXPECT_EQ(music, 1u);
@@ -194,7 +193,7 @@ TEST(Lobby, ALobbyNameOutsideTheExportGivesOnlyTheDefaultCamera) {
     LobbyApp lobby(settings::Settings{}, "../demo-export/maps/lobby");
     auto& world = lobby.app.world();
     std::size_t cameras = 0;
-    for (auto [camera, transform] : world.query<const quill::render::Camera&, const ecs::Transform&>()) {
+    for (auto [camera, transform] : world.query<const render::Camera&, const ecs::Transform&>()) {
         ++cameras;
         EXPECT_EQ(transform.translation, glm::vec3(0.0f, 2.0f, 6.0f));
     }
@@ -204,8 +203,8 @@ TEST(Lobby, ALobbyNameOutsideTheExportGivesOnlyTheDefaultCamera) {
 }
 
 TEST(Lobby, TheCharacterStandsAtItsSpotOnceItsPlayerIsThere) {
-    auto app = quill::app::App::headless();
-    app.add_systems(quill::app::Update, ecs::sys<place_lobby_character>);
+    auto app = app::App::headless();
+    app.add_systems(app::Update, ecs::sys<place_lobby_character>);
     auto& world = app.world();
     const auto character = world.spawn(LobbyCharacter{{}, 1, false}, ecs::Transform{});
     app.update(1.0 / 60.0);
@@ -214,15 +213,15 @@ TEST(Lobby, TheCharacterStandsAtItsSpotOnceItsPlayerIsThere) {
     world.spawn(ecs::Name{"MainMenu_Pers_MainMenu"}, ecs::GlobalTransform{spot});
     app.update(1.0 / 60.0);
     EXPECT_FALSE(world.component<LobbyCharacter>(character).placed);
-    const auto body = world.spawn(quill::anim::AnimationPlayer{});
+    const auto body = world.spawn(anim::AnimationPlayer{});
     ecs::set_parent(world, body, character);
     app.update(1.0 / 60.0);
     EXPECT_TRUE(world.component<LobbyCharacter>(character).placed);
     const ecs::Transform placed = world.component<ecs::Transform>(character);
     EXPECT_NEAR(glm::distance(placed.translation, glm::vec3(1.0f, 0.3f, -2.0f)), 0.0f, 1e-5f);
     EXPECT_NEAR(std::abs(glm::dot(placed.rotation, glm::angleAxis(0.5f, glm::vec3(0.0f, 1.0f, 0.0f)))), 1.0f, 1e-5f);
-    EXPECT_EQ(world.component<quill::anim::AnimationPlayer>(body).active.count(1), 1u);
-    EXPECT_TRUE(world.has<quill::anim::AnimationGraphHandle>(body));
+    EXPECT_EQ(world.component<anim::AnimationPlayer>(body).active.count(1), 1u);
+    EXPECT_TRUE(world.has<anim::AnimationGraphHandle>(body));
 }
 
 }  // namespace
@@ -234,14 +233,14 @@ namespace {
 // The demo export's lobby screen edited as the lobby edits it.
 struct EditedLobby {
     support::UserFolder user;
-    quill::app::App app = quill::app::App::headless();
+    app::App app = app::App::headless();
     ecs::Entity screen;
     EditedLobby() {
         user.write("progress.json", R"({"level": 2, "xp": 125})");
         app.add_plugin(assets::AssetsPlugin{support::DEMO_EXPORT, 1});
         app.insert_resource(paths::DataDir{support::DEMO_EXPORT});
         app.insert_resource(wallet::Wallet{3000000000ull, 7});
-        app.add_systems(quill::app::Update,
+        app.add_systems(app::Update,
                         ecs::group(ecs::sys<customise_lobby>, ecs::sys<lobby_avatar>, ecs::sys<currency_labels>));
         ecs::Commands commands(app.world(), "test");
         screen = *ngui::spawn_ngui_screen(commands, app.world().resource<assets::AssetServer>(), support::DEMO_EXPORT, "lobby");

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/app/app.hpp"
+#include "shell/engine.hpp"
 #include "support/temp_folder.hpp"
 
 #include "frontend/menu_scene.hpp"
@@ -54,30 +55,28 @@ TEST(MapPicker, ATallColumnScrollsToItsEnd) {
 namespace menu {
 namespace {
 
-namespace ecs = quill::ecs;
-namespace ui = quill::ui;
 
 // Thirty maps in a window of 800 x 600: the column is far taller than the window.
 struct PickerApp {
     support::TempFolder data;
-    quill::app::App app = quill::app::App::headless();
+    app::App app = app::App::headless();
     PickerApp() {
         for (int i = 0; i < 30; ++i) {
             data.write("maps/map_" + std::to_string(100 + i) + "/map.gltf", "{}");
             data.write("maps/map_" + std::to_string(100 + i) + "/navmesh.json", "{}");
         }
-        app.add_plugin(quill::window::InputPlugin{});
-        app.insert_resource(quill::window::WindowSize{800, 600});
+        app.add_plugin(window::InputPlugin{});
+        app.insert_resource(window::WindowSize{800, 600});
         app.insert_resource(launch::LaunchOptions{});
-        app.add_systems(quill::app::Update, ecs::sys<arrange_map_picker>);
+        app.add_systems(app::Update, ecs::sys<arrange_map_picker>);
         ecs::Commands commands(app.world(), "test");
-        const quill::assets::AssetServer server(data.path(), 1);
+        const assets::AssetServer server(data.path(), 1);
         open_map_picker(commands, data.path(), server, true, false, false);
         app.world().apply_commands();
         app.update(1.0 / 60.0);
     }
     void wheel(float lines) {
-        app.world().resource_mut<quill::window::PendingInput>().events = {quill::window::WheelEvent{0.0f, lines}};
+        app.world().resource_mut<window::PendingInput>().events = {window::WheelEvent{0.0f, lines}};
         app.update(1.0 / 60.0);
     }
     // The bottom edge of the row holding Back, in window pixels.

@@ -1,4 +1,5 @@
 #include "frontend/menu_scene.hpp"
+#include "shell/engine.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,23 +15,23 @@
 namespace menu {
 namespace {
 
-using quill::ecs::Schedule;
-using quill::ecs::ScheduleStore;
-using quill::ecs::World;
+using ecs::Schedule;
+using ecs::ScheduleStore;
+using ecs::World;
 
-Schedule* schedule(World& world, const quill::ecs::ScheduleLabel& label) {
+Schedule* schedule(World& world, const ecs::ScheduleLabel& label) {
     return world.resource_mut<ScheduleStore>().get(label);
 }
 
 TEST(MenuScene, SetsTheLobbyResources) {
-    auto app = quill::app::App::headless();
+    auto app = app::App::headless();
     World& world = app.world();
     launch::LaunchOptions options;
     options.lobby = "lobby_night";
     world.insert_resource(options);
     world.insert_resource(map::MapInfo{{map::Marker{"A", {}}}, 1.0f, {}, {}, {}});
     setup_menu_scene(world);
-    const auto& clear = world.resource<quill::window::ClearColor>();
+    const auto& clear = world.resource<window::ClearColor>();
     EXPECT_EQ((std::array{clear.r, clear.g, clear.b}), (std::array{0.08f, 0.1f, 0.14f}));
     EXPECT_EQ(world.resource<scene::CurrentMap>().name, "lobby_night");
     EXPECT_EQ(world.resource<map::MapInfo>(), map::MapInfo{});
@@ -39,24 +40,24 @@ TEST(MenuScene, SetsTheLobbyResources) {
 // The lobby lights its map like a match does, and takes screenshots: the switch that builds it
 // adds the screenshot group, once.
 TEST(MenuScene, RegistersTheMapLightingAndTheScreenshotGroup) {
-    auto app = quill::app::App::headless();
+    auto app = app::App::headless();
     World& world = app.world();
     world.insert_resource(launch::LaunchOptions{});
     world.insert_resource(scene::SceneHooks{{}, setup_menu_scene, {}});
     scene::request_scene(scene::SceneRequest::Menu{});
     scene::switch_scene(world);
     ASSERT_NE(schedule(world, scene::Startup), nullptr);
-    EXPECT_EQ(schedule(world, scene::Startup)->instances_of(quill::ecs::sys<lighting::setup_map_lights>), 1u);
-    EXPECT_EQ(schedule(world, scene::Startup)->instances_of(quill::ecs::sys<lighting::setup_map_fog>), 1u);
+    EXPECT_EQ(schedule(world, scene::Startup)->instances_of(ecs::sys<lighting::setup_map_lights>), 1u);
+    EXPECT_EQ(schedule(world, scene::Startup)->instances_of(ecs::sys<lighting::setup_map_fog>), 1u);
     EXPECT_TRUE(world.contains_resource<lighting::HasProbes>());
     ASSERT_NE(schedule(world, scene::Update), nullptr);
-    EXPECT_EQ(schedule(world, scene::Update)->instances_of(quill::ecs::sys<screenshot::auto_screenshot>), 1u);
-    EXPECT_EQ(schedule(world, scene::Update)->instances_of(quill::ecs::sys<screenshot::save_screenshot_on_key>), 1u);
+    EXPECT_EQ(schedule(world, scene::Update)->instances_of(ecs::sys<screenshot::auto_screenshot>), 1u);
+    EXPECT_EQ(schedule(world, scene::Update)->instances_of(ecs::sys<screenshot::save_screenshot_on_key>), 1u);
 }
 
 // What the lobby inserts for itself is gone when the next scene starts; CurrentMap stays.
 TEST(MenuScene, ItsMapInfoGoesWithTheLobby) {
-    auto app = quill::app::App::headless();
+    auto app = app::App::headless();
     World& world = app.world();
     launch::LaunchOptions options;
     options.lobby = "lobby_night";
@@ -74,7 +75,7 @@ TEST(MenuScene, ItsMapInfoGoesWithTheLobby) {
 
 // Lobby, match, lobby: one instance of each lobby system, and the mode select starts afresh.
 TEST(MenuScene, ReturningToTheLobbyStartsItAfresh) {
-    auto app = quill::app::App::headless();
+    auto app = app::App::headless();
     World& world = app.world();
     world.insert_resource(launch::LaunchOptions{});
     world.insert_resource(scene::SceneHooks{{}, setup_menu_scene, add_menu_match_systems});
@@ -84,17 +85,17 @@ TEST(MenuScene, ReturningToTheLobbyStartsItAfresh) {
     scene::request_scene(scene::SceneRequest::Game{"arena", std::nullopt, false});
     scene::switch_scene(world);
     EXPECT_FALSE(world.contains_resource<mode_select::ModeSelect>());
-    EXPECT_EQ(schedule(world, scene::Update)->instances_of(quill::ecs::sys<back_to_menu_key>), 1u);
-    EXPECT_EQ(schedule(world, scene::Update)->instances_of(quill::ecs::sys<menu_test_clicks>), 1u);
-    EXPECT_EQ(schedule(world, scene::Update)->instances_of(quill::ecs::sys<lobby_clicks>), 0u);
+    EXPECT_EQ(schedule(world, scene::Update)->instances_of(ecs::sys<back_to_menu_key>), 1u);
+    EXPECT_EQ(schedule(world, scene::Update)->instances_of(ecs::sys<menu_test_clicks>), 1u);
+    EXPECT_EQ(schedule(world, scene::Update)->instances_of(ecs::sys<lobby_clicks>), 0u);
     scene::request_scene(scene::SceneRequest::Menu{});
     scene::switch_scene(world);
     EXPECT_FALSE(world.resource<mode_select::ModeSelect>().open);
-    EXPECT_EQ(schedule(world, scene::Update)->instances_of(quill::ecs::sys<lobby_clicks>), 1u);
-    EXPECT_EQ(schedule(world, scene::Update)->instances_of(quill::ecs::sys<menu_test_clicks>), 1u);
-    EXPECT_EQ(schedule(world, scene::Update)->instances_of(quill::ecs::sys<back_to_menu_key>), 0u);
-    EXPECT_EQ(schedule(world, scene::PreStartup)->instances_of(quill::ecs::sys<spawn_lobby_scene>), 1u);
-    EXPECT_EQ(schedule(world, scene::Startup)->instances_of(quill::ecs::sys<load_menu_screens>), 1u);
+    EXPECT_EQ(schedule(world, scene::Update)->instances_of(ecs::sys<lobby_clicks>), 1u);
+    EXPECT_EQ(schedule(world, scene::Update)->instances_of(ecs::sys<menu_test_clicks>), 1u);
+    EXPECT_EQ(schedule(world, scene::Update)->instances_of(ecs::sys<back_to_menu_key>), 0u);
+    EXPECT_EQ(schedule(world, scene::PreStartup)->instances_of(ecs::sys<spawn_lobby_scene>), 1u);
+    EXPECT_EQ(schedule(world, scene::Startup)->instances_of(ecs::sys<load_menu_screens>), 1u);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "engine/app/app.hpp"
 #include "frontend/menu_scene.hpp"
+#include "shell/engine.hpp"
 #include "shell/scene.hpp"
 #include "support/case_name.hpp"
 #include "support/log_capture.hpp"
@@ -13,16 +14,15 @@
 namespace menu {
 namespace {
 
-namespace ecs = quill::ecs;
 using scene::SceneRequest;
 
 TEST(Menu, F10StartsOneReturnToTheLobby) {
     scene::take_scene_request();
-    auto app = quill::app::App::headless();
-    app.add_plugin(quill::window::InputPlugin{});
+    auto app = app::App::headless();
+    app.add_plugin(window::InputPlugin{});
     app.insert_resource(launch::LaunchOptions{});
-    app.add_systems(quill::app::Update, ecs::sys<back_to_menu_key>);
-    app.world().resource_mut<quill::window::PendingInput>().events = {quill::window::KeyEvent{quill::window::KeyCode::F10, true}};
+    app.add_systems(app::Update, ecs::sys<back_to_menu_key>);
+    app.world().resource_mut<window::PendingInput>().events = {window::KeyEvent{window::KeyCode::F10, true}};
     app.update(1.0 / 60.0);
     EXPECT_EQ(scene::take_scene_request(), SceneRequest{SceneRequest::Menu{}});
     app.update(1.0 / 60.0);
@@ -81,7 +81,7 @@ TEST(Menu, AScriptedClickSkipsTheActiveButtonsItsOrdinalCounts) {
 
 // Real time goes on while a pause or a match end stops the game clock.
 TEST(Menu, ScriptedClicksFollowTheRealClock) {
-    auto app = quill::app::App::headless();
+    auto app = app::App::headless();
     launch::LaunchOptions options;
     options.menu_click = "A,Missing,A";
     app.insert_resource(options);
@@ -90,12 +90,12 @@ TEST(Menu, ScriptedClicksFollowTheRealClock) {
     screen.nodes.push_back(ngui::NodeDef{});
     screen.nodes[0].name = "A";
     const auto entity = app.world().spawn(std::move(screen), ecs::InheritedVisibility{true});
-    app.add_systems(quill::app::Update, ecs::sys<menu_test_clicks>);
+    app.add_systems(app::Update, ecs::sys<menu_test_clicks>);
     std::vector<std::string> seen;
-    app.add_systems(quill::app::Update, ecs::configure([&seen](ecs::MessageReader<ngui::NguiClick> clicks) {
+    app.add_systems(app::Update, ecs::configure([&seen](ecs::MessageReader<ngui::NguiClick> clicks) {
                                             for (const auto& click : clicks.read()) seen.push_back(click.name);
                                         }).after(ecs::sys<menu_test_clicks>));
-    app.world().resource_mut<quill::app::GameTime>().paused = true;
+    app.world().resource_mut<app::GameTime>().paused = true;
     app.update(1.0);
     EXPECT_TRUE(seen.empty());
     app.update(1.5);

@@ -8,14 +8,13 @@
 #include "engine/app/app.hpp"
 #include "frontend/mode_select.hpp"
 #include "ngui/node_methods.hpp"
+#include "shell/engine.hpp"
 #include "shell/json_table.hpp"
 #include "support/temp_folder.hpp"
 
 namespace mode_select {
 namespace {
 
-namespace ecs = quill::ecs;
-namespace window = quill::window;
 
 std::size_t add(ngui::NguiScreen& screen, std::string name, std::optional<std::size_t> parent) {
     ngui::NodeDef node;
@@ -50,7 +49,7 @@ ngui::NguiScreen modes_screen() {
 
 struct ModesFixture : ::testing::Test {
     support::TempFolder data;
-    quill::assets::AssetServer server{data.path(), 1};
+    assets::AssetServer server{data.path(), 1};
     ngui::NguiScreen screen = modes_screen();
     ModeSelect state;
 
@@ -124,11 +123,11 @@ TEST_F(ModesFixture, TheGridHasTwoRowsTheRandomCellFirst) {
 TEST_F(ModesFixture, OneWheelNotchMovesTheCellsLeftUpToTheLimit) {
     const auto maps = with_previews(14);
     open(maps, SANDBOX);
-    auto app = quill::app::App::headless();
+    auto app = app::App::headless();
     app.add_plugin(window::InputPlugin{});
     app.world().insert_resource(std::move(state));
     const auto entity = app.world().spawn(std::move(screen));
-    app.add_systems(quill::app::Update, ecs::sys<scroll_map_grid>);
+    app.add_systems(app::Update, ecs::sys<scroll_map_grid>);
     const auto notch = [&] {
         app.world().resource_mut<window::PendingInput>().events = {window::WheelEvent{0.0f, -1.0f}};
         app.update(1.0 / 60.0);
@@ -149,11 +148,11 @@ TEST_F(ModesFixture, TheWheelDoesNothingWhileClosed) {
     const auto maps = with_previews(14);
     open(maps, SANDBOX);
     build_mode_select(screen, state, server, data.path(), maps, false, SANDBOX);
-    auto app = quill::app::App::headless();
+    auto app = app::App::headless();
     app.add_plugin(window::InputPlugin{});
     app.world().insert_resource(std::move(state));
     app.world().spawn(std::move(screen));
-    app.add_systems(quill::app::Update, ecs::sys<scroll_map_grid>);
+    app.add_systems(app::Update, ecs::sys<scroll_map_grid>);
     app.world().resource_mut<window::PendingInput>().events = {window::WheelEvent{0.0f, -1.0f}};
     app.update(1.0 / 60.0);
     EXPECT_EQ(app.world().resource<ModeSelect>().scroll, 0.0f);

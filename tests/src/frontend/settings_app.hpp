@@ -16,6 +16,7 @@
 #include "ngui/ngui_plugin.hpp"
 #include "ngui/node_methods.hpp"
 #include "player/camera.hpp"
+#include "shell/engine.hpp"
 #include "shell/scene.hpp"
 #include "shell/settings_save.hpp"
 #include "shell/sound_volume.hpp"
@@ -24,8 +25,6 @@
 
 namespace settings_ui::testing {
 
-namespace ecs = quill::ecs;
-namespace window = quill::window;
 
 inline ngui::NguiScreen demo_settings_screen() {
     ngui::NguiScreen screen;
@@ -39,7 +38,7 @@ inline ngui::NguiScreen demo_settings_screen() {
 
 struct SettingsApp {
     support::UserFolder user;
-    quill::app::App app = quill::app::App::headless();
+    app::App app = app::App::headless();
     ecs::Entity screen_entity{};
 
     explicit SettingsApp(launch::LaunchOptions options = {}, settings::Settings values = {}) {
@@ -48,15 +47,15 @@ struct SettingsApp {
         app.insert_resource(controls::Controls{});
         app.insert_resource(options);
         app.insert_resource(paths::DataDir{support::DEMO_EXPORT});
-        app.add_plugin(quill::assets::AssetsPlugin{support::DEMO_EXPORT, 1});
+        app.add_plugin(assets::AssetsPlugin{support::DEMO_EXPORT, 1});
         app.insert_resource(window::KeyboardInput{});
         app.insert_resource(window::MouseButtonInput{});
         app.insert_resource(window::MouseWheel{});
         settings::insert_settings_save(app);
         add_settings_ui_systems(world());
-        app.add_systems(quill::app::Update, ecs::sys<scene::run_scene_update>);
+        app.add_systems(app::Update, ecs::sys<scene::run_scene_update>);
         settings::add_settings_save(app);
-        app.add_systems(quill::app::Update, ecs::group(ecs::sys<sound::follow_sfx_setting>, ecs::sys<menu::follow_music_setting>,
+        app.add_systems(app::Update, ecs::group(ecs::sys<sound::follow_sfx_setting>, ecs::sys<menu::follow_music_setting>,
                                                        ecs::sys<camera::follow_look_setting>)
                                                 .after(ecs::sys<scene::run_scene_update>));
         ngui::NguiScreen screen = demo_settings_screen();
@@ -68,7 +67,7 @@ struct SettingsApp {
     const settings::Settings& values() { return world().resource<settings::Settings>(); }
     const controls::Controls& bindings() { return world().resource<controls::Controls>(); }
     const Rebinding& rebinding() { return world().resource<Rebinding>(); }
-    std::uint32_t frame_number() { return world().resource<quill::app::FrameCount>().value; }
+    std::uint32_t frame_number() { return world().resource<app::FrameCount>().value; }
 
     // One frame; the keys and buttons pressed in it are gone afterwards.
     void frame() {

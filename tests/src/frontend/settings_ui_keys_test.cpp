@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "shell/engine.hpp"
 #include "src/frontend/settings_app.hpp"
 #include "support/log_capture.hpp"
 #include "support/temp_folder.hpp"
@@ -67,7 +68,7 @@ TEST(KeyList, TheWheelMovesOneRowPerFrameAndStopsAtBothEnds) {
     SettingsApp app(key_tab());
     const auto last = row_node(app, 17);
     for (int i = 0; i < 12; ++i) {
-        app.world().resource_mut<quill::window::MouseWheel>().y = -1.0f;
+        app.world().resource_mut<window::MouseWheel>().y = -1.0f;
         app.frame();
     }
     EXPECT_TRUE(app.screen().active_overrides.at(last));
@@ -77,7 +78,7 @@ TEST(KeyList, TheWheelMovesOneRowPerFrameAndStopsAtBothEnds) {
 
 TEST(KeyList, TheWheelDoesNothingOnAnotherTab) {
     SettingsApp app;  // the general tab
-    app.world().resource_mut<quill::window::MouseWheel>().y = -1.0f;
+    app.world().resource_mut<window::MouseWheel>().y = -1.0f;
     app.frame();
     EXPECT_TRUE(app.screen().active_overrides.at(row_node(app, 0)));
 }
@@ -129,7 +130,7 @@ TEST(Rebinding, ARowClickWaitsAndTheNextKeyRebindsAndSaves) {
     app.click(row_node(app, JUMP_ROW));
     ASSERT_EQ(app.rebinding().waiting, InputAction::Jump);
     EXPECT_TRUE(app.shown(app.node("ChangeButtonWindow_Normal")));
-    app.press(quill::window::KeyCode::KeyJ);
+    app.press(window::KeyCode::KeyJ);
     EXPECT_EQ(binding(app, InputAction::Jump), controls::key(KeyCode::KeyJ));
     EXPECT_FALSE(app.rebinding().busy());
     EXPECT_FALSE(app.shown(app.node("ChangeButtonWindow_Normal")));
@@ -143,10 +144,10 @@ TEST(Rebinding, ARowClickWaitsAndTheNextKeyRebindsAndSaves) {
 
 TEST(Rebinding, AKeyPressedInTheFrameOfTheClickIsIgnored) {
     SettingsApp app(key_tab());
-    app.world().resource_mut<quill::window::KeyboardInput>().just_pressed.push_back(quill::window::KeyCode::KeyK);
+    app.world().resource_mut<window::KeyboardInput>().just_pressed.push_back(window::KeyCode::KeyK);
     app.click(row_node(app, JUMP_ROW));
     EXPECT_EQ(app.rebinding().waiting, InputAction::Jump);
-    app.press(quill::window::KeyCode::KeyL);
+    app.press(window::KeyCode::KeyL);
     EXPECT_EQ(binding(app, InputAction::Jump), controls::key(KeyCode::KeyL));
 }
 
@@ -160,7 +161,7 @@ TEST(Rebinding, AKeyInUseOffersASwap) {
     support::LogCapture log;
     SettingsApp app(key_tab());
     app.click(row_node(app, JUMP_ROW));
-    app.press(quill::window::KeyCode::KeyR);
+    app.press(window::KeyCode::KeyR);
     ASSERT_TRUE(app.rebinding().pending);
     EXPECT_EQ(app.rebinding().pending->other, InputAction::Reload);
     EXPECT_TRUE(app.shown(app.node("ChangeButtonWindow_Used")));
@@ -185,7 +186,7 @@ TEST(Rebinding, AKeyInUseOffersASwap) {
 TEST(Rebinding, CancellingTheSwapChangesNothing) {
     SettingsApp app(key_tab());
     app.click(row_node(app, JUMP_ROW));
-    app.press(quill::window::KeyCode::KeyR);
+    app.press(window::KeyCode::KeyR);
     app.click("ChangeButtonWindow_Used/btn_cancel");
     EXPECT_EQ(app.bindings(), controls::default_controls());
     EXPECT_FALSE(app.rebinding().busy());
@@ -210,11 +211,11 @@ TEST(Rebinding, TheResetWindowRestoresTheDefaults) {
 TEST(Rebinding, EscapeWhileWaitingCancels) {
     SettingsApp app(key_tab());
     app.click(row_node(app, JUMP_ROW));
-    app.press(quill::window::KeyCode::Escape);
+    app.press(window::KeyCode::Escape);
     EXPECT_FALSE(app.rebinding().busy());
     EXPECT_EQ(app.rebinding().closed, app.frame_number() - 1) << "the frame just run";
     EXPECT_FALSE(app.shown(app.node("ChangeButtonWindow_Normal")));
-    app.press(quill::window::KeyCode::KeyJ);
+    app.press(window::KeyCode::KeyJ);
     EXPECT_EQ(app.bindings(), controls::default_controls());
 }
 
@@ -226,7 +227,7 @@ TEST(Rebinding, HidingTheScreenWhileWaitingCancels) {
     EXPECT_FALSE(app.rebinding().busy());
     app.world().insert(app.screen_entity, ecs::Visibility::Inherited);
     app.frames(2);
-    app.press(quill::window::KeyCode::KeyJ);
+    app.press(window::KeyCode::KeyJ);
     EXPECT_EQ(app.bindings(), controls::default_controls());
     EXPECT_FALSE(app.shown(app.node("ChangeButtonWindow_Normal")));
 }
@@ -234,7 +235,7 @@ TEST(Rebinding, HidingTheScreenWhileWaitingCancels) {
 TEST(Rebinding, LeavingTheKeyTabWhileASwapIsOfferedCancelsIt) {
     SettingsApp app(key_tab());
     app.click(row_node(app, JUMP_ROW));
-    app.press(quill::window::KeyCode::KeyR);
+    app.press(window::KeyCode::KeyR);
     ASSERT_TRUE(app.rebinding().pending);
     app.click("TabsTable/TabSetting");
     app.frame();

@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 
+#include "shell/engine.hpp"
 #include "src/frontend/settings_app.hpp"
 
 namespace settings_ui {
 namespace {
 
-namespace ecs = quill::ecs;
 
 // The lobby's part of the settings window over a lobby screen and, when asked, the settings screen.
 struct MenuApp {
     support::UserFolder user;
-    quill::app::App app = quill::app::App::headless();
+    app::App app = app::App::headless();
     ecs::Entity lobby{};
 
     explicit MenuApp(launch::LaunchOptions options, bool with_settings_screen) {
@@ -20,12 +20,12 @@ struct MenuApp {
         app.insert_resource(controls::Controls{});
         app.insert_resource(options);
         app.insert_resource(paths::DataDir{support::DEMO_EXPORT});
-        app.add_plugin(quill::assets::AssetsPlugin{support::DEMO_EXPORT, 1});
-        app.insert_resource(quill::window::KeyboardInput{});
-        app.insert_resource(quill::window::MouseButtonInput{});
-        app.insert_resource(quill::window::MouseWheel{});
+        app.add_plugin(assets::AssetsPlugin{support::DEMO_EXPORT, 1});
+        app.insert_resource(window::KeyboardInput{});
+        app.insert_resource(window::MouseButtonInput{});
+        app.insert_resource(window::MouseWheel{});
         add_menu_settings_ui(world());
-        app.add_systems(quill::app::Update, ecs::sys<scene::run_scene_update>);
+        app.add_systems(app::Update, ecs::sys<scene::run_scene_update>);
         ngui::NguiScreen lobby_screen;
         lobby_screen.nodes.push_back(ngui::NodeDef{});
         lobby_screen.nodes[0].name = "UI Root (2D)";
@@ -100,7 +100,7 @@ TEST(MenuSettings, WithoutASettingsScreenTheTabVariableLoadsNone) {
 }
 
 TEST(MenuSettings, EveryBuildStartsWithNoRebindingInProgress) {
-    auto app = quill::app::App::headless();
+    auto app = app::App::headless();
     Rebinding busy;
     busy.waiting = controls::InputAction::Jump;
     busy.closed = 3;

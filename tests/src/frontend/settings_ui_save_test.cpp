@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "shell/engine.hpp"
 #include "src/frontend/settings_app.hpp"
 
 namespace settings_ui {
@@ -40,7 +41,7 @@ std::vector<int> saves_over(SettingsApp& app, const SaveCase& c) {
 
 TEST(SettingsSaves, EachKindOfChangeSavesByItsRuleAndReachesItsReaders) {
     const auto sfx_music_camera = [](SettingsApp& app) {
-        app.world().spawn(menu::LobbyMusic{}, quill::audio::AudioSink{});
+        app.world().spawn(menu::LobbyMusic{}, audio::AudioSink{});
         app.world().spawn(camera::PlayerCamera{});
     };
     const SaveCase cases[] = {
@@ -66,7 +67,7 @@ TEST(SettingsSaves, EachKindOfChangeSavesByItsRuleAndReachesItsReaders) {
          {29, DRAG_FRAMES},
          [](SettingsApp& app) {
              EXPECT_FLOAT_EQ(app.values().music, 0.34f);
-             for (auto [sink] : app.world().query<const quill::audio::AudioSink&, ecs::With<menu::LobbyMusic>>())
+             for (auto [sink] : app.world().query<const audio::AudioSink&, ecs::With<menu::LobbyMusic>>())
                  EXPECT_FLOAT_EQ(sink.volume, 0.34f);
          }},
         {"sensitivity drag of two frames", 6,
@@ -98,7 +99,7 @@ TEST(SettingsSaves, TheLastValueOfADragIsWhatTheFileHolds) {
     app.frame();
     const auto saved = app.user.read("settings.json");
     ASSERT_TRUE(saved);
-    const auto read = quill::json::read_text<settings::Settings>(*saved);
+    const auto read = json::read_text<settings::Settings>(*saved);
     ASSERT_TRUE(read) << *saved;
     EXPECT_EQ(*read, app.values());
     EXPECT_FLOAT_EQ(read->fov, 90.0f);

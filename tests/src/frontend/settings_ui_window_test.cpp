@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "shell/engine.hpp"
 #include "src/frontend/settings_app.hpp"
 #include "shell/sound_volume.hpp"
 
@@ -150,12 +151,12 @@ TEST(SettingsToggles, SoundEffectsOffSilenceTheEffectVolume) {
 
 TEST(SettingsAudio, MusicOffMutesTheMusicAndOnRestoresItsVolume) {
     SettingsApp app;
-    const auto music = app.world().spawn(menu::LobbyMusic{}, quill::audio::AudioSink{});
+    const auto music = app.world().spawn(menu::LobbyMusic{}, audio::AudioSink{});
     app.click("MusicCont/CheckBox");
-    EXPECT_EQ(app.world().component<quill::audio::AudioSink>(music).volume, 0.0f);
+    EXPECT_EQ(app.world().component<audio::AudioSink>(music).volume, 0.0f);
     EXPECT_EQ(app.values().music, 0.8f);
     app.click("MusicCont/CheckBox");
-    EXPECT_EQ(app.world().component<quill::audio::AudioSink>(music).volume, 0.8f);
+    EXPECT_EQ(app.world().component<audio::AudioSink>(music).volume, 0.8f);
 }
 
 TEST(SettingsAudio, VolumesAboveOneAreClamped) {
@@ -163,10 +164,10 @@ TEST(SettingsAudio, VolumesAboveOneAreClamped) {
     values.sfx = 3.0f;
     values.music = 3.0f;
     SettingsApp app({}, values);
-    const auto music = app.world().spawn(menu::LobbyMusic{}, quill::audio::AudioSink{});
+    const auto music = app.world().spawn(menu::LobbyMusic{}, audio::AudioSink{});
     app.frame();
     EXPECT_EQ(sound::SFX_VOLUME.load(), 1.0f);
-    EXPECT_EQ(app.world().component<quill::audio::AudioSink>(music).volume, 1.0f);
+    EXPECT_EQ(app.world().component<audio::AudioSink>(music).volume, 1.0f);
 }
 
 TEST(SettingsSliders, ADragSetsTheValueAtOnceAndSavesWhenItRests) {

@@ -18,6 +18,7 @@
 #include "hud/results.hpp"
 #include "ngui/ngui_plugin.hpp"
 #include "ngui/node_methods.hpp"
+#include "shell/engine.hpp"
 #include "shell/scene.hpp"
 #include "support/demo_text.hpp"
 #include "support/temp_folder.hpp"
@@ -25,9 +26,6 @@
 
 namespace {
 
-namespace ecs = quill::ecs;
-namespace window = quill::window;
-using namespace quill;
 
 void build_match_interface(ecs::World& world) {
     ingame_ui::build_ingame_hud(world);

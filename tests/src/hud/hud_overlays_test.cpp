@@ -1,4 +1,5 @@
 #include "hud/hud.hpp"
+#include "shell/engine.hpp"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ TEST(Vignette, IsTransparentAtZeroAndRedAtItsEdge) {
     ASSERT_EQ(gradient.stops.size(), 3u);
     for (const auto& stop : gradient.stops) EXPECT_EQ(stop.srgb.a, 0.0f);
     const auto strong = overlay_gradient(0.4f);
-    EXPECT_EQ(strong.kind, quill::ui::GradientKind::Radial);
+    EXPECT_EQ(strong.kind, ui::GradientKind::Radial);
     EXPECT_FLOAT_EQ(strong.stops[1].srgb.a, 0.16f);
     EXPECT_FLOAT_EQ(strong.stops[2].srgb.a, 0.4f);
     EXPECT_FLOAT_EQ(strong.stops[0].at, 0.78f);

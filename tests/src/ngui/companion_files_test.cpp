@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ngui/ngui.hpp"
+#include "shell/engine.hpp"
 #include "support/case_name.hpp"
 #include "support/temp_folder.hpp"
 
@@ -11,7 +12,7 @@ namespace ngui {
 namespace {
 
 template <class T>
-std::string error_of(quill::core::Result<T> read) {
+std::string error_of(core::Result<T> read) {
     return read ? "" : read.error();
 }
 

@@ -15,15 +15,12 @@
 #include "ngui/label_glyphs.hpp"
 #include "ngui/layout_pass.hpp"
 #include "ngui/node_methods.hpp"
+#include "shell/engine.hpp"
 #include "support/demo_text.hpp"
 
 namespace ngui {
 namespace {
 
-namespace assets = quill::assets;
-namespace ecs = quill::ecs;
-namespace render = quill::render;
-namespace ui = quill::ui;
 
 constexpr glm::ivec2 WINDOW{1280, 720};
 constexpr int TOLERANCE = 2;
@@ -61,10 +58,10 @@ protected:
     // Spawns the screen, lets its images arrive and draws its third frame over black.
     void draw_demo() {
         app.add_plugin(assets::AssetsPlugin{support::DEMO_EXPORT, 1})
-            .add_plugin(quill::window::InputPlugin{})
+            .add_plugin(window::InputPlugin{})
             .add_plugin(ui::UiLayoutPlugin{})
-            .add_systems(quill::app::Update, ecs::sys<ngui_layout>);
-        app.world().insert_resource(quill::window::WindowSize{WINDOW.x, WINDOW.y});
+            .add_systems(app::Update, ecs::sys<ngui_layout>);
+        app.world().insert_resource(window::WindowSize{WINDOW.x, WINDOW.y});
         ecs::Commands commands(app.world(), "test");
         const auto& server = app.world().resource<assets::AssetServer>();
         ASSERT_TRUE(spawn_ngui_screen(commands, server, support::DEMO_EXPORT, "demo"));
@@ -85,7 +82,7 @@ protected:
     }
 
     static inline std::unique_ptr<ui::UiRenderer> ui_renderer_;
-    quill::app::App app = quill::app::App::headless();
+    app::App app = app::App::headless();
     render::testing::WindowStandIn frame = render::testing::make_window_stand_in(WINDOW);
     render::GpuAssets gpu;
     ui::FontLibrary fonts;

@@ -7,13 +7,12 @@
 
 #include "input_app.hpp"
 #include "ngui/node_methods.hpp"
+#include "shell/engine.hpp"
 #include "support/demo_text.hpp"
 
 namespace ngui {
 namespace {
 
-namespace ecs = quill::ecs;
-namespace ui = quill::ui;
 using testing::InputApp;
 
 // 720 pixels for the canvas's 768 units, whose centre is the window's.

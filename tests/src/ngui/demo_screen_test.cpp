@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ngui/ngui.hpp"
+#include "shell/engine.hpp"
 #include "support/demo_text.hpp"
 
 namespace ngui {
@@ -14,7 +15,7 @@ const std::filesystem::path DEMO = support::DEMO_EXPORT;
 using support::demo_text;
 
 template <class T>
-T must(quill::core::Result<T> read, const char* what) {
+T must(core::Result<T> read, const char* what) {
     EXPECT_TRUE(read) << what << ": " << (read ? "" : read.error());
     return read ? std::move(read).value() : T{};
 }

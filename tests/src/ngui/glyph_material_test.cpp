@@ -11,11 +11,11 @@
 #include "engine/ui/ui_gl.hpp"
 #include "ngui/glyph_material.hpp"
 #include "screen_app.hpp"
+#include "shell/engine.hpp"
 
 namespace ngui {
 namespace {
 
-namespace assets = quill::assets;
 
 float gamma_mix_coverage(float a) {
     const float background = std::pow(GLYPH_BG, 2.2f);
@@ -93,7 +93,7 @@ int blended_byte(float glyph_linear, float alpha) {
     return static_cast<int>(std::lround(assets::linear_to_srgb(glyph_linear * alpha + under * (1.0f - alpha)) * 255.0f));
 }
 
-class GlyphShader : public quill::ui::testing::UiGlTest {};
+class GlyphShader : public ui::testing::UiGlTest {};
 
 TEST_F(GlyphShader, AGlyphColumnBlendsAsTheMirrorSaysAndNotAsPlainCoverage) {
     testing::ScreenApp app{{SIZE.x, SIZE.y}};
@@ -107,7 +107,7 @@ TEST_F(GlyphShader, AGlyphColumnBlendsAsTheMirrorSaysAndNotAsPlainCoverage) {
     screen.widget_entities.resize(2);
     screen.hit_entities.resize(2);
     screen.fonts["Column"] = {app.add_image(column_page()), column_font()};
-    quill::render::sync_images(gpu_, app.world().resource_mut<assets::Assets<assets::Image>>());
+    render::sync_images(gpu_, app.world().resource_mut<assets::Assets<assets::Image>>());
     app.add(std::move(screen));
     app.frame();  // the widget entity; its glyphs come with it
     draw(app.ui, glm::vec3(CLEAR));

@@ -7,14 +7,13 @@
 #include "ngui/hit_areas.hpp"
 #include "ngui/node_methods.hpp"
 #include "screen_app.hpp"
+#include "shell/engine.hpp"
 #include "support/case_name.hpp"
 #include "support/log_capture.hpp"
 
 namespace ngui {
 namespace {
 
-namespace ecs = quill::ecs;
-namespace ui = quill::ui;
 using testing::bare;
 using testing::root;
 using testing::screen_of;

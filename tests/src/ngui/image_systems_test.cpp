@@ -11,14 +11,12 @@
 #include "ngui/image_systems.hpp"
 #include "ngui/node_methods.hpp"
 #include "screen_app.hpp"
+#include "shell/engine.hpp"
 #include "support/temp_folder.hpp"
 
 namespace ngui {
 namespace {
 
-namespace assets = quill::assets;
-namespace ecs = quill::ecs;
-namespace ui = quill::ui;
 using testing::root;
 using testing::ScreenApp;
 using testing::widget;
@@ -85,7 +83,7 @@ struct ConversionApp {
     ecs::World& world() { return screens.world(); }
     assets::Assets<assets::Image>& store() { return world().resource_mut<assets::Assets<assets::Image>>(); }
 
-    ConversionApp() { screens.app.add_systems(quill::app::Update, ecs::sys<convert_atlas_texels>); }
+    ConversionApp() { screens.app.add_systems(app::Update, ecs::sys<convert_atlas_texels>); }
 
     ImageHandle half_white() {
         assets::Image image;
@@ -112,7 +110,7 @@ TEST(ConvertAtlasTexels, AnImageSharedOrKeptAcrossScenesIsConvertedOnce) {
     EXPECT_EQ(app.alpha(shared), 78);
     app.screens.frame();
     // The next scene's systems start with fresh state of their own.
-    app.screens.app.add_systems(quill::app::Update, [](ecs::Query<const NguiScreen&> screens, ecs::ResMut<assets::Assets<assets::Image>> images,
+    app.screens.app.add_systems(app::Update, [](ecs::Query<const NguiScreen&> screens, ecs::ResMut<assets::Assets<assets::Image>> images,
                                                        ecs::Local<AlphaTable> table) {
         convert_atlas_texels(screens, std::move(images), std::move(table));
     });
@@ -182,7 +180,7 @@ TEST(UvTexels, VCountsUpFromTheBottom) {
 struct RectApp {
     ScreenApp screens;
     RectApp() {
-        screens.app.add_systems(quill::app::Update, ecs::chain(ecs::sys<ngui_layout>, ecs::sys<ngui_apply_images>,
+        screens.app.add_systems(app::Update, ecs::chain(ecs::sys<ngui_layout>, ecs::sys<ngui_apply_images>,
                                                                ecs::sys<ngui_apply_texture_rects>));
     }
     ImageHandle image(std::uint32_t width, std::uint32_t height) {
@@ -233,7 +231,7 @@ TEST(ImageRects, AnUnchangedCropMarksNothing) {
     for (int i = 0; i < 4; ++i) app.screens.frame();
     const ecs::Entity avatar = *app.screens.widget(entity, 1);
     bool changed = true;
-    app.screens.app.add_systems(quill::app::Last, [&changed, avatar](ecs::Query<ecs::Entity, ecs::Changed<ui::ImageNode>> nodes) {
+    app.screens.app.add_systems(app::Last, [&changed, avatar](ecs::Query<ecs::Entity, ecs::Changed<ui::ImageNode>> nodes) {
         changed = nodes.get(avatar).has_value();
     });
     app.screens.frame();
@@ -245,13 +243,13 @@ TEST(ImageRects, AnUnchangedCropMarksNothing) {
 
 TEST(LoadingTextures, AppearOnceLoadedUnlessTheirLoadFailed) {
     support::TempFolder folder;
-    quill::window::RgbImage picture{2, 2, std::vector<std::uint8_t>(12, 200)};
-    ASSERT_FALSE(quill::window::save_png(folder.path() / "picture.png", picture));
+    window::RgbImage picture{2, 2, std::vector<std::uint8_t>(12, 200)};
+    ASSERT_FALSE(window::save_png(folder.path() / "picture.png", picture));
     ScreenApp app;
     assets::AssetServer& server = app.world().insert_resource(assets::AssetServer(folder.path(), 1));
     server.register_asset(app.world().resource<assets::Assets<assets::Image>>());
     // Nothing moves finished loads into the store here: the image stays loading until the test puts it there.
-    server.register_loader<assets::Image>({"png"}, [](assets::LoadContext&) -> quill::core::Result<assets::Image> {
+    server.register_loader<assets::Image>({"png"}, [](assets::LoadContext&) -> core::Result<assets::Image> {
         return assets::Image{};
     });
     NodeDef loading = widget("Loading", 0, {0, 0, 8, 8});

@@ -8,10 +8,10 @@
 #include "engine/window/window.hpp"
 #include "ngui/input.hpp"
 #include "screen_app.hpp"
+#include "shell/engine.hpp"
 
 namespace ngui::testing {
 
-namespace window = quill::window;
 
 inline const window::MouseButton LEFT{window::MouseButtonKind::Left, 0};
 
@@ -29,8 +29,8 @@ void collect(ecs::MessageReader<T> reader, ecs::ResMut<Seen<T>> seen) {
 struct InputApp : ScreenApp {
     explicit InputApp(glm::uvec2 window_size = {64, 64}) : ScreenApp(window_size, false, true) {
         app.init_resource<Seen<NguiClick>>().init_resource<Seen<NguiSlider>>();
-        app.add_systems(quill::app::Last, ecs::sys<collect<NguiClick>>);
-        app.add_systems(quill::app::Last, ecs::sys<collect<NguiSlider>>);
+        app.add_systems(app::Last, ecs::sys<collect<NguiClick>>);
+        app.add_systems(app::Last, ecs::sys<collect<NguiSlider>>);
     }
     ecs::Entity show(std::vector<NodeDef> nodes) {
         const ecs::Entity entity = add(std::move(nodes));

@@ -8,15 +8,13 @@
 #include "ngui/input.hpp"
 #include "ngui/node_methods.hpp"
 #include "input_app.hpp"
+#include "shell/engine.hpp"
 #include "support/case_name.hpp"
 #include "support/log_capture.hpp"
 
 namespace ngui {
 namespace {
 
-namespace ecs = quill::ecs;
-namespace ui = quill::ui;
-namespace window = quill::window;
 using testing::InputApp;
 using testing::Seen;
 using testing::root;
@@ -46,7 +44,7 @@ TEST(NguiClick, OnePressGivesOneClickWithTheNodesName) {
 TEST(NguiClick, NoneOnEmptySpaceOrOnOtherNodes) {
     InputApp app;
     app.show({root(), with_button(widget("BtnPlay", 0, {0, 0, 20, 20}))});
-    app.ui.node(quill::ui::testing::box(0, 0, 10, 10));  // a UI node that is no hit area
+    app.ui.node(ui::testing::box(0, 0, 10, 10));  // a UI node that is no hit area
     app.press_at(2, 2);
     app.release();
     app.press_at(60, 60);
@@ -207,7 +205,7 @@ TEST_P(NguiPressFromEnv, HoldsTheNamedButtonsFromThreeSeconds) {
                                   with_button(widget("BtnExit", 0, {16, 0, 8, 8})), with_button(widget("BtnOther", 0, {0, 16, 8, 8}))});
     app.step();
     EXPECT_EQ(app.state(screen, 1), ui::Interaction::None) << "not before three seconds";
-    app.world().resource_mut<quill::app::GameTime>().elapsed = SCRIPTED_PRESS_START;
+    app.world().resource_mut<app::GameTime>().elapsed = SCRIPTED_PRESS_START;
     app.step();
     app.step();
     EXPECT_EQ(app.state(screen, 1), ui::Interaction::Pressed);

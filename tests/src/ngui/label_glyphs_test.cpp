@@ -9,12 +9,11 @@
 #include "ngui/label_glyphs.hpp"
 #include "ngui/node_methods.hpp"
 #include "screen_app.hpp"
+#include "shell/engine.hpp"
 
 namespace ngui {
 namespace {
 
-namespace ecs = quill::ecs;
-namespace ui = quill::ui;
 using testing::root;
 using testing::ScreenApp;
 
@@ -209,7 +208,7 @@ NguiScreen label_screen(ScreenApp& app, std::string text) {
     screen.nodes = {root(), node};
     screen.widget_entities.resize(2);
     screen.hit_entities.resize(2);
-    quill::assets::Image page;
+    assets::Image page;
     page.width = 64;
     page.height = 64;
     page.data.assign(64 * 64 * 4, 255);

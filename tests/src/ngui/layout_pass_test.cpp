@@ -6,13 +6,12 @@
 
 #include "ngui/node_methods.hpp"
 #include "screen_app.hpp"
+#include "shell/engine.hpp"
 #include "support/log_capture.hpp"
 
 namespace ngui {
 namespace {
 
-namespace ecs = quill::ecs;
-namespace ui = quill::ui;
 using testing::CANVAS;
 using testing::root;
 using testing::ScreenApp;
@@ -355,7 +354,7 @@ TEST(WidgetEntities, AMissingSpriteOrUnloadedTextureMakesNoEntity) {
     NodeDef pictured = widget("Picture", 0, {0, 0, 8, 8});
     pictured.texture.emplace().png = "never.png";
     NguiScreen screen = screen_with_atlas({root(), with_sprite(widget("W", 0, {0, 0, 8, 8}), "missing"), pictured}, {});
-    screen.textures["never.png"] = app.world().resource<quill::assets::Assets<quill::assets::Image>>().reserve_handle();
+    screen.textures["never.png"] = app.world().resource<assets::Assets<assets::Image>>().reserve_handle();
     const auto entity = app.add(std::move(screen));
     app.frame();
     EXPECT_FALSE(app.widget(entity, 1));
@@ -368,7 +367,7 @@ TEST(WidgetEntities, AnImageOverrideReplacesTheImageAndKeepsItsCrop) {
     const auto entity = app.add(screen_with_atlas({root(), with_sprite(widget("W", 0, {0, 0, 8, 8}), "a"), widget("Label", 0, {0, 0, 8, 8})},
                                                   {{"a", frame({0, 0, 8, 8})}}));
     app.frame();
-    const ImageHandle avatar = app.add_image(quill::assets::Image{});
+    const ImageHandle avatar = app.add_image(assets::Image{});
     set_image(app.screen(entity), 1, avatar);
     set_image(app.screen(entity), 2, avatar);
     app.frame();

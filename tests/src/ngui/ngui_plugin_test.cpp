@@ -1,5 +1,6 @@
 // The runtime's systems join the menu and game scenes, in their order, anew with each scene.
 #include "ngui/ngui_plugin.hpp"
+#include "shell/engine.hpp"
 
 #include <algorithm>
 #include <string>
@@ -16,7 +17,6 @@
 namespace ngui {
 namespace {
 
-namespace ecs = quill::ecs;
 
 template <auto F>
 std::size_t in_update(ecs::World& world) {
@@ -32,7 +32,7 @@ std::size_t runtime_systems(ecs::World& world) {
 }
 
 TEST(NguiPlugin, TheMenuAndGameScenesRunTheRuntimeAndTheImportSceneDoesNot) {
-    auto app = quill::app::App::headless();
+    auto app = app::App::headless();
     ecs::World& world = app.world();
     world.insert_resource(launch::LaunchOptions{});
     world.insert_resource(scene::SceneHooks{[](ecs::World&) {}, add_ngui_systems, add_ngui_systems});
@@ -55,7 +55,7 @@ TEST(NguiPlugin, TheMenuAndGameScenesRunTheRuntimeAndTheImportSceneDoesNot) {
 }
 
 TEST(NguiPlugin, RegistersBothMessagesOnce) {
-    auto app = quill::app::App::headless();
+    auto app = app::App::headless();
     add_ngui_messages(app);
     add_ngui_messages(app);
     EXPECT_TRUE(app.world().contains_resource<ecs::Messages<NguiClick>>());

@@ -16,12 +16,11 @@
 #include "ngui/layout_pass.hpp"
 #include "ngui/ngui_plugin.hpp"
 #include "ngui/screen.hpp"
+#include "shell/engine.hpp"
 #include "shell/launch_options.hpp"
 
 namespace ngui::testing {
 
-namespace ecs = quill::ecs;
-namespace ui = quill::ui;
 
 inline constexpr float CANVAS = 64.0f;
 
@@ -35,17 +34,17 @@ inline NguiScreen screen_of(std::vector<NodeDef> nodes) {
 }
 
 struct ScreenApp {
-    quill::ui::testing::UiApp ui;
-    quill::app::App& app = ui.app;
+    ui::testing::UiApp ui;
+    app::App& app = ui.app;
 
     // With `input` the screens also get the input systems and their messages.
     explicit ScreenApp(glm::uvec2 window = {64, 64}, bool trace = false, bool input = false) : ui(window) {
-        app.init_resource<quill::assets::Assets<quill::assets::Image>>();
+        app.init_resource<assets::Assets<assets::Image>>();
         if (input) {
             add_ngui_messages(app);
-            app.add_systems(quill::app::Update, ngui_systems());
+            app.add_systems(app::Update, ngui_systems());
         } else {
-            app.add_systems(quill::app::Update, ecs::sys<ngui_layout>);
+            app.add_systems(app::Update, ecs::sys<ngui_layout>);
         }
         launch::LaunchOptions options;
         options.trace = trace;
@@ -63,8 +62,8 @@ struct ScreenApp {
                              ui::PassThrough{}, std::move(screen));
     }
     NguiScreen& screen(ecs::Entity entity) { return *world().get_mut<NguiScreen>(entity); }
-    ImageHandle add_image(quill::assets::Image image) {
-        return world().resource_mut<quill::assets::Assets<quill::assets::Image>>().add(std::move(image));
+    ImageHandle add_image(assets::Image image) {
+        return world().resource_mut<assets::Assets<assets::Image>>().add(std::move(image));
     }
     std::optional<ecs::Entity> widget(ecs::Entity screen_entity, std::size_t node) {
         return world().component<NguiScreen>(screen_entity).widget_entities.at(node);

@@ -6,12 +6,12 @@
 
 #include "ngui/ngui.hpp"
 #include "ngui/screen_codecs.hpp"
+#include "shell/engine.hpp"
 #include "support/case_name.hpp"
 
 namespace ngui {
 namespace {
 
-namespace json = quill::json;
 
 // The four keys every node needs, before the ones a case adds.
 std::string node(std::string_view extra = "") {

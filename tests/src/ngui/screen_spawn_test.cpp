@@ -13,6 +13,7 @@
 #include "engine/ecs/world.hpp"
 #include "engine/ui/ui.hpp"
 #include "ngui/screen.hpp"
+#include "shell/engine.hpp"
 #include "support/demo_text.hpp"
 #include "support/log_capture.hpp"
 #include "support/temp_folder.hpp"
@@ -20,7 +21,6 @@
 namespace ngui {
 namespace {
 
-namespace ecs = quill::ecs;
 
 constexpr std::string_view NODE = R"({"name": "NAME", "parent": null, "active": true, "pos": [0, 0, 0], "scale": [1, 1], "rot_z": 0})";
 
@@ -32,16 +32,16 @@ std::string node_named(std::string_view name) {
 
 // A headless app whose asset server reads `data`.
 struct Spawner {
-    quill::app::App app = quill::app::App::headless();
+    app::App app = app::App::headless();
     support::LogCapture log;
 
     explicit Spawner(const std::filesystem::path& data) : data_dir(data) {
-        app.add_plugin(quill::assets::AssetsPlugin{data, 1});
+        app.add_plugin(assets::AssetsPlugin{data, 1});
     }
     ecs::World& world() { return app.world(); }
     std::optional<ecs::Entity> spawn(std::string_view screen) {
         ecs::Commands commands(world(), "test");
-        const auto entity = spawn_ngui_screen(commands, world().resource<quill::assets::AssetServer>(), data_dir, screen);
+        const auto entity = spawn_ngui_screen(commands, world().resource<assets::AssetServer>(), data_dir, screen);
         world().apply_commands();
         return entity;
     }
@@ -51,10 +51,10 @@ struct Spawner {
         return count;
     }
     // The image once every started load has finished; null when it did not load.
-    const quill::assets::Image* loaded(const ImageHandle& image) {
-        world().resource<quill::assets::AssetServer>().wait_idle();
+    const assets::Image* loaded(const ImageHandle& image) {
+        world().resource<assets::AssetServer>().wait_idle();
         app.update(1.0 / 60.0);
-        return world().resource<quill::assets::Assets<quill::assets::Image>>().get(image);
+        return world().resource<assets::Assets<assets::Image>>().get(image);
     }
 
     std::filesystem::path data_dir;
@@ -70,7 +70,7 @@ TEST(ScreenSpawn, TheDemoScreenIsOneEntityCarryingEveryRecord) {
     const NguiScreen& loaded = spawner.world().component<NguiScreen>(*screen);
     EXPECT_EQ(loaded.nodes, *expected);
     EXPECT_EQ(spawner.world().component<ecs::Name>(*screen).value, "ngui demo");
-    EXPECT_EQ(spawner.world().component<quill::ui::Node>(*screen).width, quill::ui::percent(100));
+    EXPECT_EQ(spawner.world().component<ui::Node>(*screen).width, ui::percent(100));
     // The layout pass spawns the widgets' entities later: one empty slot per node, no other entity.
     EXPECT_EQ(loaded.widget_entities, std::vector<std::optional<ecs::Entity>>(loaded.nodes.size()));
     EXPECT_EQ(loaded.hit_entities, std::vector<std::optional<ecs::Entity>>(loaded.nodes.size()));
@@ -151,11 +151,11 @@ TEST(ScreenSpawn, PointFilteredPngsLoadWithNearestSampling) {
     ASSERT_TRUE(loaded.fonts.contains("Dots"));
     const auto* point = spawner.loaded(loaded.fonts.at("Dots").first);
     ASSERT_TRUE(point);
-    EXPECT_EQ(point->sampler, quill::assets::SamplerDescriptor{});
+    EXPECT_EQ(point->sampler, assets::SamplerDescriptor{});
     ASSERT_FALSE(loaded.atlases.empty());
     const auto* smooth = spawner.loaded(loaded.atlases.begin()->second.first);
     ASSERT_TRUE(smooth);
-    EXPECT_NE(smooth->sampler, quill::assets::SamplerDescriptor{});
+    EXPECT_NE(smooth->sampler, assets::SamplerDescriptor{});
 }
 
 }  // namespace

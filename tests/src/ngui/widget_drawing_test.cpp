@@ -9,11 +9,11 @@
 #include "engine/render/gpu_assets.hpp"
 #include "engine/ui/ui_gl.hpp"
 #include "screen_app.hpp"
+#include "shell/engine.hpp"
 
 namespace ngui {
 namespace {
 
-namespace ui = quill::ui;
 using testing::root;
 using testing::ScreenApp;
 using testing::with_panel;
@@ -57,7 +57,7 @@ NodeDef at(std::string name, NodeIndex parent, glm::vec4 pixels, std::int32_t de
                            {centre.x - UNITS / 2, UNITS / 2 - centre.y, pixels.z / PX_PER_UNIT, pixels.w / PX_PER_UNIT}, depth);
 }
 
-class NguiDraw : public quill::ui::testing::UiGlTest {
+class NguiDraw : public ui::testing::UiGlTest {
 protected:
     ScreenApp app{{SIZE.x, SIZE.y}};
 
@@ -150,13 +150,13 @@ TEST_F(NguiDraw, TexturesDrawOnceLoadedAndFlip) {
     NguiScreen made = screen({root(UNITS), plain, flipped});
     // Texture nodes wait for their image in the world's store; the GPU copies then follow that
     // store alone (this screen draws no sprite).
-    quill::assets::Image image;
+    assets::Image image;
     image.width = 2;
     image.height = 1;
     image.data = {255, 0, 0, 255, 0, 0, 255, 255};  // red, blue
-    image.sampler = quill::assets::SamplerDescriptor{};
+    image.sampler = assets::SamplerDescriptor{};
     made.textures["picture.png"] = app.add_image(std::move(image));
-    quill::render::sync_images(gpu_, app.world().resource_mut<quill::assets::Assets<quill::assets::Image>>());
+    render::sync_images(gpu_, app.world().resource_mut<assets::Assets<assets::Image>>());
     app.add(std::move(made));
     draw(app.ui);
     expect_rgb(4, 8, RED, "left texel");

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "player/action_input.hpp"
+#include "shell/engine.hpp"
 
 namespace controls {
 namespace {
 
-namespace window = quill::window;
 
 TEST(WindowKeys, EveryControlsKeyHasTheWindowKeyOfTheSameName) {
     for (const auto& row : KEY_NAMES) EXPECT_EQ(window::key_code_name(window_key(row.key)), row.name);
@@ -38,14 +38,14 @@ TEST(ActionInputTest, ReadsKeysAndButtonsThroughTheBindings) {
     EXPECT_FALSE(input.action_pressed(InputAction::Jump) && input.action_pressed(InputAction::Forward));
 }
 
-void jump_counter(ActionInput input, quill::ecs::ResMut<int> jumps) {
+void jump_counter(ActionInput input, ecs::ResMut<int> jumps) {
     if (input.action_just_pressed(InputAction::Jump)) ++*jumps;
 }
 
 TEST(ActionInputTest, IsASystemParameter) {
-    auto app = quill::app::App::headless();
+    auto app = app::App::headless();
     app.add_plugin(window::InputPlugin{}).insert_resource(Controls{}).insert_resource(0);
-    app.add_systems(quill::app::Update, quill::ecs::sys<jump_counter>);
+    app.add_systems(app::Update, ecs::sys<jump_counter>);
     app.world().resource_mut<window::PendingInput>().events = {window::KeyEvent{window::KeyCode::Space, true}};
     app.update(0.01);
     app.update(0.01);

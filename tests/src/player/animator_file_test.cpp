@@ -5,6 +5,7 @@
 
 #include "engine/json/json.hpp"
 #include "player/animator.hpp"
+#include "shell/engine.hpp"
 #include "support/log_capture.hpp"
 #include "support/temp_folder.hpp"
 
@@ -260,7 +261,7 @@ TEST(ReadAnimLibrary, FailsWithoutOneRootObjectHoldingAController) {
 }
 
 TEST(ReadControllerDef, ReadsAControllerValue) {
-    auto value = quill::json::parse(controller());
+    auto value = json::parse(controller());
     ASSERT_TRUE(value.ok());
     auto def = read_controller_def(*value);
     ASSERT_TRUE(def.ok()) << def.error();
@@ -268,7 +269,7 @@ TEST(ReadControllerDef, ReadsAControllerValue) {
 }
 
 TEST(CollectAnimClips, AddsReadableClipsAndReplacesOlderEntries) {
-    auto root = quill::json::parse(R"({"x": {"length": 4, "fps": 1, "tracks": []}, "y": 1})");
+    auto root = json::parse(R"({"x": {"length": 4, "fps": 1, "tracks": []}, "y": 1})");
     ASSERT_TRUE(root.ok());
     ClipMap clips{{"x", Clip{}}, {"kept", Clip{}}};
     collect_anim_clips(std::move(root->members), clips);

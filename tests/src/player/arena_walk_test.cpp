@@ -2,11 +2,11 @@
 
 #include "engine/ecs/hierarchy.hpp"
 #include "player/movement.hpp"
+#include "shell/engine.hpp"
 #include "tests/support/arena_collision.hpp"
 
 namespace player_test {
 
-using namespace quill;
 
 struct ArenaWalk : ::testing::Test {
     arena::ArenaCollision arena;

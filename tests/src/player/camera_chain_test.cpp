@@ -7,12 +7,12 @@
 #include "player/controls.hpp"
 #include "player/player.hpp"
 #include "player/player_build.hpp"
+#include "shell/engine.hpp"
 #include "shell/scene.hpp"
 #include "shell/settings.hpp"
 
 namespace camera_chain_test {
 
-using namespace quill;
 using window::CursorGrabMode;
 using window::CursorOptions;
 

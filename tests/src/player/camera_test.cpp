@@ -8,10 +8,10 @@
 #include "engine/window/window.hpp"
 #include "player/camera.hpp"
 #include "player/player.hpp"
+#include "shell/engine.hpp"
 
 namespace camera_test {
 
-using namespace quill;
 using namespace camera;
 
 glm::vec3 forward_of(glm::quat rotation) { return rotation * glm::vec3(0, 0, -1); }

@@ -1,4 +1,5 @@
 #include "player/cursor_lock.hpp"
+#include "shell/engine.hpp"
 
 #include <optional>
 #include <string_view>
@@ -10,7 +11,6 @@
 namespace cursor {
 namespace {
 
-using namespace quill;
 using window::CursorGrabMode;
 using window::CursorOptions;
 using window::MouseButton;

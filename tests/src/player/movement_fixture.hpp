@@ -8,10 +8,10 @@
 #include "engine/ecs/ecs.hpp"
 #include "engine/physics/physics.hpp"
 #include "player/movement.hpp"
+#include "shell/engine.hpp"
 
 namespace player_test {
 
-using namespace quill;
 using player::Player;
 
 inline constexpr float STEP = 1.0f / 64.0f;

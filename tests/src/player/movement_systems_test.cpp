@@ -2,6 +2,7 @@
 
 #include "engine/window/window.hpp"
 #include "movement_fixture.hpp"
+#include "shell/engine.hpp"
 #include "support/log_capture.hpp"
 
 namespace player_test {

@@ -4,6 +4,7 @@
 
 #include "match/collision_layers.hpp"
 #include "movement_fixture.hpp"
+#include "shell/engine.hpp"
 
 namespace player_test {
 

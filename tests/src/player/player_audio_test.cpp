@@ -5,11 +5,11 @@
 #include "player/camera.hpp"
 #include "player/player.hpp"
 #include "player/player_audio.hpp"
+#include "shell/engine.hpp"
 
 namespace player_test {
 namespace {
 
-using namespace quill;
 
 class PlayerAudio : public ::testing::Test {
 protected:

@@ -9,12 +9,13 @@
 
 #include "engine/process/process.hpp"
 #include "setup/setup_line.hpp"
+#include "shell/engine.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const setup::ImportJob job;
     setup::set_import_status(job, setup::Running{"starting", 0, 0});
     std::string summary;
-    quill::process::LineSplitter lines(256);
+    process::LineSplitter lines(256);
     const auto parse = [&](std::string_view line) { setup::parse_setup_line(job, line, summary); };
     lines.feed(std::string_view(reinterpret_cast<const char*>(data), size), parse);
     lines.finish(parse);

@@ -1,4 +1,5 @@
 #include "setup/import_screen.hpp"
+#include "shell/engine.hpp"
 
 #include <string>
 #include <vector>
@@ -11,8 +12,6 @@
 
 namespace {
 
-namespace ecs = quill::ecs;
-namespace ui = quill::ui;
 using setup::Action;
 
 constexpr std::string_view INSTALL_HINT =
@@ -133,10 +132,10 @@ class ImportScreen : public testing::Test {
 protected:
     ImportScreen() {
         app.insert_resource(job);
-        app.insert_resource(quill::window::WindowSize{1280, 720});
+        app.insert_resource(window::WindowSize{1280, 720});
         app.insert_resource(setup::ScreenText{});
-        app.add_systems(quill::app::Startup, ecs::sys<setup::setup_root_ui>);
-        app.add_systems(quill::app::Update,
+        app.add_systems(app::Startup, ecs::sys<setup::setup_root_ui>);
+        app.add_systems(app::Update,
                         ecs::chain(ecs::sys<setup::setup_status_text>, ecs::sys<setup::arrange_setup_screen>));
     }
 
@@ -156,7 +155,7 @@ protected:
     }
 
     setup::ImportJob job;
-    quill::app::App app = quill::app::App::headless();
+    app::App app = app::App::headless();
 };
 
 TEST_F(ImportScreen, ShowsTheStatusOfTheSharedState) {

@@ -6,6 +6,7 @@
 #include "engine/app/app.hpp"
 #include "setup/game_update.hpp"
 #include "setup/import_screen.hpp"
+#include "shell/engine.hpp"
 #include "shell/scene.hpp"
 #include "support/env_guard.hpp"
 #include "support/fake_exporter.hpp"
@@ -14,8 +15,6 @@
 
 namespace {
 
-namespace ecs = quill::ecs;
-namespace ui = quill::ui;
 using setup::Action;
 
 // The screen's action systems on a world of their own, against the fake exporter.
@@ -30,8 +29,8 @@ protected:
             return std::optional<std::filesystem::path>{};
         }});
         app.insert_resource(options);
-        app.add_message<quill::window::FileDropped>();
-        app.add_systems(quill::app::Update, ecs::group(ecs::sys<setup::setup_drop_folder>, ecs::sys<setup::setup_buttons>,
+        app.add_message<window::FileDropped>();
+        app.add_systems(app::Update, ecs::group(ecs::sys<setup::setup_drop_folder>, ecs::sys<setup::setup_buttons>,
                                                        ecs::sys<setup::setup_auto>));
     }
     ~SetupActions() override { (void)scene::take_scene_request(); }
@@ -56,20 +55,20 @@ protected:
     launch::LaunchOptions options{};
     setup::ImportJob job;
     int dialogs = 0;
-    quill::app::App app = quill::app::App::headless();
+    app::App app = app::App::headless();
 };
 
 TEST_F(SetupActions, ADropWhileSearchingIsIgnoredAndOtherwiseSearchesThere) {
     const auto elsewhere = fake.root() / "elsewhere";
-    auto& drops = app.world().resource_mut<ecs::Messages<quill::window::FileDropped>>();
+    auto& drops = app.world().resource_mut<ecs::Messages<window::FileDropped>>();
     drops.write({elsewhere});
     app.update(1.0 / 60.0);
     EXPECT_EQ(setup::import_status_snapshot(job), setup::ImportStatus{setup::Searching{}});
     EXPECT_TRUE(fake.runs().empty());
 
     setup::set_import_status(job, setup::NotFound{""});
-    app.world().resource_mut<ecs::Messages<quill::window::FileDropped>>().write({elsewhere});
-    app.world().resource_mut<ecs::Messages<quill::window::FileDropped>>().write({fake.game()});
+    app.world().resource_mut<ecs::Messages<window::FileDropped>>().write({elsewhere});
+    app.world().resource_mut<ecs::Messages<window::FileDropped>>().write({fake.game()});
     app.update(1.0 / 60.0);
     // Only the first item of a drop searches: the search sets Searching at once.
     EXPECT_EQ(settled<setup::NotFound>(), setup::ImportStatus{setup::NotFound{elsewhere.string() + " is not a Tarnwick install."}});

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "shell/autoshot_input.hpp"
+#include "shell/engine.hpp"
 
 namespace startup {
 namespace {
 
-namespace window = quill::window;
 
 struct InputApp {
-    quill::app::App app = quill::app::App::headless();
+    app::App app = app::App::headless();
     explicit InputApp(std::optional<std::string> autoshot) {
         launch::LaunchOptions options;
         options.autoshot = std::move(autoshot);

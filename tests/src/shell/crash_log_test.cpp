@@ -2,6 +2,7 @@
 
 #include "engine/core/panic.hpp"
 #include "shell/crash_log.hpp"
+#include "shell/engine.hpp"
 #include "support/user_folder.hpp"
 
 namespace startup {
@@ -9,14 +10,14 @@ namespace {
 
 TEST(CrashLogHook, AppendsToCrashLogInTheUserFolderThenRunsThePreviousHook) {
     support::UserFolder user;
-    auto saved = quill::core::take_panic_hook();
+    auto saved = core::take_panic_hook();
     int previous_runs = 0;
-    quill::core::set_panic_hook([&](const quill::core::PanicInfo&) { ++previous_runs; });
+    core::set_panic_hook([&](const core::PanicInfo&) { ++previous_runs; });
     install_crash_log_hook();
 
-    quill::core::run_panic_hook(quill::core::PanicInfo{"first boom", quill::core::SourceLocation::current()});
-    quill::core::run_panic_hook(quill::core::PanicInfo{"second boom", quill::core::SourceLocation::current()});
-    quill::core::set_panic_hook(std::move(saved));
+    core::run_panic_hook(core::PanicInfo{"first boom", core::SourceLocation::current()});
+    core::run_panic_hook(core::PanicInfo{"second boom", core::SourceLocation::current()});
+    core::set_panic_hook(std::move(saved));
 
     EXPECT_EQ(previous_runs, 2);
     const auto log = user.read("crash.log");

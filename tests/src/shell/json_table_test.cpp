@@ -1,3 +1,4 @@
+#include "shell/engine.hpp"
 #include "shell/json_table.hpp"
 
 #include <atomic>
@@ -19,7 +20,7 @@ struct Row {
 }  // namespace
 
 template <>
-struct quill::json::Codec<Row> : quill::json::RecordCodec<Row> {
+struct json::Codec<Row> : json::RecordCodec<Row> {
     static constexpr std::string_view name = "Row";
     static constexpr auto fields = std::make_tuple(field("gravity", &Row::gravity));
 };

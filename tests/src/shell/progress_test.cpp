@@ -1,3 +1,4 @@
+#include "shell/engine.hpp"
 #include "shell/progress.hpp"
 
 #include <limits>
@@ -19,7 +20,7 @@ constexpr std::int32_t level_max = std::numeric_limits<std::int32_t>::max();
 
 constexpr std::string_view two_levels = R"({"levels": [{"L": 2, "XP": 100}, {"L": 3, "XP": 150}]})";
 
-std::string progress_text(const Progress& p) { return quill::json::write(p); }
+std::string progress_text(const Progress& p) { return json::write(p); }
 
 struct LoadCase {
     std::string_view name;

@@ -1,3 +1,4 @@
+#include "shell/engine.hpp"
 #include "shell/scene.hpp"
 
 #include <gtest/gtest.h>
@@ -20,8 +21,8 @@
 namespace scene_test {
 
 using namespace quill::ecs;
-using quill::app::App;
-using quill::core::env;
+using app::App;
+using core::env;
 using scene::SceneRequest;
 
 struct Built {
@@ -30,7 +31,7 @@ struct Built {
 };
 
 // Stands in for the window module, recording what the switch asks of the window.
-struct RecordingWindow : quill::app::WindowFacade {
+struct RecordingWindow : app::WindowFacade {
     std::vector<std::string> titles;
     bool cursor_visible = false;
     bool cursor_grabbed = true;
@@ -68,7 +69,7 @@ protected:
             .insert_resource(launch::LaunchOptions{})
             .insert_resource(scene::SceneHooks{build_setup, build_lobby, build_match})
             .init_resource<Built>()
-            .add_plugin(quill::window::InputPlugin{})  // for the screenshot group every scene gets
+            .add_plugin(window::InputPlugin{})  // for the screenshot group every scene gets
             .add_plugin(scene::ScenesPlugin{});
     }
     void switch_to(SceneRequest request) {
@@ -150,7 +151,7 @@ TEST_F(SceneSwitch, EnvironmentOptionsMapAndTitlePerVariant) {
         {"setup", SceneRequest::Setup{}, "old", "1", "before", "Tarnwick (Quill) - import", "setup"},
     };
     auto window = std::make_shared<RecordingWindow>();
-    app.insert_resource(quill::app::Windows{{window}});
+    app.insert_resource(app::Windows{{window}});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         mode.set("old");
@@ -181,7 +182,7 @@ TEST_F(SceneSwitch, EnvironmentOptionsMapAndTitlePerVariant) {
 TEST_F(SceneSwitch, TwoWindowsGetNoTitle) {
     auto first = std::make_shared<RecordingWindow>();
     auto second = std::make_shared<RecordingWindow>();
-    app.insert_resource(quill::app::Windows{{first, second}});
+    app.insert_resource(app::Windows{{first, second}});
     switch_to(SceneRequest::Menu{});
     EXPECT_TRUE(first->titles.empty());
     EXPECT_TRUE(second->titles.empty());
@@ -189,9 +190,9 @@ TEST_F(SceneSwitch, TwoWindowsGetNoTitle) {
 
 TEST_F(SceneSwitch, SwitchUnpausesTheGameClock) {
     switch_to(SceneRequest::Menu{});
-    world().resource_mut<quill::app::GameTime>().paused = true;
+    world().resource_mut<app::GameTime>().paused = true;
     switch_to(SceneRequest::Menu{});
-    EXPECT_FALSE(world().resource<quill::app::GameTime>().paused);
+    EXPECT_FALSE(world().resource<app::GameTime>().paused);
 }
 
 TEST_F(SceneSwitch, LobbyMatchLobbyLeavesOneInstanceOfEachSystem) {
@@ -348,9 +349,9 @@ TEST_F(SceneSwitch, EveryBuildGetsOneFreshScreenshotGroup) {
     support::WorkingDirGuard cwd(dir.path());
     support::EnvGuard autoshot("TRWK_AUTOSHOT", std::nullopt);
     auto press_f12 = [&] {
-        world().resource_mut<quill::window::PendingInput>().events = {
-            quill::window::KeyEvent{quill::window::KeyCode::F12, true},
-            quill::window::KeyEvent{quill::window::KeyCode::F12, false}};
+        world().resource_mut<window::PendingInput>().events = {
+            window::KeyEvent{window::KeyCode::F12, true},
+            window::KeyEvent{window::KeyCode::F12, false}};
         app.update(1.0 / 60.0);
     };
     support::LogCapture log;

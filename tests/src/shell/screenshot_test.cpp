@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "shell/engine.hpp"
 #include "shell/scene.hpp"
 #include "shell/screenshot.hpp"
 #include "support/case_name.hpp"
@@ -12,7 +13,7 @@
 namespace screenshot {
 namespace {
 
-using quill::window::CaptureStatus;
+using window::CaptureStatus;
 
 TEST(KeyShotPath, CountsFromTheCounter) {
     support::TempFolder dir;
@@ -114,14 +115,14 @@ TEST(AutoShotConfigTest, NoneWithoutTrwkAutoshot) {
 // The screenshot group in a headless app's import scene; with a window stand-in that saves (or fails)
 // each requested shot at the frame's end.
 struct ShotApp {
-    quill::app::App app = quill::app::App::headless();
+    app::App app = app::App::headless();
     explicit ShotApp(std::optional<CaptureStatus> window_result) {
         app.insert_resource(launch::read_launch_options());
-        app.add_plugin(quill::window::InputPlugin{}).add_plugin(scene::ScenesPlugin{});
+        app.add_plugin(window::InputPlugin{}).add_plugin(scene::ScenesPlugin{});
         if (window_result) {
-            app.init_resource<quill::window::Screenshots>();
-            app.add_frame_end([result = *window_result](quill::ecs::World& world) {
-                auto& shots = world.resource_mut<quill::window::Screenshots>();
+            app.init_resource<window::Screenshots>();
+            app.add_frame_end([result = *window_result](ecs::World& world) {
+                auto& shots = world.resource_mut<window::Screenshots>();
                 for (auto& request : shots.pending) {
                     *request.status = result;
                     taken.push_back(request.path);
@@ -194,9 +195,9 @@ TEST(KeyScreenshot, F12TakesTheNextFreeNumber) {
     ShotApp::taken.clear();
     ShotApp shots(CaptureStatus::Saved);
     auto press_f12 = [&] {
-        shots.app.world().resource_mut<quill::window::PendingInput>().events = {
-            quill::window::KeyEvent{quill::window::KeyCode::F12, true},
-            quill::window::KeyEvent{quill::window::KeyCode::F12, false}};
+        shots.app.world().resource_mut<window::PendingInput>().events = {
+            window::KeyEvent{window::KeyCode::F12, true},
+            window::KeyEvent{window::KeyCode::F12, false}};
         shots.app.update(1.0 / 60.0);
     };
     shots.app.update(1.0 / 60.0);  // the scene is built at the end of this frame

@@ -1,3 +1,4 @@
+#include "shell/engine.hpp"
 #include "shell/settings.hpp"
 
 #include <gtest/gtest.h>
@@ -159,7 +160,7 @@ TEST(Settings, CorruptFileIsKeptAsBadUntilTheFirstSave) {
     EXPECT_EQ(settings::load_settings(std::nullopt), Settings{});
     EXPECT_EQ(user.read("settings.json.bad"), R"({"fov": "wide"})");
     settings::save_settings(Settings{});
-    EXPECT_EQ(user.read("settings.json"), quill::json::write(Settings{}));
+    EXPECT_EQ(user.read("settings.json"), json::write(Settings{}));
     EXPECT_EQ(user.read("settings.json.bad"), R"({"fov": "wide"})");
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/audio.hpp"
+#include "shell/engine.hpp"
 #include "shell/sound.hpp"
 #include "shell/sound_volume.hpp"
 #include "support/case_name.hpp"
@@ -10,7 +11,6 @@
 namespace sound_test {
 namespace {
 
-using namespace quill;
 
 struct IndexCase {
     const char* name;

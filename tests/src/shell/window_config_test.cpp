@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "shell/engine.hpp"
 #include "shell/window_config.hpp"
 #include "support/case_name.hpp"
 
@@ -43,7 +44,7 @@ TEST(PrimaryWindow, DefaultsWithoutTrwkRes) {
     EXPECT_FALSE(w.fixed_scale_one);
     EXPECT_EQ(w.fullscreen_monitor, std::nullopt);
     EXPECT_TRUE(w.focused);
-    EXPECT_EQ(w.level, quill::window::WindowLevel::Normal);
+    EXPECT_EQ(w.level, window::WindowLevel::Normal);
 }
 
 TEST(PrimaryWindow, ParsedSizeDropsDecorationsAndFixesTheScale) {
@@ -71,7 +72,7 @@ TEST(PrimaryWindow, FullHdIsBorderlessFullscreenOnTheSecondMonitor) {
 TEST(PrimaryWindow, AutoshotOpensUnfocusedAtTheBottom) {
     const auto w = primary_window_settings(std::nullopt, true);
     EXPECT_FALSE(w.focused);
-    EXPECT_EQ(w.level, quill::window::WindowLevel::AlwaysOnBottom);
+    EXPECT_EQ(w.level, window::WindowLevel::AlwaysOnBottom);
 }
 
 }  // namespace

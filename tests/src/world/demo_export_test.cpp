@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/json/json.hpp"
+#include "shell/engine.hpp"
 #include "support/demo_text.hpp"
 #include "world/map.hpp"
 #include "world/map_collision.hpp"
@@ -20,10 +21,10 @@ namespace {
 const std::filesystem::path DEMO = support::DEMO_EXPORT;
 using support::demo_text;
 
-quill::json::Value demo_json(const std::filesystem::path& relative) {
-    auto value = quill::json::parse(demo_text(relative));
+json::Value demo_json(const std::filesystem::path& relative) {
+    auto value = json::parse(demo_text(relative));
     EXPECT_TRUE(value) << relative << ": " << (value ? "" : value.error());
-    return value ? *value : quill::json::Value{};
+    return value ? *value : json::Value{};
 }
 
 bool has_marker_starting(const MapInfo& info, std::string_view prefix) {
@@ -97,21 +98,21 @@ TEST(DemoExport, ScenesGiveTheArenaItsGravityAndEveryMapAShortName) {
     EXPECT_EQ(map_gravity(DEMO, "Arena"), 11.0f);
     EXPECT_EQ(map_gravity(DEMO, "lobby"), 9.81f);
     const auto scenes = demo_json("maps/scenes.json");
-    ASSERT_EQ(scenes.kind, quill::json::Kind::Object);
-    for (const quill::json::Member& entry : scenes.members) {
-        const quill::json::Value* short_name = entry.value.find("short");
+    ASSERT_EQ(scenes.kind, json::Kind::Object);
+    for (const json::Member& entry : scenes.members) {
+        const json::Value* short_name = entry.value.find("short");
         ASSERT_TRUE(short_name) << entry.key;
-        EXPECT_EQ(short_name->kind, quill::json::Kind::String) << entry.key;
+        EXPECT_EQ(short_name->kind, json::Kind::String) << entry.key;
     }
 }
 
 TEST(DemoExport, ModesAndSoundsReadAsTheirTables) {
-    const auto modes = quill::json::read_text<std::map<std::string, std::vector<std::string>>>(demo_text("maps/modes.json"));
+    const auto modes = json::read_text<std::map<std::string, std::vector<std::string>>>(demo_text("maps/modes.json"));
     ASSERT_TRUE(modes) << modes.error();
     EXPECT_EQ(modes->at("TeamFight"), std::vector<std::string>{"arena"});
 
     using SoundIndex = std::map<std::string, std::map<std::string, std::vector<std::string>>>;
-    const auto sounds = quill::json::read_text<SoundIndex>(demo_text("sounds/index.json"));
+    const auto sounds = json::read_text<SoundIndex>(demo_text("sounds/index.json"));
     ASSERT_TRUE(sounds) << sounds.error();
     EXPECT_EQ(sounds->at("player").at("stepWalkAudioClips").size(), 3u);
     for (const auto& [group, entries] : *sounds)
@@ -121,23 +122,23 @@ TEST(DemoExport, ModesAndSoundsReadAsTheirTables) {
 
 TEST(DemoExport, PostProcessProfilesNameOnlyKnownEffects) {
     const auto profiles = demo_json("maps/postprocess.json");
-    ASSERT_EQ(profiles.kind, quill::json::Kind::Object);
+    ASSERT_EQ(profiles.kind, json::Kind::Object);
     EXPECT_TRUE(profiles.find("DefaultGraphics"));
     EXPECT_TRUE(profiles.find("Menu_Custom"));
     const std::vector<std::string> effects = {"AmbientOcclusion", "Bloom", "ChromaticAberration", "ColorGrading", "MotionBlur",
                                               "LensDistortion"};
-    for (const quill::json::Member& profile : profiles.members)
-        for (const quill::json::Member& effect : profile.value.members)
+    for (const json::Member& profile : profiles.members)
+        for (const json::Member& effect : profile.value.members)
             EXPECT_NE(std::find(effects.begin(), effects.end(), effect.key), effects.end()) << profile.key << "/" << effect.key;
 }
 
 TEST(DemoExport, ProbeTexelsMatchTheGrid) {
     const auto grid = demo_json("maps/arena/probes.json");
-    const quill::json::Value* resolution = grid.find("resolution");
+    const json::Value* resolution = grid.find("resolution");
     ASSERT_TRUE(resolution);
     ASSERT_EQ(resolution->items.size(), 3u);
     std::uint64_t probes = 1;
-    for (const quill::json::Value& n : resolution->items) probes *= n.magnitude;
+    for (const json::Value& n : resolution->items) probes *= n.magnitude;
     EXPECT_EQ(std::filesystem::file_size(DEMO / "maps/arena/probes.bin"), probes * 48);
 }
 
@@ -145,9 +146,9 @@ TEST(DemoExport, EveryGltfIsStrictJsonWithItsBuffersBeside) {
     for (const char* file : {"maps/arena/map.gltf", "maps/arena/collision.gltf", "maps/lobby/map.gltf",
                              "characters/player_body/body.gltf", "characters/default/character.gltf"}) {
         const auto doc = demo_json(file);
-        const quill::json::Value* buffers = doc.find("buffers");
+        const json::Value* buffers = doc.find("buffers");
         ASSERT_TRUE(buffers) << file;
-        for (const quill::json::Value& buffer : buffers->items) {
+        for (const json::Value& buffer : buffers->items) {
             const auto path = (DEMO / file).parent_path() / buffer.find("uri")->text;
             EXPECT_EQ(std::filesystem::file_size(path), buffer.find("byteLength")->magnitude) << path;
         }

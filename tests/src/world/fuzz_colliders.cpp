@@ -7,6 +7,7 @@
 #include <string_view>
 #include <variant>
 
+#include "shell/engine.hpp"
 #include "world/map_collision.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -16,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto shape = map::collider_shape(def);
         const auto transform = map::decompose_world_matrix(def.world);
         if (!shape || !*shape || !transform) continue;
-        if (const auto* capsule = std::get_if<quill::physics::Capsule>(&(*shape)->shape); capsule && !(capsule->half_segment >= 0.0f))
+        if (const auto* capsule = std::get_if<physics::Capsule>(&(*shape)->shape); capsule && !(capsule->half_segment >= 0.0f))
             std::abort();
         (void)map::collider_reach(def, *transform, **shape);
     }

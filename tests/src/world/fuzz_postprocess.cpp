@@ -4,11 +4,12 @@
 #include <cstdint>
 #include <string_view>
 
+#include "shell/engine.hpp"
 #include "world/graphics.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    const auto profiles = quill::json::read_text<graphics::Profiles>(input);
+    const auto profiles = json::read_text<graphics::Profiles>(input);
     if (!profiles) return 0;
     settings::Settings all_on;
     all_on.motion_blur = true;

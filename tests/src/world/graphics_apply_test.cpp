@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/app/app.hpp"
+#include "shell/engine.hpp"
 #include "shell/json_table.hpp"
 #include "support/case_name.hpp"
 #include "support/temp_folder.hpp"
@@ -13,9 +14,6 @@
 namespace graphics {
 namespace {
 
-namespace app = quill::app;
-namespace ecs = quill::ecs;
-namespace render = quill::render;
 using settings::AntiAliasing;
 
 // Every effect on, numbers that differ from the neutral values.
@@ -46,7 +44,7 @@ protected:
         app_.insert_resource(s)
             .insert_resource(scene::CurrentMap{std::string(map)})
             .insert_resource(paths::DataDir{data_.path()})
-            .insert_resource(quill::window::PresentMode::AutoVsync);
+            .insert_resource(window::PresentMode::AutoVsync);
         app_.add_systems(app::Update, ecs::sys<apply_graphics_profile>);
     }
     ecs::Entity camera(int order, bool no_post_effects = false) {
@@ -209,7 +207,7 @@ TEST_F(GraphicsProfile, ASettingsChangeAppliesInTheSameFrame) {
     frame();
     EXPECT_EQ(world().get<render::Msaa>(only)->samples, 4u);
     EXPECT_FALSE(has<render::Smaa>(only) || has<render::AmbientOcclusion>(only));
-    EXPECT_EQ(world().resource<quill::window::PresentMode>(), quill::window::PresentMode::AutoNoVsync);
+    EXPECT_EQ(world().resource<window::PresentMode>(), window::PresentMode::AutoNoVsync);
 }
 
 TEST_F(GraphicsProfile, ANewCameraTriggers) {
@@ -262,7 +260,7 @@ TEST_F(GraphicsProfile, VsyncIsWrittenWithoutCameras) {
     s.vsync = false;
     start(FULL_PROFILES, s);
     frame();
-    EXPECT_EQ(world().resource<quill::window::PresentMode>(), quill::window::PresentMode::AutoNoVsync);
+    EXPECT_EQ(world().resource<window::PresentMode>(), window::PresentMode::AutoNoVsync);
 }
 
 }  // namespace

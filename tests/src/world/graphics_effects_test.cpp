@@ -4,6 +4,7 @@
 #include <functional>
 #include <string_view>
 
+#include "shell/engine.hpp"
 #include "support/case_name.hpp"
 #include "world/graphics.hpp"
 
@@ -71,11 +72,11 @@ TEST(DerivedValues, FixedPartsTakeTheRendererLook) {
     EXPECT_FLOAT_EQ(bloom.prefilter.threshold_softness, 0.5f);
     EXPECT_FLOAT_EQ(bloom.low_frequency_boost, 0.0f);
     EXPECT_FLOAT_EQ(bloom.low_frequency_boost_curvature, 0.95f);
-    EXPECT_EQ(bloom.composite, quill::render::BloomComposite::Additive);
+    EXPECT_EQ(bloom.composite, render::BloomComposite::Additive);
     EXPECT_EQ(bloom.max_mip_dimension, 512u);
     EXPECT_EQ(chromatic_aberration_from({}).max_samples, 8u);
     const auto occlusion = ambient_occlusion_from({});
-    EXPECT_EQ(occlusion.quality, quill::render::AoQuality::Medium);
+    EXPECT_EQ(occlusion.quality, render::AoQuality::Medium);
     EXPECT_FLOAT_EQ(occlusion.object_thickness, 0.25f);
     const auto grading = color_grading_from({});
     EXPECT_FLOAT_EQ(grading.midtones_range.x, 0.2f);

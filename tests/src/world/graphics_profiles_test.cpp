@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/engine.hpp"
 #include "shell/json_table.hpp"
 #include "support/case_name.hpp"
 #include "support/demo_text.hpp"
@@ -64,7 +65,7 @@ TEST(EffectOn, NeedsTheKeyAndNoFalseFlag) {
 }
 
 TEST(ProfileRecords, ReadAsTheExporterWritesThem) {
-    const auto profiles = quill::json::read_text<Profiles>(R"({
+    const auto profiles = json::read_text<Profiles>(R"({
         "A": {"Bloom": {"enabled": true, "intensity": 2, "threshold": null, "unknown": [1]},
               "MotionBlur": {"shutterAngle": 180.5, "sampleCount": 6}, "LensDistortion": null, "Extra": 1},
         "B": {"ColorGrading": {"hueShift": 30}},
@@ -97,7 +98,7 @@ struct BadCase {
 
 class BadProfiles : public testing::TestWithParam<BadCase> {};
 
-TEST_P(BadProfiles, RejectTheWholeFile) { EXPECT_FALSE(quill::json::read_text<Profiles>(GetParam().text)); }
+TEST_P(BadProfiles, RejectTheWholeFile) { EXPECT_FALSE(json::read_text<Profiles>(GetParam().text)); }
 
 INSTANTIATE_TEST_SUITE_P(
     Graphics, BadProfiles,
@@ -142,14 +143,14 @@ TEST_F(ProfileTable, IsReadOnceUntilTheExportChanges) {
     EXPECT_EQ(read().size(), 2u);
 }
 
-bool neutral(const quill::render::ColorGrading& grading) {
+bool neutral(const render::ColorGrading& grading) {
     const auto plain = color_grading_from({});
     return grading.exposure == plain.exposure && grading.temperature == plain.temperature && grading.hue == plain.hue &&
            grading.midtones.saturation == plain.midtones.saturation && grading.midtones.contrast == plain.midtones.contrast;
 }
 
 TEST(DemoProfiles, LeaveTheArenasColoursAsTheyAreWithDefaultSettings) {
-    const auto profiles = quill::json::read_text<Profiles>(support::demo_text("maps/postprocess.json"));
+    const auto profiles = json::read_text<Profiles>(support::demo_text("maps/postprocess.json"));
     ASSERT_TRUE(profiles) << profiles.error();
     const Profile* arena = choose_profile(*profiles, "arena");
     ASSERT_EQ(arena, &profiles->at("Arena"));
@@ -162,7 +163,7 @@ TEST(DemoProfiles, LeaveTheArenasColoursAsTheyAreWithDefaultSettings) {
 }
 
 TEST(DemoProfiles, GiveTheGalleryGradingDistortionAndMotionBlur) {
-    const auto profiles = quill::json::read_text<Profiles>(support::demo_text("maps/postprocess.json"));
+    const auto profiles = json::read_text<Profiles>(support::demo_text("maps/postprocess.json"));
     ASSERT_TRUE(profiles) << profiles.error();
     const Profile* gallery = choose_profile(*profiles, "gallery");
     ASSERT_EQ(gallery, &profiles->at("gallery"));

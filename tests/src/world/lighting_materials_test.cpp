@@ -5,16 +5,13 @@
 
 #include "engine/app/app.hpp"
 #include "engine/ecs/transform.hpp"
+#include "shell/engine.hpp"
 #include "support/case_name.hpp"
 #include "world/lighting.hpp"
 
 namespace lighting {
 namespace {
 
-namespace app = quill::app;
-namespace assets = quill::assets;
-namespace ecs = quill::ecs;
-namespace render = quill::render;
 
 const std::filesystem::path DEMO = std::filesystem::path(QUILL_BINARY_DIR) / "demo-export";
 
@@ -66,7 +63,7 @@ protected:
 
 TEST_F(Lightmaps, ANodeLightsItsMeshChildrenButNotTheirChildren) {
     const auto unlit = add_material(true, assets::AlphaMode::Opaque);
-    const ecs::Entity node = world().spawn(quill::gltf::GltfExtras{LIGHTMAP_EXTRAS});
+    const ecs::Entity node = world().spawn(gltf::GltfExtras{LIGHTMAP_EXTRAS});
     const ecs::Entity first = mesh(unlit, node);
     const ecs::Entity second = mesh(unlit, node);
     const ecs::Entity grandchild = mesh(unlit, first);
@@ -91,11 +88,11 @@ TEST_F(Lightmaps, AMeshNodeIsLitItselfAndBlendedUnlitMaterialsStayUnlit) {
     const auto blended = add_material(true, assets::AlphaMode::Blend);
     const auto added = add_material(true, assets::AlphaMode::Add);
     const ecs::Entity pane = mesh(blended);
-    world().insert(pane, quill::gltf::GltfExtras{LIGHTMAP_EXTRAS});
+    world().insert(pane, gltf::GltfExtras{LIGHTMAP_EXTRAS});
     const ecs::Entity glow = mesh(added);
-    world().insert(glow, quill::gltf::GltfExtras{LIGHTMAP_EXTRAS});
+    world().insert(glow, gltf::GltfExtras{LIGHTMAP_EXTRAS});
     const ecs::Entity unmarked = mesh(blended);
-    world().insert(unmarked, quill::gltf::GltfExtras{R"({"lightmap": "lightmap_0.png"})"});
+    world().insert(unmarked, gltf::GltfExtras{R"({"lightmap": "lightmap_0.png"})"});
     settle();
     ASSERT_NE(lightmap(pane), nullptr);
     ASSERT_NE(lightmap(glow), nullptr);
@@ -107,7 +104,7 @@ TEST_F(Lightmaps, AMeshNodeIsLitItselfAndBlendedUnlitMaterialsStayUnlit) {
 TEST_F(Lightmaps, AMissingImageGivesNoLightmap) {
     const auto lit = add_material(false, assets::AlphaMode::Opaque);
     const ecs::Entity floor = mesh(lit);
-    world().insert(floor, quill::gltf::GltfExtras{R"({"lightmap": "missing.png", "lightmap_rect": [0, 0, 1, 1]})"});
+    world().insert(floor, gltf::GltfExtras{R"({"lightmap": "missing.png", "lightmap_rect": [0, 0, 1, 1]})"});
     settle();
     EXPECT_EQ(lightmap(floor), nullptr);
 }
@@ -120,7 +117,7 @@ protected:
 TEST_F(NoLightmaps, TheSwitchLeavesEveryMeshAsItIs) {
     const auto unlit = add_material(true, assets::AlphaMode::Opaque);
     const ecs::Entity floor = mesh(unlit);
-    world().insert(floor, quill::gltf::GltfExtras{LIGHTMAP_EXTRAS});
+    world().insert(floor, gltf::GltfExtras{LIGHTMAP_EXTRAS});
     settle();
     EXPECT_EQ(lightmap(floor), nullptr);
     EXPECT_EQ(material_of(floor), unlit);
@@ -184,7 +181,7 @@ class BlendExtras : public MaterialFixes, public testing::WithParamInterface<Ble
 
 TEST_P(BlendExtras, OnlyTheExactTextAddMakesAnUnlitAdditiveMaterial) {
     const auto handle = materials().add(assets::Material{});
-    app_.world().spawn(quill::gltf::GltfMaterialExtras{GetParam().extras}, assets::MeshMaterial3d{handle});
+    app_.world().spawn(gltf::GltfMaterialExtras{GetParam().extras}, assets::MeshMaterial3d{handle});
     run_scene(ecs::sys<apply_blend_extras>);
     EXPECT_EQ(material(handle).alpha_mode == assets::AlphaMode::Add, GetParam().additive);
     EXPECT_EQ(material(handle).unlit, GetParam().additive);
@@ -249,11 +246,11 @@ TEST_F(MaterialFixes, ASkyMaterialSharedByTwoScenesGetsItsColourOnce) {
     sky.base_color = {0.5f, 0.5f, 0.5f, 1};
     const auto handle = materials().add(sky);
     const char* extras = R"({"sky": {"mult": 2, "scroll": [0, 0], "fog": false}})";
-    const ecs::Entity mesh = app_.world().spawn(quill::gltf::GltfMaterialExtras{extras}, assets::MeshMaterial3d{handle});
+    const ecs::Entity mesh = app_.world().spawn(gltf::GltfMaterialExtras{extras}, assets::MeshMaterial3d{handle});
     run_scene(ecs::sys<setup_sky_material>);
     EXPECT_FLOAT_EQ(material(handle).base_color.r, 1.0f);
     app_.world().despawn(mesh);
-    app_.world().spawn(quill::gltf::GltfMaterialExtras{extras}, assets::MeshMaterial3d{handle});
+    app_.world().spawn(gltf::GltfMaterialExtras{extras}, assets::MeshMaterial3d{handle});
     run_scene(ecs::sys<setup_sky_material>);
     EXPECT_FLOAT_EQ(material(handle).base_color.r, 1.0f);
     EXPECT_TRUE(material(handle).unlit);

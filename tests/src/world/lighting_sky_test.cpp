@@ -4,6 +4,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/ecs/transform.hpp"
+#include "shell/engine.hpp"
 #include "support/case_name.hpp"
 #include "support/log_capture.hpp"
 #include "world/lighting.hpp"
@@ -11,9 +12,6 @@
 namespace lighting {
 namespace {
 
-namespace app = quill::app;
-namespace assets = quill::assets;
-namespace ecs = quill::ecs;
 
 struct BrightnessCase {
     const char* name;
@@ -59,7 +57,7 @@ TEST(SkyScroll, UMovesAtATwentiethOfItsSpeedAndVAtItsSpeed) {
     EXPECT_NEAR(wrapped.y, -0.9f, 1e-6f);
 }
 
-quill::gltf::GltfMaterialExtras extras(std::string text) { return {std::move(text)}; }
+gltf::GltfMaterialExtras extras(std::string text) { return {std::move(text)}; }
 
 class SkyMaterials : public testing::Test {
 protected:

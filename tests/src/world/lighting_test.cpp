@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ecs/transform.hpp"
+#include "shell/engine.hpp"
 #include "support/log_capture.hpp"
 #include "support/temp_folder.hpp"
 #include "world/lighting.hpp"
@@ -11,9 +12,6 @@
 namespace lighting {
 namespace {
 
-namespace ecs = quill::ecs;
-namespace render = quill::render;
-namespace assets = quill::assets;
 
 std::string probes_json(std::string_view resolution) {
     return "{\"resolution\": " + std::string(resolution) + ", \"min\": [0, 0, 0], \"max\": [10, 4, 10]}";
@@ -39,7 +37,7 @@ protected:
         world_.insert_resource(paths::DataDir{data_.path()});
         world_.insert_resource(scene::CurrentMap{"arena"});
         world_.insert_resource(assets::Assets<assets::Image>{});
-        world_.insert_resource(quill::window::ClearColor{0.45f, 0.65f, 0.9f});
+        world_.insert_resource(window::ClearColor{0.45f, 0.65f, 0.9f});
     }
     void write_probes(std::string_view resolution, std::size_t bytes) {
         data_.write("maps/arena/probes.json", probes_json(resolution));
@@ -219,7 +217,7 @@ TEST_F(LightingTest, FogGoesOnTheCameraWithItsColourAsClearColour) {
     EXPECT_EQ(fog->falloff.end, 300.0f);
     EXPECT_EQ(fog->directional_light_color.a, 0.0f);
     EXPECT_NEAR(fog->color.r, 0.2140411f, 1e-5f);
-    const auto& clear = world_.resource<quill::window::ClearColor>();
+    const auto& clear = world_.resource<window::ClearColor>();
     EXPECT_EQ(clear.r, 0.5f);
     EXPECT_EQ(clear.g, 0.25f);
     EXPECT_EQ(clear.b, 1.0f);
@@ -233,7 +231,7 @@ TEST_F(LightingTest, FogOffLeavesTheClearColourAndStillSetsExposure) {
     run(ecs::sys<setup_map_fog>);
     EXPECT_TRUE(world_.get<render::Exposure>(camera));
     EXPECT_FALSE(world_.get<render::DistanceFog>(camera));
-    EXPECT_EQ(world_.resource<quill::window::ClearColor>().r, 0.45f);
+    EXPECT_EQ(world_.resource<window::ClearColor>().r, 0.45f);
 }
 
 TEST_F(LightingTest, FogModesPickTheirFalloff) {

@@ -6,6 +6,7 @@
 
 #include "engine/render/photometry.hpp"
 #include "engine/render/render.hpp"
+#include "shell/engine.hpp"
 #include "world/lighting_units.hpp"
 
 namespace lighting {
@@ -52,9 +53,9 @@ TEST(DirectionalLux, IsIntensityTimesPi) {
 
 TEST(Exposure, UnitEv100GivesFactorOneExactly) {
     EXPECT_EQ(std::bit_cast<std::uint32_t>(UNIT_EV100), 0xBE86AC72u);
-    EXPECT_FLOAT_EQ(quill::render::exposure_factor(UNIT_EV100), 1.0f);
-    EXPECT_EQ(quill::render::Exposure{}.ev100, UNIT_EV100);
-    EXPECT_FLOAT_EQ(quill::render::exposure_factor(UNIT_EV100 + 1.0f), 0.5f);
+    EXPECT_FLOAT_EQ(render::exposure_factor(UNIT_EV100), 1.0f);
+    EXPECT_EQ(render::Exposure{}.ev100, UNIT_EV100);
+    EXPECT_FLOAT_EQ(render::exposure_factor(UNIT_EV100 + 1.0f), 0.5f);
 }
 
 TEST(ProbeVolumeScale, AddsOneProbeSpacingPerAxis) {

@@ -8,13 +8,13 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/ecs/hierarchy.hpp"
+#include "shell/engine.hpp"
 #include "world/map_collision.hpp"
 #include "support/log_capture.hpp"
 #include "support/temp_folder.hpp"
 
 namespace map_collision_test {
 
-using namespace quill;
 using map::ColliderDef;
 
 std::array<float, 16> columns(glm::mat4 m) {

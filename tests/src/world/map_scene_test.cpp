@@ -13,6 +13,7 @@
 #include "engine/gltf/gltf.hpp"
 #include "engine/window/window.hpp"
 #include "messages/particles.hpp"
+#include "shell/engine.hpp"
 #include "shell/paths.hpp"
 #include "shell/scene.hpp"
 #include "support/log_capture.hpp"
@@ -22,8 +23,8 @@
 namespace map {
 namespace {
 
-using quill::ecs::Entity;
-using quill::ecs::World;
+using ecs::Entity;
+using ecs::World;
 
 const std::filesystem::path DEMO = std::filesystem::path(QUILL_BINARY_DIR) / "demo-export";
 
@@ -34,11 +35,11 @@ struct GravityRestore {
 };
 
 struct GameScene {
-    quill::app::App app = quill::app::App::headless();
+    app::App app = app::App::headless();
 
     GameScene(const std::filesystem::path& data_dir, const std::string& map) {
-        app.add_plugin(quill::assets::AssetsPlugin{data_dir, 2});
-        app.add_plugin(quill::gltf::gltf_plugin);
+        app.add_plugin(assets::AssetsPlugin{data_dir, 2});
+        app.add_plugin(gltf::gltf_plugin);
         app.insert_resource(launch::LaunchOptions{});
         app.insert_resource(paths::DataDir{data_dir});
         app.insert_resource(scene::SceneHooks{{}, {}, add_map_systems});
@@ -51,30 +52,30 @@ struct GameScene {
     void settle() {
         for (int frame = 0; frame < 200; ++frame) {
             app.update(1.0 / 60.0);
-            world().resource<quill::assets::AssetServer>().wait_idle();
+            world().resource<assets::AssetServer>().wait_idle();
             if (frame > 3 && all_spawned()) break;
         }
         app.update(1.0 / 60.0);
     }
     bool all_spawned() {
-        auto roots = world().query<quill::ecs::With<quill::gltf::SceneRoot>, quill::ecs::Without<quill::gltf::SceneSpawned>>();
+        auto roots = world().query<ecs::With<gltf::SceneRoot>, ecs::Without<gltf::SceneSpawned>>();
         return roots.empty();
     }
 
     std::optional<Entity> named(std::string_view name) {
-        for (const auto [entity, found] : world().query<Entity, const quill::ecs::Name&>())
+        for (const auto [entity, found] : world().query<Entity, const ecs::Name&>())
             if (found.value == name) return entity;
         return std::nullopt;
     }
     std::vector<Entity> meshes_below(Entity root) {
         std::vector<Entity> out;
-        for (const Entity e : quill::ecs::descendants_bfs(world(), root))
-            if (world().has<quill::assets::Mesh3d>(e)) out.push_back(e);
+        for (const Entity e : ecs::descendants_bfs(world(), root))
+            if (world().has<assets::Mesh3d>(e)) out.push_back(e);
         return out;
     }
     bool hidden(Entity e) {
-        const auto* visibility = world().get<quill::ecs::Visibility>(e);
-        return visibility && *visibility == quill::ecs::Visibility::Hidden;
+        const auto* visibility = world().get<ecs::Visibility>(e);
+        return visibility && *visibility == ecs::Visibility::Hidden;
     }
 };
 
@@ -99,12 +100,12 @@ TEST(MapScene, TheArenaLoadsItsInfoAndSpawnsItsScene) {
     EXPECT_EQ(info.lights.size(), 4u);
     EXPECT_EQ(info.lightmap_scale, 1.5f);
     EXPECT_EQ(world.resource<MapMarkers>().markers, info.markers);
-    const auto& clear = world.resource<quill::window::ClearColor>();
+    const auto& clear = world.resource<window::ClearColor>();
     EXPECT_EQ(std::vector<float>({clear.r, clear.g, clear.b}), std::vector<float>({0.45f, 0.65f, 0.9f}));
 
     const auto root = game.named("map arena");
     ASSERT_TRUE(root);
-    const auto* spawned = world.get<quill::gltf::SceneSpawned>(*root);
+    const auto* spawned = world.get<gltf::SceneSpawned>(*root);
     ASSERT_TRUE(spawned);
     EXPECT_FALSE(spawned->failed);
     // Its particle textures load from its folder, and its emitters may start on their own.
@@ -157,7 +158,7 @@ TEST(MapScene, AMissingMapLeavesTheEmptyInfoAndAnEmptyScene) {
 
     const auto root = game.named("map nowhere");
     ASSERT_TRUE(root);
-    EXPECT_TRUE(quill::ecs::descendants_bfs(world, *root).empty());
+    EXPECT_TRUE(ecs::descendants_bfs(world, *root).empty());
 }
 
 TEST(MapScene, AMapNameOutsideTheDataDirectorySpawnsNothing) {

@@ -4,12 +4,12 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "shell/engine.hpp"
 #include "world/mirrored_skins.hpp"
 
 namespace mirrored_skins {
 namespace {
 
-using namespace quill;
 
 assets::Mesh triangles(assets::Indices indices) {
     assets::Mesh mesh;

@@ -4,6 +4,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/window/window.hpp"
+#include "shell/engine.hpp"
 #include "support/case_name.hpp"
 #include "support/log_capture.hpp"
 #include "support/temp_folder.hpp"
@@ -12,14 +13,10 @@
 namespace lighting {
 namespace {
 
-namespace app = quill::app;
-namespace assets = quill::assets;
-namespace ecs = quill::ecs;
-namespace render = quill::render;
 
 std::string strip_png(std::uint32_t width, std::uint32_t height) {
-    quill::window::RgbImage image{width, height, std::vector<std::uint8_t>(std::size_t{width} * height * 3, 90)};
-    return quill::window::encode_png(image);
+    window::RgbImage image{width, height, std::vector<std::uint8_t>(std::size_t{width} * height * 3, 90)};
+    return window::encode_png(image);
 }
 
 class SkyboxSetup : public testing::Test {

@@ -2,21 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/engine.hpp"
 #include "world/zombie_anim_hookup.hpp"
 
 namespace bots {
 namespace {
 
-using quill::anim::AnimationGraph;
-using quill::anim::AnimationGraphHandle;
-using quill::anim::AnimationPlayer;
-using quill::assets::Handle;
-using quill::ecs::Entity;
-using quill::ecs::World;
-using quill::gltf::SceneReady;
+using anim::AnimationGraph;
+using anim::AnimationGraphHandle;
+using anim::AnimationPlayer;
+using assets::Handle;
+using ecs::Entity;
+using ecs::World;
+using gltf::SceneReady;
 
 Handle<AnimationGraph> new_graph() {
-    return Handle<AnimationGraph>(std::make_shared<quill::assets::StrongRef>(quill::assets::next_asset_id(), nullptr));
+    return Handle<AnimationGraph>(std::make_shared<assets::StrongRef>(assets::next_asset_id(), nullptr));
 }
 
 // A zombie observed the way the wave spawner sets it up.
@@ -26,11 +27,11 @@ struct Zombie {
     Entity entity;
 
     explicit Zombie(World& w) : world(w), entity(w.spawn(BotAnims{graph, std::nullopt, {}, std::nullopt})) {
-        world.observe<SceneReady>(entity, quill::ecs::sys<attach_zombie_anim_graph>);
+        world.observe<SceneReady>(entity, ecs::sys<attach_zombie_anim_graph>);
     }
     Entity child_of(Entity parent, bool with_player = false) {
         const Entity child = world.spawn();
-        quill::ecs::set_parent(world, child, parent);
+        ecs::set_parent(world, child, parent);
         if (with_player) world.insert(child, AnimationPlayer{});
         return child;
     }
@@ -108,8 +109,8 @@ TEST(ZombieAnimHookup, WithoutBotAnimsOrWithoutAPlayerNothingChanges) {
     World world;
     const Entity plain = world.spawn();
     const Entity child = world.spawn(AnimationPlayer{});
-    quill::ecs::set_parent(world, child, plain);
-    world.observe<SceneReady>(plain, quill::ecs::sys<attach_zombie_anim_graph>);
+    ecs::set_parent(world, child, plain);
+    world.observe<SceneReady>(plain, ecs::sys<attach_zombie_anim_graph>);
     world.trigger(plain, SceneReady{plain});
     world.apply_commands();
     EXPECT_FALSE(world.has<AnimationGraphHandle>(child));

@@ -7,14 +7,15 @@
 #include "combat/explosives.hpp"
 #include "combat/weapons.hpp"
 #include "combat/weapons_shots.hpp"
+#include "shell/engine.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    (void)quill::json::read_text<weapons::WeaponInfo>(input);
-    (void)quill::json::read_text<weapons::RocketTable>(input);
-    (void)quill::json::read_text<weapons::HeadCoefs>(input);
-    (void)quill::json::read_text<explosives::Extras>(input);
-    const auto sheet = quill::json::read_text<weapons::WeaponSheet>(input);
+    (void)json::read_text<weapons::WeaponInfo>(input);
+    (void)json::read_text<weapons::RocketTable>(input);
+    (void)json::read_text<weapons::HeadCoefs>(input);
+    (void)json::read_text<explosives::Extras>(input);
+    const auto sheet = json::read_text<weapons::WeaponSheet>(input);
     if (!sheet) return 0;
     for (const auto& [id, def] : *sheet) {
         const weapons::Ammo ammo = weapons::full_ammo(def);

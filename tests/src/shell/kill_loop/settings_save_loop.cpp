@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/core/files.hpp"
+#include "shell/engine.hpp"
 #include "shell/settings.hpp"
 #include "shell/user_files.hpp"
 
@@ -13,12 +14,12 @@ namespace {
 int check() {
     user_files::remove_stale_temporaries();
     const auto path = user_files::path_of(settings::SETTINGS_FILE);
-    const auto text = quill::core::read_file(path, quill::core::USER_FILE_LIMIT);
+    const auto text = core::read_file(path, core::USER_FILE_LIMIT);
     if (!text) {
         std::printf("%s: %s\n", path.c_str(), text.error().c_str());
         return 1;
     }
-    const auto read = quill::json::read_text<settings::Settings>(*text);
+    const auto read = json::read_text<settings::Settings>(*text);
     if (!read) {
         std::printf("%s: %s\n", path.c_str(), read.error().c_str());
         return 1;

@@ -98,8 +98,8 @@ class Layers:
     def unit_of_path(self, rel):
         """The layer a repository path belongs to: engine, game or program folder, halftile, or None."""
         parts = rel.split("/")
-        if parts[:2] == ["src", "program"]:
-            return PROGRAM  # the program's assembly: the topmost layer
+        if parts[:2] == ["src", "program"] or parts[:3] == ["tests", "src", "program"]:
+            return PROGRAM  # the program's assembly, the topmost layer, and its own tests
         if parts[0] == "engine" and len(parts) > 2:
             return ("engine", parts[1])
         if parts[0] == "src" and len(parts) > 2:

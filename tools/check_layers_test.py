@@ -25,6 +25,7 @@ CLEAN_TREE = {
     "halftile/bc6h.hpp": "#pragma once\n",
     "halftile/main.cpp": '#include "halftile/bc6h.hpp"\n',
     "tests/world_test.cpp": '#include "world/world.hpp"\n#include "support/temp_folder.hpp"\n',
+    "tests/src/program/assembly_test.cpp": '#include "program/assembly.hpp"\n',
 }
 
 # (case, files added to or replaced in the clean tree, text the report must contain)

@@ -40,7 +40,7 @@ struct Bodies {
         app.add_plugin(anim::anim_plugin);
         app.add_plugin(gltf::gltf_plugin);
         auto& world = app.world();
-        world.insert_resource(launch::LaunchOptions{});
+        world.insert_resource(tdm_bots::TdmBotOptions{});
         world.insert_resource(tdm_bots::TdmConfig{{}, {}, {}, animator::load_anim_library(demo), tdm_bots::DEFAULT_TUNING});
         app.add_systems(app::Update, ecs::sys<tdm_bots::apply_bot_skins>);
         const auto& server = world.resource<assets::AssetServer>();

@@ -31,9 +31,9 @@ struct Horde {
     std::vector<ecs::Entity> zombies;
     std::vector<std::pair<ecs::Transform, bots::Bot>> start;
 
-    static launch::LaunchOptions hunting() {
-        launch::LaunchOptions options;
-        options.hunt = true;
+    static bots_test::ArenaOptions hunting() {
+        bots_test::ArenaOptions options;
+        options.bots.hunt = true;
         return options;
     }
     Horde() {

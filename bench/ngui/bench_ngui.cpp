@@ -13,6 +13,7 @@
 #include "engine/ui/ui.hpp"
 #include "engine/window/window.hpp"
 #include "ngui/layout_pass.hpp"
+#include "ngui/ngui_options.hpp"
 #include "support/goal_line.hpp"
 #include "support/medians.hpp"
 #include "support/work_ledger.hpp"

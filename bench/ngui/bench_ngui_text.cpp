@@ -22,6 +22,7 @@
 #include "engine/window/window.hpp"
 #include "ngui/image_systems.hpp"
 #include "ngui/layout_pass.hpp"
+#include "ngui/ngui_options.hpp"
 #include "support/fragments.hpp"
 #include "support/goal_line.hpp"
 #include "support/medians.hpp"

@@ -16,6 +16,7 @@
 #include <epoxy/gl.h>
 
 #include "combat/particles.hpp"
+#include "combat/particles_options.hpp"
 #include "engine/gltf/gltf.hpp"
 #include "engine/window/window.hpp"
 #include "player/camera.hpp"
@@ -73,7 +74,7 @@ std::string entity_work(std::size_t count) { return std::to_string(count) + " en
 void BM_ParticleFrame(benchmark::State& state) {
     app::App app = app::App::headless();
     app.add_plugin(assets::AssetsPlugin{std::filesystem::temp_directory_path(), 1});
-    app.insert_resource(launch::LaunchOptions{});
+    app.insert_resource(particles::ParticleOptions{});
     app.add_message<particles::Burst>();
     add_particle_chain(app);
     app.world().spawn(camera::PlayerCamera{}, camera::look_from(EYE, TARGET));
@@ -166,6 +167,7 @@ bool time_drawing() {
     // Each frame waits for the GPU, so frame times are the whole cost of the frame.
     window::add_frame_drawer(app, [](ecs::World&) { glFinish(); });
     ecs::World& world = app.world();
+    world.insert_resource(particles::ParticleOptions{});
     app.add_message<particles::Burst>();
     add_particle_chain(app);
     const ecs::Entity map_root = drawn::add_arena(app, data_dir).map_root;

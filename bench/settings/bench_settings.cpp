@@ -23,7 +23,9 @@
 #include "engine/ui/ui.hpp"
 #include "engine/window/window.hpp"
 #include "frontend/settings_ui.hpp"
+#include "frontend/settings_ui_options.hpp"
 #include "ngui/layout_pass.hpp"
+#include "ngui/ngui_options.hpp"
 #include "ngui/ngui_plugin.hpp"
 #include "ngui/node_methods.hpp"
 #include "shell/scene.hpp"
@@ -78,6 +80,7 @@ struct SettingsWorld {
         app.insert_resource(settings::Settings{});
         app.insert_resource(controls::Controls{});
         app.insert_resource(launch::LaunchOptions{});
+        app.insert_resource(settings_ui::SettingsUiOptions{});
         app.insert_resource(paths::DataDir{DEMO_EXPORT});
         app.add_plugin(quill::assets::AssetsPlugin{DEMO_EXPORT, 1});
         settings::insert_settings_save(app);

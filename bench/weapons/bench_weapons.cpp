@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "combat/weapons.hpp"
+#include "combat/weapons_options.hpp"
 #include "combat/weapons_shots.hpp"
 #include "match/collision_layers.hpp"
 #include "support/goal_line.hpp"
@@ -163,7 +164,7 @@ void BM_ArenaFrame(benchmark::State& state) {
     }();
     benchmark::DoNotOptimize(systems_added);
     ecs::World& world = app.world();
-    launch::LaunchOptions options = world.resource<launch::LaunchOptions>();
+    weapons::WeaponOptions options = world.resource<weapons::WeaponOptions>();
     options.autofire = false;  // only the markers differ between the sides
     world.insert_resource(options);
     const auto markers = static_cast<int>(state.range(0));

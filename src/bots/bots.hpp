@@ -38,6 +38,10 @@
 
 namespace bots {
 
+// The module's launch options: rows and resource in bots/bots_options.hpp, read once at start-up.
+struct BotOptions;
+extern const launch::ModuleOptions LAUNCH_OPTIONS;
+
 // ---- types (bots/bots.json, bots/<type>/info.json) ----------------------------------------------
 
 // One bots.json record; every key optional.
@@ -102,7 +106,7 @@ BotDefs read_bot_defs(const std::filesystem::path& data_dir, const std::optional
                       const assets::AssetServer& server);
 
 // Startup: inserts BotDefs.
-void load_bot_defs(ecs::Res<paths::DataDir> data_dir, ecs::Res<launch::LaunchOptions> options,
+void load_bot_defs(ecs::Res<paths::DataDir> data_dir, ecs::Res<BotOptions> options,
                    ecs::Res<assets::AssetServer> server, ecs::Commands commands);
 
 // ---- zombies ----------------------------------------------------------------------------------
@@ -142,7 +146,8 @@ void spawn_zombie(ecs::Commands& commands, const assets::AssetServer& server,
                   glm::vec3 ground);
 
 // Update, every frame: counts the waves and spawns their zombies (Arena only).
-void spawn_waves(ecs::Res<app::GameTime> time, ecs::Res<launch::LaunchOptions> options,
+void spawn_waves(ecs::Res<app::GameTime> time, ecs::Res<launch::LaunchOptions> shell_options,
+                 ecs::Res<BotOptions> options,
                  ecs::Option<ecs::Res<BotDefs>> defs, ecs::Option<ecs::Res<map::MapMarkers>> markers,
                  ecs::Option<ecs::Res<map::CollisionReady>> collision,
                  ecs::Option<ecs::Res<navmesh::NavMesh>> nav, ecs::Res<physics::PhysicsWorld> physics,
@@ -152,7 +157,8 @@ void spawn_waves(ecs::Res<app::GameTime> time, ecs::Res<launch::LaunchOptions> o
                  ecs::Commands commands, ecs::Local<float> spawn_gap);
 
 // FixedUpdate: states, attacks and the TRWK_TRACE lines; counts the spawn protection down.
-void bot_ai(ecs::Res<app::FixedTime> time, ecs::Res<launch::LaunchOptions> options,
+void bot_ai(ecs::Res<app::FixedTime> time, ecs::Res<launch::LaunchOptions> shell_options,
+            ecs::Res<BotOptions> options,
             ecs::Option<ecs::Res<BotDefs>> defs, ecs::Option<ecs::ResMut<player::PlayerState>> state,
             ecs::Res<physics::PhysicsWorld> physics, PlayerQuery players,
             ecs::Query<const ecs::Transform&, Bot&> zombies,
@@ -202,7 +208,7 @@ glm::vec3 aim_point(const AimCandidate& zombie, bool head_aim);
 glm::vec3 fold_autoaim_candidates(std::span<const AimCandidate> zombies, bool head_aim, glm::vec3 origin, glm::vec3 best);
 
 // Update, after the camera: with TRWK_AUTOAIM turns the player camera to the nearest living zombie.
-void auto_aim(ecs::Res<launch::LaunchOptions> options,
+void auto_aim(ecs::Res<BotOptions> options,
               ecs::Query<const Bot&, const ecs::GlobalTransform&, const ecs::Children*> zombies,
               ecs::Query<const ecs::GlobalTransform&, const BotPart&, const BotHead*> hit_colliders,
               ecs::Query<ecs::Transform&, ecs::With<camera::PlayerCamera>> cameras);
@@ -212,6 +218,9 @@ void auto_aim(ecs::Res<launch::LaunchOptions> options,
 void add_bot_systems(ecs::World& world);
 
 inline constexpr modules::Module module{
-    .name = "bots", .add_messages = scene::add_scene_messages<BotDamage, PlayerHit>, .game_scene = add_bot_systems};
+    .name = "bots",
+    .launch_options = &LAUNCH_OPTIONS,
+    .add_messages = scene::add_scene_messages<BotDamage, PlayerHit>,
+    .game_scene = add_bot_systems};
 
 }  // namespace bots

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "bots/bots.hpp"
+#include "bots/bots_options.hpp"
 #include "player/camera.hpp"
 #include "shell/engine.hpp"
 
@@ -51,7 +52,7 @@ glm::vec3 fold_autoaim_candidates(std::span<const AimCandidate> zombies, bool he
     return best;
 }
 
-void auto_aim(ecs::Res<launch::LaunchOptions> options, ecs::Query<const Bot&, const ecs::GlobalTransform&, const ecs::Children*> zombies,
+void auto_aim(ecs::Res<BotOptions> options, ecs::Query<const Bot&, const ecs::GlobalTransform&, const ecs::Children*> zombies,
               ecs::Query<const ecs::GlobalTransform&, const BotPart&, const BotHead*> hit_colliders,
               ecs::Query<ecs::Transform&, ecs::With<camera::PlayerCamera>> cameras) {
     if (!options->autoaim) return;

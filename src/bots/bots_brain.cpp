@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "bots/bots.hpp"
+#include "bots/bots_options.hpp"
 #include "bots/bots_rules.hpp"
 #include "engine/core/glm_format.hpp"
 #include "engine/core/log.hpp"
@@ -103,7 +104,8 @@ std::string_view state_name(BotState state) {
     return NAMES[static_cast<std::size_t>(state)];
 }
 
-void bot_ai(ecs::Res<app::FixedTime> time, ecs::Res<launch::LaunchOptions> options, ecs::Option<ecs::Res<BotDefs>> defs,
+void bot_ai(ecs::Res<app::FixedTime> time, ecs::Res<launch::LaunchOptions> shell_options, ecs::Res<BotOptions> options,
+            ecs::Option<ecs::Res<BotDefs>> defs,
             ecs::Option<ecs::ResMut<player::PlayerState>> state, ecs::Res<physics::PhysicsWorld> physics, PlayerQuery players,
             ecs::Query<const ecs::Transform&, Bot&> zombies, ecs::MessageWriter<projectiles::SpawnProjectile> projectiles,
             ecs::MessageWriter<PlayerHit> hits, ecs::Commands commands) {
@@ -111,7 +113,7 @@ void bot_ai(ecs::Res<app::FixedTime> time, ecs::Res<launch::LaunchOptions> optio
     const float t = static_cast<float>(time->elapsed);
     if (state && state.get().read().protection > 0.0f) state.get()->protection = std::max(state.get().read().protection - dt, 0.0f);
     if (!defs) return;
-    if (options->trace && time->timestep > std::fmod(time->elapsed, double{TRACE_PERIOD}))
+    if (shell_options->trace && time->timestep > std::fmod(time->elapsed, double{TRACE_PERIOD}))
         trace_zombies(state ? &state.get().read() : nullptr, *defs, zombies);
     const auto player = players.single();
     if (!player) return;

@@ -1,5 +1,6 @@
 // The zombies' part of every match, whatever the mode: the systems find nothing to do outside Arena.
 #include "bots/bots.hpp"
+#include "bots/bots_options.hpp"
 #include "combat/explosives.hpp"
 #include "match/frame_phases.hpp"
 #include "player/camera.hpp"

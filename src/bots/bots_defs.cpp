@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "bots/bots.hpp"
+#include "bots/bots_options.hpp"
 #include "engine/core/files.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/text.hpp"
@@ -144,9 +145,9 @@ BotDefs read_bot_defs(const std::filesystem::path& data_dir, const std::optional
     return defs;
 }
 
-void load_bot_defs(ecs::Res<paths::DataDir> data_dir, ecs::Res<launch::LaunchOptions> options, ecs::Res<assets::AssetServer> server,
+void load_bot_defs(ecs::Res<paths::DataDir> data_dir, ecs::Res<BotOptions> options, ecs::Res<assets::AssetServer> server,
                    ecs::Commands commands) {
-    scene::insert_scene_resource(commands, read_bot_defs(data_dir->path, options->bots, *server));
+    scene::insert_scene_resource(commands, read_bot_defs(data_dir->path, options->types, *server));
 }
 
 }  // namespace bots

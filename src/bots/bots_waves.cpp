@@ -3,6 +3,7 @@
 #include <string>
 
 #include "bots/bots.hpp"
+#include "bots/bots_options.hpp"
 #include "bots/bots_rules.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/numbers.hpp"
@@ -101,12 +102,13 @@ void spawn_zombie(ecs::Commands& commands, const assets::AssetServer& server, as
         spawn_hit_collider(commands, root, {-(*head)[0], (*head)[1], (*head)[2]}, physics::Sphere{(*head)[3]}, true);
 }
 
-void spawn_waves(ecs::Res<app::GameTime> time, ecs::Res<launch::LaunchOptions> options, ecs::Option<ecs::Res<BotDefs>> defs,
+void spawn_waves(ecs::Res<app::GameTime> time, ecs::Res<launch::LaunchOptions> shell_options, ecs::Res<BotOptions> options,
+                 ecs::Option<ecs::Res<BotDefs>> defs,
                  ecs::Option<ecs::Res<map::MapMarkers>> markers, ecs::Option<ecs::Res<map::CollisionReady>> collision,
                  ecs::Option<ecs::Res<navmesh::NavMesh>> nav, ecs::Res<physics::PhysicsWorld> physics,
                  ecs::Res<assets::AssetServer> server, ecs::ResMut<assets::Assets<anim::AnimationGraph>> graphs, ecs::ResMut<Wave> wave,
                  ecs::Query<const Bot&> zombies, PlayerQuery players, ecs::Commands commands, ecs::Local<float> spawn_gap) {
-    if (!defs || defs->types.empty() || options->nobots || player::is_team_fight(*options)) return;
+    if (!defs || defs->types.empty() || shell_options->nobots || player::is_team_fight(*shell_options)) return;
     if (!collision || collision->frames < COLLISION_FRAMES_BEFORE_WAVES) return;
     const float dt = static_cast<float>(time->delta);
     std::uint32_t living = 0;
@@ -122,7 +124,7 @@ void spawn_waves(ecs::Res<app::GameTime> time, ecs::Res<launch::LaunchOptions> o
     if (wave.read().to_spawn == 0 || *spawn_gap > 0.0f || living > MOST_ALIVE_BEFORE_A_SPAWN) return;
     *spawn_gap = SPAWN_GAP;
     wave->to_spawn -= 1;
-    if (options->trace) quill::log::info("spawning bot ({} alive)", living);
+    if (shell_options->trace) quill::log::info("spawning bot ({} alive)", living);
 
     const auto player = players.single();
     const std::optional<glm::vec3> player_position =

@@ -33,11 +33,16 @@
 #include "player/animator.hpp"
 #include "player/player.hpp"
 #include "shell/engine.hpp"
+#include "shell/module.hpp"
 #include "shell/sound.hpp"
 #include "world/map.hpp"
 #include "world/map_collision.hpp"
 
 namespace tdm_bots {
+
+// The module's launch options: rows and resource in bots/tdm_bots_options.hpp, read once at start-up.
+struct TdmBotOptions;
+extern const launch::ModuleOptions LAUNCH_OPTIONS;
 
 // ---- the tuning file bots/player_bot.json ------------------------------------------------------
 
@@ -365,6 +370,8 @@ std::vector<std::string> shown_label_entries(const ngui::NguiScreen& screen);
 // At every map start, in every mode: a fresh scoreboard, so that no score outlives its match; in
 // a Team Fight with bots (not with TRWK_NOBOTS) also the bots' systems.
 void build_tdm_bots(ecs::World& world);
+
+inline constexpr modules::Module module{.name = "tdm_bots", .launch_options = &LAUNCH_OPTIONS, .game_scene = build_tdm_bots};
 
 }  // namespace tdm_bots
 

@@ -13,6 +13,7 @@
 #include <glm/vec3.hpp>
 
 #include "bots/tdm_bots.hpp"
+#include "bots/tdm_bots_options.hpp"
 #include "engine/app/app.hpp"
 #include "engine/assets/assets.hpp"
 #include "engine/ecs/ecs.hpp"
@@ -24,7 +25,6 @@
 #include "engine/ui/ui.hpp"
 #include "engine/window/window.hpp"
 #include "shell/engine.hpp"
-#include "shell/launch_options.hpp"
 
 namespace tdm_bots {
 
@@ -53,7 +53,7 @@ glm::vec4 mask_colour(std::string_view mesh_name);
 // by "/", their transforms as rest poses), gives every mesh of the body and the weapon its own
 // material (bot_material), hides the body's "rp_arms_mesh", takes the weapon model into its hand
 // (its child, identity transform) and marks it Hooked. Waits silently for scenes that never come.
-void apply_bot_skins(ecs::Res<launch::LaunchOptions> options,
+void apply_bot_skins(ecs::Res<TdmBotOptions> options,
                      ecs::ResMut<assets::Assets<assets::Material>> materials,
                      ecs::Query<ecs::Entity, const PlayerBot&, animator::Animator&, ecs::Without<Hooked>> bots,
                      ecs::Query<const ecs::Children&> children, ecs::Query<const ecs::Name&> names,
@@ -63,7 +63,7 @@ void apply_bot_skins(ecs::Res<launch::LaunchOptions> options,
 // Update, with TRWK_TRACE_VIS, about every 3 s of game time: the first bot's bones ("bone {}: {:.3}
 // (from feet)") and meshes ("vis {} alive={} {}: pos {:.2} scale {:.3} inherited={} drawn={} aabb={}";
 // drawn: visible with its mesh loaded; the mesh's own box).
-void trace_bot_visibility(ecs::Res<app::GameTime> time, ecs::Res<launch::LaunchOptions> options,
+void trace_bot_visibility(ecs::Res<app::GameTime> time, ecs::Res<TdmBotOptions> options,
                           ecs::Res<assets::Assets<assets::Mesh>> mesh_store,
                           ecs::Query<ecs::Entity, const ecs::GlobalTransform&, const BotVitals&> bots,
                           ecs::Query<const ecs::Children&> children, ecs::Query<const ecs::Name&> names,
@@ -134,7 +134,7 @@ float bend_angle(std::string_view bone, float pitch);
 // upper spine. Traces: TRWK_TRACE_POSE every 2 s ("pose {}: rest {:.2} now {:.2} rot {:.2}" per
 // bone more than 0.3 m from rest or not finite), TRWK_TRACE_ANIM every 1 s ("bot anim {}: {}
 // speed={:.1} dir={:.2} rotX={:.2} grounded={}").
-void animate_bot_bodies(ecs::Res<app::GameTime> time, ecs::Res<launch::LaunchOptions> options,
+void animate_bot_bodies(ecs::Res<app::GameTime> time, ecs::Res<TdmBotOptions> options,
                         ecs::Option<ecs::Res<TdmConfig>> config,
                         ecs::Query<const PlayerBot&, BotVitals&, BodyAnim&, animator::Animator&> bodies,
                         ecs::Query<ecs::Transform&> transforms);

@@ -225,7 +225,7 @@ void drive_body_parameters(BodyAnim& body, animator::Animator& animator, const P
     body.last_flinch = vitals.flinch_timer;
 }
 
-void animate_bot_bodies(ecs::Res<app::GameTime> time, ecs::Res<launch::LaunchOptions> options, ecs::Option<ecs::Res<TdmConfig>> config,
+void animate_bot_bodies(ecs::Res<app::GameTime> time, ecs::Res<TdmBotOptions> options, ecs::Option<ecs::Res<TdmConfig>> config,
                         ecs::Query<const PlayerBot&, BotVitals&, BodyAnim&, animator::Animator&> bodies,
                         ecs::Query<ecs::Transform&> transforms) {
     const float dt = static_cast<float>(time->delta);

@@ -189,7 +189,8 @@ std::optional<glm::vec3> ground_below(const physics::PhysicsWorld& physics, glm:
 }
 
 void tdm_bot_locomotion(ecs::Res<app::FixedTime> time, ecs::Option<ecs::Res<TdmConfig>> config, ecs::Option<ecs::Res<navmesh::NavMesh>> nav,
-                        ecs::Option<ecs::Res<map::CollisionReady>> collision, ecs::Res<launch::LaunchOptions> options,
+                        ecs::Option<ecs::Res<map::CollisionReady>> collision, ecs::Res<launch::LaunchOptions> shell_options,
+                        ecs::Res<TdmBotOptions> options,
                         ecs::Res<physics::PhysicsWorld> physics,
                         ecs::Query<ecs::Entity, ecs::Transform&, PlayerBot&, BotVitals&, const ecs::Children&> bots,
                         ecs::Query<const physics::Collider&, const ecs::Transform&> colliders, ecs::Query<const map::Surface&> surfaces) {
@@ -208,7 +209,7 @@ void tdm_bot_locomotion(ecs::Res<app::FixedTime> time, ecs::Option<ecs::Res<TdmC
         if (!body) continue;
         if (options->bot_freeze) {
             // Frozen bots are left as they are; the trace still shows where they stand.
-            if (options->trace && std::fmod(elapsed, 3.0) < dt) trace_bot(bot_mut.read(), vitals_mut.read(), transform.read().translation);
+            if (shell_options->trace && std::fmod(elapsed, 3.0) < dt) trace_bot(bot_mut.read(), vitals_mut.read(), transform.read().translation);
             continue;
         }
         PlayerBot& bot = *bot_mut;
@@ -251,7 +252,7 @@ void tdm_bot_locomotion(ecs::Res<app::FixedTime> time, ecs::Option<ecs::Res<TdmC
         if (bot.grounded && bot.velocity.y < 0.0f) bot.velocity.y = 0.0f;
         transform->translation = to;
         transform->rotation = glm::angleAxis(bot.yaw, glm::vec3(0.0f, 1.0f, 0.0f));
-        if (options->trace && std::fmod(elapsed, 3.0) < dt) trace_bot(bot, vitals, to);
+        if (shell_options->trace && std::fmod(elapsed, 3.0) < dt) trace_bot(bot, vitals, to);
         if (to.y < OUT_OF_WORLD) {
             // A fall is nobody's kill; the body lies where it fell, untilted.
             vitals.health = 0.0f;

@@ -153,7 +153,7 @@ void shuffle_skins(std::vector<std::string>& names, std::uint64_t seed) {
     }
 }
 
-void spawn_tdm_bots(ecs::Res<paths::DataDir> data_dir, ecs::Res<assets::AssetServer> server, ecs::Res<launch::LaunchOptions> options,
+void spawn_tdm_bots(ecs::Res<paths::DataDir> data_dir, ecs::Res<assets::AssetServer> server, ecs::Res<TdmBotOptions> options,
                     ecs::Res<map::MapMarkers> markers, ecs::Res<navmesh::NavMesh> nav, ecs::ResMut<TdmScores> scores,
                     ecs::Query<ecs::Transform&, player::Player&> players, ecs::Commands commands) {
     const std::filesystem::path& dir = data_dir->path;

@@ -89,7 +89,7 @@ std::optional<assets::Material> bot_material(assets::Material material, std::str
     return material;
 }
 
-void apply_bot_skins(ecs::Res<launch::LaunchOptions> options, ecs::ResMut<assets::Assets<assets::Material>> materials,
+void apply_bot_skins(ecs::Res<TdmBotOptions> options, ecs::ResMut<assets::Assets<assets::Material>> materials,
                      ecs::Query<ecs::Entity, const PlayerBot&, animator::Animator&, ecs::Without<Hooked>> bots,
                      ecs::Query<const ecs::Children&> children, ecs::Query<const ecs::Name&> names,
                      ecs::Query<const ecs::Transform&> transforms, ecs::Query<assets::MeshMaterial3d&> meshes,
@@ -129,7 +129,7 @@ void apply_bot_skins(ecs::Res<launch::LaunchOptions> options, ecs::ResMut<assets
     }
 }
 
-void trace_bot_visibility(ecs::Res<app::GameTime> time, ecs::Res<launch::LaunchOptions> options,
+void trace_bot_visibility(ecs::Res<app::GameTime> time, ecs::Res<TdmBotOptions> options,
                           ecs::Res<assets::Assets<assets::Mesh>> mesh_store,
                           ecs::Query<ecs::Entity, const ecs::GlobalTransform&, const BotVitals&> bots,
                           ecs::Query<const ecs::Children&> children, ecs::Query<const ecs::Name&> names,

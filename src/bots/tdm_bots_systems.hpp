@@ -12,6 +12,7 @@
 #include <glm/vec3.hpp>
 
 #include "bots/tdm_bots.hpp"
+#include "bots/tdm_bots_options.hpp"
 #include "engine/app/app.hpp"
 #include "engine/assets/assets.hpp"
 #include "engine/ecs/ecs.hpp"
@@ -59,7 +60,7 @@ void shuffle_skins(std::vector<std::string>& names, std::uint64_t seed);
 // start, the scoreboard rows and the nine bots with their weapons, bodies and name tags; then
 // TdmConfig.
 void spawn_tdm_bots(ecs::Res<paths::DataDir> data_dir, ecs::Res<assets::AssetServer> server,
-                    ecs::Res<launch::LaunchOptions> options, ecs::Res<map::MapMarkers> markers,
+                    ecs::Res<TdmBotOptions> options, ecs::Res<map::MapMarkers> markers,
                     ecs::Res<navmesh::NavMesh> nav, ecs::ResMut<TdmScores> scores,
                     ecs::Query<ecs::Transform&, player::Player&> players, ecs::Commands commands);
 
@@ -147,7 +148,8 @@ bool obstacle_stage(PlayerBot& bot, BotVitals& vitals, glm::vec3& direction, con
 void tdm_bot_locomotion(
     ecs::Res<app::FixedTime> time, ecs::Option<ecs::Res<TdmConfig>> config,
     ecs::Option<ecs::Res<navmesh::NavMesh>> nav, ecs::Option<ecs::Res<map::CollisionReady>> collision,
-    ecs::Res<launch::LaunchOptions> options, ecs::Res<physics::PhysicsWorld> physics,
+    ecs::Res<launch::LaunchOptions> shell_options, ecs::Res<TdmBotOptions> options,
+    ecs::Res<physics::PhysicsWorld> physics,
     ecs::Query<ecs::Entity, ecs::Transform&, PlayerBot&, BotVitals&, const ecs::Children&> bots,
     ecs::Query<const physics::Collider&, const ecs::Transform&> colliders,
     ecs::Query<const map::Surface&> surfaces);

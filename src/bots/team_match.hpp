@@ -40,6 +40,10 @@ class FontLibrary;
 
 namespace team_match {
 
+// The module's launch options: rows and resource in bots/team_match_options.hpp, read once at start-up.
+struct TeamMatchOptions;
+extern const launch::ModuleOptions LAUNCH_OPTIONS;
+
 // TRWK_MODE is "teamfight", ignoring ASCII case.
 using player::is_team_fight;
 
@@ -165,7 +169,7 @@ void update_match_clock(ecs::ResMut<TeamMatchState> state,
 void update_team_scores_hud(ecs::Option<ecs::Res<TeamPartScreen>> hud, ecs::Query<ngui::NguiScreen&> screens,
                             ecs::Res<TeamMatchState> state,
                             ecs::Option<ecs::Res<ingame_ui::HudHidden>> hud_hidden,
-                            ecs::Res<launch::LaunchOptions> options, ecs::Local<std::string> last_key,
+                            ecs::Res<TeamMatchOptions> options, ecs::Local<std::string> last_key,
                             ecs::Commands commands);
 
 // The number of the last seconds, centred in the window's width.
@@ -186,7 +190,7 @@ using RootNodes = ecs::Query<ecs::Entity, const ecs::Visibility*, ecs::With<ui::
 
 void toggle_scoreboard(ecs::Res<TeamMatchState> state, ecs::Option<ecs::Res<TableScreen>> table,
                        ecs::Query<ngui::NguiScreen&> screens, ecs::Res<window::KeyboardInput> keys,
-                       ecs::Res<launch::LaunchOptions> options,
+                       ecs::Res<TeamMatchOptions> options,
                        ecs::Option<ecs::Res<player::PlayerState>> player,
                        ecs::Option<ecs::ResMut<ingame_ui::HudHidden>> hud_hidden, RootNodes roots,
                        ecs::Query<ecs::Entity, ecs::With<Dim>> dims,
@@ -216,6 +220,6 @@ void end_window_clicks(ecs::MessageReader<ngui::NguiClick> clicks, ecs::Res<Team
 // A Team Fight's state, screens and systems; the bots' scoreboard is reset in every mode.
 void build_team_match(ecs::World& world);
 
-inline constexpr modules::Module module{.name = "team_match", .game_scene = build_team_match};
+inline constexpr modules::Module module{.name = "team_match", .launch_options = &LAUNCH_OPTIONS, .game_scene = build_team_match};
 
 }  // namespace team_match

@@ -1,7 +1,9 @@
 // The Team Fight's part of a map start.
 #include "bots/team_match.hpp"
+#include "bots/team_match_options.hpp"
 #include "match/frame_phases.hpp"
 #include "shell/engine.hpp"
+#include "shell/launch_options.hpp"
 #include "shell/scene.hpp"
 #include "shell/scene_state.hpp"
 
@@ -9,10 +11,9 @@ namespace team_match {
 
 
 void build_team_match(ecs::World& world) {
-    const auto& options = world.resource<launch::LaunchOptions>();
-    if (is_team_fight(options)) {
+    if (is_team_fight(world.resource<launch::LaunchOptions>())) {
         TeamMatchState state;
-        state.time_left = match_length(options.match_time);
+        state.time_left = match_length(world.resource<TeamMatchOptions>().match_time);
         world.insert_resource(std::move(state));
         scene::reset_scene_resource<ingame_ui::HudHidden>(world);
         scene::add_scene_systems(world, scene::Startup, ecs::sys<spawn_team_hud>);
@@ -22,7 +23,6 @@ void build_team_match(ecs::World& world) {
                                                             ecs::sys<toggle_scoreboard>, ecs::sys<finish_team_match>,
                                                             ecs::sys<end_window_clicks>)));
     }
-    tdm_bots::build_tdm_bots(world);
 }
 
 }  // namespace team_match

@@ -8,6 +8,7 @@
 
 #include "bots/team_match.hpp"
 #include "bots/team_match_nodes.hpp"
+#include "bots/team_match_options.hpp"
 #include "ngui/node_methods.hpp"
 #include "engine/ui/text.hpp"
 #include "shell/engine.hpp"
@@ -110,7 +111,7 @@ void match_countdown(ecs::Res<TeamMatchState> state, ecs::Query<ui::Text&, ui::N
 
 void toggle_scoreboard(ecs::Res<TeamMatchState> state, ecs::Option<ecs::Res<TableScreen>> table,
                        ecs::Query<ngui::NguiScreen&> screens, ecs::Res<window::KeyboardInput> keys,
-                       ecs::Res<launch::LaunchOptions> options, ecs::Option<ecs::Res<player::PlayerState>> player,
+                       ecs::Res<TeamMatchOptions> options, ecs::Option<ecs::Res<player::PlayerState>> player,
                        ecs::Option<ecs::ResMut<ingame_ui::HudHidden>> hud_hidden, RootNodes roots,
                        ecs::Query<ecs::Entity, ecs::With<Dim>> dims, ecs::Local<ScoreboardState> board,
                        ecs::Commands commands) {

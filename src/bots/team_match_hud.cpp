@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include "bots/team_match.hpp"
+#include "bots/team_match_options.hpp"
 #include "ngui/node_methods.hpp"
 #include "shell/engine.hpp"
 #include "shell/scene_state.hpp"
@@ -46,7 +47,7 @@ void show_team_scores(ngui::NguiScreen& screen, TeamScores scores, std::string_v
 
 void update_team_scores_hud(ecs::Option<ecs::Res<TeamPartScreen>> hud, ecs::Query<ngui::NguiScreen&> screens,
                             ecs::Res<TeamMatchState> state, ecs::Option<ecs::Res<ingame_ui::HudHidden>> hud_hidden,
-                            ecs::Res<launch::LaunchOptions> options, ecs::Local<std::string> last_key,
+                            ecs::Res<TeamMatchOptions> options, ecs::Local<std::string> last_key,
                             ecs::Commands commands) {
     if (!hud || !hud->entity) return;
     const ecs::Entity entity = *hud->entity;

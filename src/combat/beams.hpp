@@ -18,12 +18,15 @@
 #include "engine/ecs/transform.hpp"
 #include "match/match_state.hpp"
 #include "shell/engine.hpp"
-#include "shell/launch_options.hpp"
 #include "shell/module.hpp"
 #include "shell/paths.hpp"
 #include "shell/scene_state.hpp"
 
 namespace beams {
+
+// The module's launch options: rows and resource in combat/beams_options.hpp, read once at start-up.
+struct BeamOptions;
+extern const launch::ModuleOptions LAUNCH_OPTIONS;
 
 // A beam that follows the camera: its start is the camera's transform applied to `offset` (camera space), its end
 // the camera position plus forward times `length`.
@@ -108,7 +111,7 @@ struct StripCache {
 };
 
 void spawn_beams(ecs::MessageReader<SpawnBeam> requests, ecs::Option<ecs::Res<Rays>> rays,
-                 ecs::Res<launch::LaunchOptions> options, ecs::Res<assets::AssetServer> server,
+                 ecs::Res<BeamOptions> options, ecs::Res<assets::AssetServer> server,
                  ecs::ResMut<assets::Assets<assets::Mesh>> meshes,
                  ecs::ResMut<assets::Assets<assets::Material>> materials,
                  ecs::Local<StripCache> strips, ecs::Commands commands);
@@ -122,6 +125,9 @@ void fade_beams(ecs::Res<app::GameTime> time,
 void add_beam_systems(ecs::World& world);
 
 inline constexpr modules::Module module{
-    .name = "beams", .add_messages = scene::add_scene_messages<SpawnBeam>, .game_scene = add_beam_systems};
+    .name = "beams",
+    .launch_options = &LAUNCH_OPTIONS,
+    .add_messages = scene::add_scene_messages<SpawnBeam>,
+    .game_scene = add_beam_systems};
 
 }  // namespace beams

@@ -1,5 +1,6 @@
 // The beams' part of every match.
 #include "combat/beams.hpp"
+#include "combat/beams_options.hpp"
 #include "match/frame_phases.hpp"
 #include "shell/engine.hpp"
 #include "shell/scene.hpp"

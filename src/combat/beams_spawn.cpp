@@ -2,6 +2,7 @@
 #include <fmt/format.h>
 
 #include "combat/beams.hpp"
+#include "combat/beams_options.hpp"
 #include "engine/assets/mesh_shapes.hpp"
 #include "engine/core/glm_format.hpp"
 #include "engine/core/log.hpp"
@@ -41,7 +42,7 @@ float beam_life(std::optional<float> launch_life, std::optional<float> message_l
 }
 
 void spawn_beams(ecs::MessageReader<SpawnBeam> requests, ecs::Option<ecs::Res<Rays>> rays,
-                 ecs::Res<launch::LaunchOptions> options, ecs::Res<assets::AssetServer> server,
+                 ecs::Res<BeamOptions> options, ecs::Res<assets::AssetServer> server,
                  ecs::ResMut<assets::Assets<assets::Mesh>> meshes, ecs::ResMut<assets::Assets<assets::Material>> materials,
                  ecs::Local<StripCache> strips, ecs::Commands commands) {
     for (const SpawnBeam& request : requests.read()) {
@@ -52,7 +53,7 @@ void spawn_beams(ecs::MessageReader<SpawnBeam> requests, ecs::Option<ecs::Res<Ra
         quill::log::debug("beam {} {} -> {}", request.ray, request.from, request.to);
         const StripCache::Entry& strip = strip_for(*strips, request.ray, ray, *server, *meshes);
         auto material = materials->add(beam_material(request.ray, strip.texture));
-        Beam beam{material, 0.0f, beam_life(options->beam_life, request.life, ray.life), request.from, request.to,
+        Beam beam{material, 0.0f, beam_life(options->life, request.life, ray.life), request.from, request.to,
                   request.follow};
         commands.spawn(ecs::Name{"beam " + request.ray}, std::move(beam), assets::Mesh3d{strip.mesh},
                        assets::MeshMaterial3d{std::move(material)}, ecs::Transform{.translation = request.from},

@@ -91,7 +91,7 @@ void spawn_crosshair_root(ecs::Commands commands);
 using CrosshairCenters = ecs::Query<ecs::Entity, const ecs::Children*, ecs::With<CrosshairCenter>>;
 
 void update_crosshair(ecs::Res<ActiveLoadout> loadout, ecs::Res<paths::DataDir> data_dir,
-                      ecs::Res<assets::AssetServer> server, ecs::Res<launch::LaunchOptions> options,
+                      ecs::Res<assets::AssetServer> server, ecs::Res<particles::ParticleOptions> options,
                       ecs::Option<ecs::Res<window::WindowSize>> window, CrosshairCenters centres,
                       ecs::Query<const CrosshairSprite&, ui::Node&> parts, ecs::Local<CrosshairState> state,
                       ecs::Commands commands);

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "combat/crosshair.hpp"
+#include "combat/particles_options.hpp"
 #include "engine/core/log.hpp"
 #include "shell/engine.hpp"
 
@@ -57,7 +58,7 @@ void rebuild_parts(ecs::Commands& commands, ecs::Entity centre, const ecs::Child
 }  // namespace
 
 void update_crosshair(ecs::Res<ActiveLoadout> loadout, ecs::Res<paths::DataDir> data_dir, ecs::Res<assets::AssetServer> server,
-                      ecs::Res<launch::LaunchOptions> options, ecs::Option<ecs::Res<window::WindowSize>> window,
+                      ecs::Res<particles::ParticleOptions> options, ecs::Option<ecs::Res<window::WindowSize>> window,
                       CrosshairCenters centres, ecs::Query<const CrosshairSprite&, ui::Node&> parts, ecs::Local<CrosshairState> state,
                       ecs::Commands commands) {
     const WeaponSlot* slot = loadout->current_slot();

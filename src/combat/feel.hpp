@@ -21,11 +21,14 @@
 #include "messages/feel.hpp"
 #include "messages/projectiles.hpp"
 #include "shell/engine.hpp"
-#include "shell/launch_options.hpp"
 #include "shell/module.hpp"
 #include "shell/scene_state.hpp"
 
 namespace feel {
+
+// The module's launch options: rows and resource in combat/feel_options.hpp, read once at start-up.
+struct FeelOptions;
+extern const launch::ModuleOptions LAUNCH_OPTIONS;
 
 // The camera's kick and shake (a resource, zeroed at every match start so nothing carries over).
 struct Kick {
@@ -62,7 +65,7 @@ ShakeStep shake_step(const Kick& kick, float dt);
 // The camera rotation turned by the deltas in yaw-pitch-roll (YXZ) angles, the pitch clamped.
 glm::quat turned(const glm::quat& rotation, float yaw_delta, float pitch_delta);
 
-void apply_shot_kick(ecs::MessageReader<ShotKick> kicks, ecs::Res<launch::LaunchOptions> options,
+void apply_shot_kick(ecs::MessageReader<ShotKick> kicks, ecs::Res<FeelOptions> options,
                      ecs::ResMut<Kick> kick);
 
 using CameraPositions = ecs::Query<const ecs::GlobalTransform&, ecs::With<camera::PlayerCamera>>;
@@ -127,7 +130,7 @@ MarkTiming next_mark(MarkTiming shown, std::optional<HitKind> arrived, float dt)
 void spawn_hit_marker(ecs::Res<assets::AssetServer> server, ecs::Commands commands);
 
 void hit_marks(ecs::MessageReader<HitMark> marks, ecs::Res<app::GameTime> time,
-               ecs::Res<launch::LaunchOptions> options, ecs::Option<ecs::ResMut<HitMarkerState>> state,
+               ecs::Res<FeelOptions> options, ecs::Option<ecs::ResMut<HitMarkerState>> state,
                ecs::Query<ui::ImageNode&, ecs::With<MarkCorner>> corners);
 
 // ---- sparks ----
@@ -156,7 +159,7 @@ bool fly_spark(Spark& spark, ecs::Transform& transform, float dt);
 using Sparks = ecs::Query<ecs::Entity, Spark&, ecs::Transform&>;
 
 void spawn_sparks(ecs::MessageReader<ShotImpact> impacts, ecs::Res<app::GameTime> time,
-                  ecs::Res<launch::LaunchOptions> options, ecs::ResMut<assets::Assets<assets::Mesh>> meshes,
+                  ecs::Res<FeelOptions> options, ecs::ResMut<assets::Assets<assets::Mesh>> meshes,
                   ecs::ResMut<assets::Assets<assets::Material>> materials, Sparks sparks,
                   ecs::Local<SparkAssets> assets, ecs::Commands commands);
 
@@ -194,7 +197,7 @@ void hit_flash(ecs::MessageReader<bots::BotDamage> damage, ecs::Res<app::GameTim
 // The match's part: the Kick reset, the marker at the start, the five effect systems every frame.
 void add_feel_systems(ecs::World& world);
 
-inline constexpr modules::Module module{.name = "feel",
+inline constexpr modules::Module module{.name = "feel", .launch_options = &LAUNCH_OPTIONS,
                                         .add_messages = scene::add_scene_messages<ShotKick, HitMark, ShotImpact>,
                                         .game_scene = add_feel_systems};
 

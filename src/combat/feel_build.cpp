@@ -1,5 +1,6 @@
 // The feel's part of every match.
 #include "combat/feel.hpp"
+#include "combat/feel_options.hpp"
 #include "match/frame_phases.hpp"
 #include "player/camera.hpp"
 #include "shell/engine.hpp"

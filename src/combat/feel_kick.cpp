@@ -7,6 +7,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "combat/feel.hpp"
+#include "combat/feel_options.hpp"
 #include "engine/core/log.hpp"
 #include "shell/engine.hpp"
 
@@ -43,10 +44,10 @@ glm::quat turned(const glm::quat& rotation, float yaw_delta, float pitch_delta) 
            glm::angleAxis(roll, glm::vec3(0.0f, 0.0f, 1.0f));
 }
 
-void apply_shot_kick(ecs::MessageReader<ShotKick> kicks, ecs::Res<launch::LaunchOptions> options, ecs::ResMut<Kick> kick) {
+void apply_shot_kick(ecs::MessageReader<ShotKick> kicks, ecs::Res<FeelOptions> options, ecs::ResMut<Kick> kick) {
     for (const ShotKick& shot : kicks.read()) {
         kick->kick = kicked(kick->kick, shot.degrees);
-        if (options->trace_feel) quill::log::info("feel: kick {:.2f} deg", shot.degrees);
+        if (options->trace) quill::log::info("feel: kick {:.2f} deg", shot.degrees);
     }
 }
 

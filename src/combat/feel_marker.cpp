@@ -4,6 +4,7 @@
 #include <array>
 
 #include "combat/feel.hpp"
+#include "combat/feel_options.hpp"
 #include "engine/core/log.hpp"
 #include "shell/engine.hpp"
 #include "shell/scene_state.hpp"
@@ -59,14 +60,14 @@ void spawn_hit_marker(ecs::Res<assets::AssetServer> server, ecs::Commands comman
     scene::insert_scene_resource(commands, std::move(state));
 }
 
-void hit_marks(ecs::MessageReader<HitMark> marks, ecs::Res<app::GameTime> time, ecs::Res<launch::LaunchOptions> options,
+void hit_marks(ecs::MessageReader<HitMark> marks, ecs::Res<app::GameTime> time, ecs::Res<FeelOptions> options,
                ecs::Option<ecs::ResMut<HitMarkerState>> state,
                ecs::Query<ui::ImageNode&, ecs::With<MarkCorner>> corners) {
     std::optional<HitKind> strongest;
     for (const HitMark& mark : marks.read()) strongest = std::max(strongest.value_or(mark.kind), mark.kind);
     if (!state) return;
     if (!strongest && state->timer <= 0.0f) return;
-    if (strongest && options->trace_feel) quill::log::info("feel: hit mark {}", kind_name(*strongest));
+    if (strongest && options->trace) quill::log::info("feel: hit mark {}", kind_name(*strongest));
     const MarkTiming next = next_mark({state->kind, state->timer}, strongest, static_cast<float>(time->delta));
     state->kind = next.kind;
     state->timer = next.timer;

@@ -2,6 +2,7 @@
 #include <glm/geometric.hpp>
 
 #include "combat/feel.hpp"
+#include "combat/feel_options.hpp"
 #include "engine/assets/mesh_shapes.hpp"
 #include "engine/core/glm_format.hpp"
 #include "engine/core/log.hpp"
@@ -47,7 +48,7 @@ bool fly_spark(Spark& spark, ecs::Transform& transform, float dt) {
     return true;
 }
 
-void spawn_sparks(ecs::MessageReader<ShotImpact> impacts, ecs::Res<app::GameTime> time, ecs::Res<launch::LaunchOptions> options,
+void spawn_sparks(ecs::MessageReader<ShotImpact> impacts, ecs::Res<app::GameTime> time, ecs::Res<FeelOptions> options,
                   ecs::ResMut<assets::Assets<assets::Mesh>> meshes, ecs::ResMut<assets::Assets<assets::Material>> materials,
                   Sparks sparks, ecs::Local<SparkAssets> shared, ecs::Commands commands) {
     if (!shared->mesh) shared->mesh = meshes->add(assets::cube_mesh(SPARK_HALF_SIZE));
@@ -57,7 +58,7 @@ void spawn_sparks(ecs::MessageReader<ShotImpact> impacts, ecs::Res<app::GameTime
     for (auto [entity, spark, transform] : sparks)
         if (!fly_spark(*spark, *transform, dt)) commands.despawn(entity);
     for (const ShotImpact& impact : impacts.read()) {
-        if (options->trace_feel) quill::log::info("feel: sparks at {:.1}", impact.point);
+        if (options->trace) quill::log::info("feel: sparks at {:.1}", impact.point);
         for (std::uint32_t i = 0; i < SPARKS_PER_IMPACT; ++i)
             commands.spawn(ecs::Name{"spark"}, next_spark(shared->seed, impact.normal), assets::Mesh3d{*shared->mesh},
                            assets::MeshMaterial3d{*shared->material},

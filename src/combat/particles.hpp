@@ -24,11 +24,14 @@
 #include "match/match_state.hpp"
 #include "messages/particles.hpp"
 #include "shell/engine.hpp"
-#include "shell/launch_options.hpp"
 #include "shell/module.hpp"
 #include "shell/scene_state.hpp"
 
 namespace particles {
+
+// The module's launch options: rows and resource in combat/particles_options.hpp, read once at start-up.
+struct ParticleOptions;
+extern const launch::ModuleOptions LAUNCH_OPTIONS;
 
 // ---- the data in node extras ----
 
@@ -247,7 +250,7 @@ struct ParticleQuad {
     std::optional<assets::Handle<assets::Mesh>> mesh;
 };
 
-void emit_particles(ecs::Res<app::GameTime> time, ecs::Res<launch::LaunchOptions> options,
+void emit_particles(ecs::Res<app::GameTime> time, ecs::Res<ParticleOptions> options,
                     ecs::Query<ecs::Entity, ParticleEmitter&, const ecs::GlobalTransform&> emitters,
                     ecs::Query<const ecs::Parent&> parents,
                     ecs::Query<const render::RenderLayers&> layers, ecs::Query<const Particle&> existing,
@@ -261,7 +264,7 @@ using PreviewCameras = ecs::Query<const ecs::GlobalTransform&, ecs::With<armory_
 // Faces the first player camera, else the first armory preview camera; without either nothing moves.
 // Writes colour and tile into each particle's own material every frame: material values cost no
 // upload, the renderer reads them when it extracts the frame.
-void update_particles(ecs::Res<app::GameTime> time, ecs::Res<launch::LaunchOptions> options,
+void update_particles(ecs::Res<app::GameTime> time, ecs::Res<ParticleOptions> options,
                       ParticleCameras cameras, PreviewCameras previews, ecs::Query<const ecs::GlobalTransform&> emitter_globals,
                       ecs::Query<ecs::Entity, Particle&, ecs::Transform&> particles,
                       ecs::ResMut<assets::Assets<assets::Material>> materials, ecs::Commands commands);
@@ -271,14 +274,14 @@ using TracedParticles =
 
 // About once a second with TRWK_TRACE_FX: the particle count, how many are visible through their
 // parents and how many the renderer has something to draw for (visible, a material, a size).
-void trace_particle_stats(ecs::Res<app::GameTime> time, ecs::Res<launch::LaunchOptions> options,
+void trace_particle_stats(ecs::Res<app::GameTime> time, ecs::Res<ParticleOptions> options,
                           TracedParticles particles, ecs::Res<assets::Assets<assets::Material>> materials);
 
 // Every scene with particles (a match; the lobby, for the armory preview): the five chained
 // systems and the trace beside them.
 void add_particle_systems(ecs::World& world);
 
-inline constexpr modules::Module module{.name = "particles",
+inline constexpr modules::Module module{.name = "particles", .launch_options = &LAUNCH_OPTIONS,
                                         .add_messages = scene::add_scene_messages<Burst>,
                                         .menu_scene = add_particle_systems,
                                         .game_scene = add_particle_systems};

@@ -1,5 +1,6 @@
 // The particles' part of a scene.
 #include "combat/particles.hpp"
+#include "combat/particles_options.hpp"
 #include "match/frame_phases.hpp"
 #include "shell/engine.hpp"
 #include "shell/scene.hpp"

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "combat/particles.hpp"
+#include "combat/particles_options.hpp"
 #include "engine/assets/mesh_shapes.hpp"
 #include "engine/core/debug_format.hpp"
 #include "engine/core/glm_format.hpp"
@@ -65,7 +66,7 @@ assets::Material particle_material(const ParticleEmitter& emitter) {
 
 }  // namespace
 
-void emit_particles(ecs::Res<app::GameTime> time, ecs::Res<launch::LaunchOptions> options,
+void emit_particles(ecs::Res<app::GameTime> time, ecs::Res<ParticleOptions> options,
                     ecs::Query<ecs::Entity, ParticleEmitter&, const ecs::GlobalTransform&> emitters,
                     ecs::Query<const ecs::Parent&> parents, ecs::Query<const render::RenderLayers&> layers,
                     ecs::Query<const Particle&> existing, ecs::ResMut<assets::Assets<assets::Mesh>> meshes,

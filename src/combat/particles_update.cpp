@@ -6,6 +6,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "combat/particles.hpp"
+#include "combat/particles_options.hpp"
 #include "engine/core/debug_format.hpp"
 #include "engine/core/glm_format.hpp"
 #include "engine/core/log.hpp"
@@ -108,7 +109,7 @@ bool advance(Particle& particle, ecs::Transform& transform, const View& view, co
 
 }  // namespace
 
-void update_particles(ecs::Res<app::GameTime> time, ecs::Res<launch::LaunchOptions> options, ParticleCameras cameras,
+void update_particles(ecs::Res<app::GameTime> time, ecs::Res<ParticleOptions> options, ParticleCameras cameras,
                       PreviewCameras previews, ecs::Query<const ecs::GlobalTransform&> emitter_globals,
                       ecs::Query<ecs::Entity, Particle&, ecs::Transform&> particles,
                       ecs::ResMut<assets::Assets<assets::Material>> materials, ecs::Commands commands) {
@@ -131,7 +132,7 @@ void update_particles(ecs::Res<app::GameTime> time, ecs::Res<launch::LaunchOptio
     }
 }
 
-void trace_particle_stats(ecs::Res<app::GameTime> time, ecs::Res<launch::LaunchOptions> options, TracedParticles particles,
+void trace_particle_stats(ecs::Res<app::GameTime> time, ecs::Res<ParticleOptions> options, TracedParticles particles,
                           ecs::Res<assets::Assets<assets::Material>> materials) {
     if (!options->trace_fx || !(std::fmod(time->elapsed, 1.0) < time->delta)) return;
     std::size_t count = 0;

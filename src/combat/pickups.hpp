@@ -22,11 +22,14 @@
 #include "messages/bots.hpp"
 #include "player/player.hpp"
 #include "shell/engine.hpp"
-#include "shell/launch_options.hpp"
 #include "shell/paths.hpp"
 #include "shell/sound.hpp"
 #include "shell/wallet.hpp"
 #include "world/map.hpp"
+
+namespace projectiles {
+struct ProjectileOptions;  // projectiles_options.hpp
+}
 
 namespace pickups {
 
@@ -104,7 +107,7 @@ bool prize_due(const bots::Wave* wave, std::uint32_t last_prize, bool prize_opti
 
 // One coin at the mean of the bonus markers after each cleared wave, replacing an untaken one;
 // logs "wave prize at {}".
-void wave_prize(ecs::Option<ecs::Res<bots::Wave>> wave, ecs::Res<launch::LaunchOptions> options,
+void wave_prize(ecs::Option<ecs::Res<bots::Wave>> wave, ecs::Res<projectiles::ProjectileOptions> options,
                 ecs::Res<paths::DataDir> data_dir, ecs::Option<ecs::Res<map::MapMarkers>> markers,
                 ecs::Res<assets::AssetServer> server, ecs::Query<ecs::Entity, const Pickup&> pickups,
                 ecs::Local<std::uint32_t> last_prize, ecs::Commands commands);

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "combat/pickups.hpp"
+#include "combat/projectiles_options.hpp"
 #include "engine/core/log.hpp"
 #include "match/frame_phases.hpp"
 #include "shell/engine.hpp"

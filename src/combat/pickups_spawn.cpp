@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "combat/pickups.hpp"
+#include "combat/projectiles_options.hpp"
 #include "engine/core/glm_format.hpp"
 #include "engine/core/log.hpp"
 #include "shell/engine.hpp"
@@ -66,7 +67,7 @@ void hide_other_pickup_models(ecs::World& world, ecs::Entity observed, const glt
     }
 }
 
-void wave_prize(ecs::Option<ecs::Res<bots::Wave>> wave, ecs::Res<launch::LaunchOptions> options, ecs::Res<paths::DataDir> data_dir,
+void wave_prize(ecs::Option<ecs::Res<bots::Wave>> wave, ecs::Res<projectiles::ProjectileOptions> options, ecs::Res<paths::DataDir> data_dir,
                 ecs::Option<ecs::Res<map::MapMarkers>> markers, ecs::Res<assets::AssetServer> server,
                 ecs::Query<ecs::Entity, const Pickup&> pickups, ecs::Local<std::uint32_t> last_prize, ecs::Commands commands) {
     const bots::Wave* state = wave ? &*wave : nullptr;

@@ -26,6 +26,10 @@
 
 namespace projectiles {
 
+// The module's launch options: rows and resource in combat/projectiles_options.hpp, read once at start-up.
+struct ProjectileOptions;
+extern const launch::ModuleOptions LAUNCH_OPTIONS;
+
 // A flying projectile. BallVisual::color is sRGB with straight alpha.
 struct Projectile {
     SpawnProjectile spec;
@@ -116,6 +120,9 @@ void animate_explosions(ecs::Res<app::GameTime> time,
 void build_projectiles(ecs::World& world);
 
 inline constexpr modules::Module module{
-    .name = "projectiles", .add_messages = scene::add_scene_messages<SpawnProjectile>, .game_scene = build_projectiles};
+    .name = "projectiles",
+    .launch_options = &LAUNCH_OPTIONS,
+    .add_messages = scene::add_scene_messages<SpawnProjectile>,
+    .game_scene = build_projectiles};
 
 }  // namespace projectiles

@@ -39,14 +39,21 @@
 #include "player/player.hpp"
 #include "shell/engine.hpp"
 #include "world/lighting.hpp"
-#include "shell/launch_options.hpp"
 #include "shell/loadout.hpp"
 #include "shell/module.hpp"
 #include "shell/paths.hpp"
 #include "shell/settings.hpp"
 #include "shell/sound.hpp"
 
+namespace particles {
+struct ParticleOptions;  // particles_options.hpp: the muzzle and crosshair traces follow its trace_fx
+}
+
 namespace weapons {
+
+// The module's launch options: rows and resource in combat/weapons_options.hpp, read once at start-up.
+struct WeaponOptions;
+extern const launch::ModuleOptions LAUNCH_OPTIONS;
 
 // The sheet's categoryNabor; other values are allowed and have no name.
 enum class WeaponCategory : std::int32_t { Primary = 1, Backup = 2, Melee = 3, Special = 4, Sniper = 5, Heavy = 6 };
@@ -168,7 +175,7 @@ ActiveLoadout build_loadout(const std::filesystem::path& data_dir, const std::op
                             const loadout::SavedLoadout& saved, const assets::AssetServer& server);
 
 // Startup: inserts the match's ActiveLoadout.
-void load_weapons(ecs::Res<paths::DataDir> data_dir, ecs::Res<launch::LaunchOptions> options,
+void load_weapons(ecs::Res<paths::DataDir> data_dir, ecs::Res<WeaponOptions> options,
                   ecs::Res<assets::AssetServer> server, ecs::Commands commands);
 
 // Refills every weapon when the player is alive again after a death.
@@ -214,7 +221,7 @@ using LoadingModels =
 // trigger waits while the model is loading, so every shot leaves from the model's muzzle.
 void fire_weapon(ecs::Res<app::GameTime> time, controls::ActionInput input,
                  ecs::Option<ecs::Res<window::CursorOptions>> cursor,
-                 ecs::Res<launch::LaunchOptions> options, ecs::Res<player::PlayerState> state,
+                 ecs::Res<WeaponOptions> options, ecs::Res<player::PlayerState> state,
                  ecs::Query<const ecs::GlobalTransform&, ecs::With<camera::PlayerCamera>> cameras,
                  ecs::Res<physics::PhysicsWorld> physics,
                  ecs::Option<ecs::Res<sound::SoundLibrary>> library, HitColliders hit_colliders,
@@ -281,7 +288,7 @@ void spawn_player_view(PlayerCameras cameras, ecs::Option<ecs::ResMut<ActiveLoad
 // sound and replaces the model.
 void switch_weapon(ecs::Res<app::GameTime> time, controls::ActionInput input,
                    ecs::Option<ecs::Res<window::MouseWheel>> wheel,
-                   ecs::Res<launch::LaunchOptions> options, ecs::Option<ecs::Res<sound::SoundLibrary>> library,
+                   ecs::Res<WeaponOptions> options, ecs::Option<ecs::Res<sound::SoundLibrary>> library,
                    PlayerCameras cameras, ecs::Res<assets::AssetServer> server,
                    ecs::ResMut<assets::Assets<anim::AnimationGraph>> graphs,
                    ecs::ResMut<ActiveLoadout> loadout, ecs::Commands commands);
@@ -317,7 +324,7 @@ using ModelPlaces = ecs::Query<const ecs::Transform*, const ecs::Parent*>;
 // the muzzle as the world camera sees it on screen. Logs both with TRWK_TRACE_FX. The places come
 // from the transforms up to the model root (a child of the camera), not the propagated globals,
 // so a model that appeared this frame is placed right before its first shot.
-void muzzle_flash(ecs::Res<launch::LaunchOptions> options, CameraViews cameras, ViewModelCameras view_model_cameras,
+void muzzle_flash(ecs::Res<particles::ParticleOptions> options, CameraViews cameras, ViewModelCameras view_model_cameras,
                   ecs::Query<const ecs::Children&> children, ModelNodes nodes, ModelPlaces places,
                   ecs::ResMut<ActiveLoadout> loadout);
 
@@ -338,13 +345,13 @@ using NewMaterials = ecs::Query<ecs::Entity, const assets::MeshMaterial3d&,
 // by TRWK_GUN_GLOW on maps with light probes, unlit on maps without.
 void gun_glow(NewMaterials meshes, ecs::Query<const ecs::Parent&> parents,
               ecs::Query<ecs::Entity, ecs::With<ViewModel>> models,
-              ecs::Option<ecs::Res<lighting::HasProbes>> probes, ecs::Res<launch::LaunchOptions> options,
+              ecs::Option<ecs::Res<lighting::HasProbes>> probes, ecs::Res<WeaponOptions> options,
               ecs::ResMut<assets::Assets<assets::Material>> materials, ecs::Commands commands);
 
 // The weapons' part of a match.
 void add_weapon_systems(ecs::World& world);
 
-inline constexpr modules::Module module{.name = "weapons", .game_scene = add_weapon_systems};
+inline constexpr modules::Module module{.name = "weapons", .launch_options = &LAUNCH_OPTIONS, .game_scene = add_weapon_systems};
 
 }  // namespace weapons
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "combat/weapons.hpp"
+#include "combat/weapons_options.hpp"
 #include "combat/weapons_shots.hpp"
 #include "engine/core/log.hpp"
 #include "match/collision_layers.hpp"
@@ -173,7 +174,7 @@ void burst_muzzle(ActiveLoadout& loadout, const WeaponSlot& slot, ShotMessages& 
 }  // namespace
 
 void fire_weapon(ecs::Res<app::GameTime> time, controls::ActionInput input, ecs::Option<ecs::Res<window::CursorOptions>> cursor,
-                 ecs::Res<launch::LaunchOptions> options, ecs::Res<player::PlayerState> state,
+                 ecs::Res<WeaponOptions> options, ecs::Res<player::PlayerState> state,
                  ecs::Query<const ecs::GlobalTransform&, ecs::With<camera::PlayerCamera>> cameras,
                  ecs::Res<physics::PhysicsWorld> physics, ecs::Option<ecs::Res<sound::SoundLibrary>> library,
                  HitColliders hit_colliders, TracedColliders traced, LoadingModels loading, ecs::ResMut<ActiveLoadout> loadout_param,

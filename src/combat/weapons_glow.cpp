@@ -1,6 +1,7 @@
 // The first-person model's materials: drawn by the view-model camera only, glowing on maps lit by
 // probes (which would leave it dark at the camera) and unlit on maps without.
 #include "combat/weapons.hpp"
+#include "combat/weapons_options.hpp"
 #include "player/camera_entities.hpp"
 #include "shell/engine.hpp"
 
@@ -35,7 +36,7 @@ std::optional<assets::Material> glowing_copy(const assets::Material& material, b
 }  // namespace
 
 void gun_glow(NewMaterials meshes, ecs::Query<const ecs::Parent&> parents, ecs::Query<ecs::Entity, ecs::With<ViewModel>> models,
-              ecs::Option<ecs::Res<lighting::HasProbes>> probes, ecs::Res<launch::LaunchOptions> options,
+              ecs::Option<ecs::Res<lighting::HasProbes>> probes, ecs::Res<WeaponOptions> options,
               ecs::ResMut<assets::Assets<assets::Material>> materials, ecs::Commands commands) {
     const bool has_probes = probes && probes->value;
     for (auto [entity, material] : meshes) {

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "combat/weapons.hpp"
+#include "combat/weapons_options.hpp"
 #include "combat/weapons_shots.hpp"
 #include "engine/core/debug_format.hpp"
 #include "engine/core/log.hpp"
@@ -184,7 +185,7 @@ ActiveLoadout build_loadout(const std::filesystem::path& data_dir, const std::op
     return loadout;
 }
 
-void load_weapons(ecs::Res<paths::DataDir> data_dir, ecs::Res<launch::LaunchOptions> options, ecs::Res<assets::AssetServer> server,
+void load_weapons(ecs::Res<paths::DataDir> data_dir, ecs::Res<WeaponOptions> options, ecs::Res<assets::AssetServer> server,
                   ecs::Commands commands) {
     scene::insert_scene_resource(commands, build_loadout(data_dir->path, options->loadout, loadout::load_loadout(), *server));
 }

@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include "combat/particles_options.hpp"
 #include "combat/weapons.hpp"
 #include "engine/core/log.hpp"
 #include "shell/engine.hpp"
@@ -39,7 +40,7 @@ float muzzle_scale(float world_fov, float view_model_fov) { return std::tan(worl
 
 glm::vec3 muzzle_point(glm::vec3 local, float k) { return {k * local.x, k * local.y, local.z}; }
 
-void muzzle_flash(ecs::Res<launch::LaunchOptions> options, CameraViews cameras, ViewModelCameras view_model_cameras,
+void muzzle_flash(ecs::Res<particles::ParticleOptions> options, CameraViews cameras, ViewModelCameras view_model_cameras,
                   ecs::Query<const ecs::Children&> children, ModelNodes nodes, ModelPlaces places,
                   ecs::ResMut<ActiveLoadout> loadout_param) {
     ActiveLoadout& loadout = *loadout_param;

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "combat/weapons.hpp"
+#include "combat/weapons_options.hpp"
 #include "shell/engine.hpp"
 
 namespace weapons {
@@ -50,7 +51,7 @@ std::string switch_sound_key(std::int32_t category) {
 }
 
 void switch_weapon(ecs::Res<app::GameTime> time, controls::ActionInput input, ecs::Option<ecs::Res<window::MouseWheel>> wheel,
-                   ecs::Res<launch::LaunchOptions> options, ecs::Option<ecs::Res<sound::SoundLibrary>> library,
+                   ecs::Res<WeaponOptions> options, ecs::Option<ecs::Res<sound::SoundLibrary>> library,
                    PlayerCameras cameras, ecs::Res<assets::AssetServer> server, ecs::ResMut<assets::Assets<anim::AnimationGraph>> graphs,
                    ecs::ResMut<ActiveLoadout> loadout_param, ecs::Commands commands) {
     ActiveLoadout& loadout = *loadout_param;

@@ -13,6 +13,7 @@
 #include "engine/gltf/gltf.hpp"
 #include "engine/json/json.hpp"
 #include "engine/render/render.hpp"
+#include "frontend/menu_options.hpp"
 #include "frontend/menu_scene.hpp"
 #include "shell/engine.hpp"
 #include "shell/export_files.hpp"
@@ -113,7 +114,7 @@ ecs::Transform transform_from_matrix(const glm::mat4& matrix) {
 void spawn_lobby_scene(ecs::Commands commands, ecs::Res<paths::DataDir> data_dir,
                        ecs::Res<assets::AssetServer> server,
                        ecs::ResMut<assets::Assets<anim::AnimationGraph>> graphs,
-                       ecs::Res<settings::Settings> settings, ecs::Res<launch::LaunchOptions> options) {
+                       ecs::Res<settings::Settings> settings, ecs::Res<MenuOptions> options) {
     // The lobby's name comes from outside: a name that would leave the data directory gives no folder.
     const auto found = map::data_path(data_dir->path, {"maps", options->lobby});
     const std::filesystem::path lobby = found.value_or(std::filesystem::path());

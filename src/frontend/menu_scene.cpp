@@ -1,5 +1,6 @@
 #include "frontend/menu_scene.hpp"
 
+#include "frontend/menu_options.hpp"
 #include "match/frame_phases.hpp"
 #include "shell/engine.hpp"
 #include "shell/scene.hpp"
@@ -15,7 +16,7 @@ using ecs::sys;
 
 void setup_menu_scene(ecs::World& world) {
     world.insert_resource(CLEAR_COLOR);
-    world.insert_resource(scene::CurrentMap{world.resource<launch::LaunchOptions>().lobby});
+    world.insert_resource(scene::CurrentMap{world.resource<MenuOptions>().lobby});
     scene::reset_scene_resource<map::MapInfo>(world);
     lighting::add_lighting_systems(world);
     scene::add_scene_systems(world, scene::PreStartup, sys<spawn_lobby_scene>);

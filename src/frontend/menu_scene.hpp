@@ -39,6 +39,10 @@ class FontLibrary;
 
 namespace menu {
 
+// The module's launch options: rows and resource in frontend/menu_options.hpp, read once at start-up.
+struct MenuOptions;
+extern const launch::ModuleOptions LAUNCH_OPTIONS;
+
 
 struct MapPicker;
 
@@ -63,7 +67,7 @@ struct MenuScreens {
 // Loads the four screens, shows the lobby (the armory with TRWK_ARMORY) and opens the plain
 // picker when there is no lobby layout.
 void load_menu_screens(ecs::Commands commands, ecs::Res<paths::DataDir> data_dir,
-                       ecs::Res<assets::AssetServer> server, ecs::Res<launch::LaunchOptions> options);
+                       ecs::Res<assets::AssetServer> server, ecs::Res<MenuOptions> options);
 
 // A short message at the bottom centre, above every other UI, for TOAST_SECONDS of game time.
 inline constexpr float TOAST_SECONDS = 2.5f;
@@ -91,7 +95,7 @@ ScriptedClick parse_scripted_click(std::string_view item);
 std::optional<std::size_t> scripted_click_target(const ngui::NguiScreen& screen, const ScriptedClick& click);
 // Sends item i of TRWK_MENU_CLICK, one per frame, once 2 * (i + 1) seconds of real time have
 // passed since the program started (a pause or a match end stops the game clock, not these).
-void menu_test_clicks(ecs::Res<app::RealTime> time, ecs::Res<launch::LaunchOptions> options,
+void menu_test_clicks(ecs::Res<app::RealTime> time, ecs::Res<MenuOptions> options,
                       ecs::Query<ecs::Entity, const ngui::NguiScreen&, const ecs::InheritedVisibility&> screens,
                       ecs::MessageWriter<ngui::NguiClick> clicks, ecs::Local<std::size_t> sent);
 
@@ -228,7 +232,7 @@ void follow_music_setting(ecs::Res<settings::Settings> settings,
 void spawn_lobby_scene(ecs::Commands commands, ecs::Res<paths::DataDir> data_dir,
                        ecs::Res<assets::AssetServer> server,
                        ecs::ResMut<assets::Assets<anim::AnimationGraph>> graphs,
-                       ecs::Res<settings::Settings> settings, ecs::Res<launch::LaunchOptions> options);
+                       ecs::Res<settings::Settings> settings, ecs::Res<MenuOptions> options);
 // Puts the character at the map's "MainMenu_Pers_MainMenu" node and loops its clip, once both are in.
 void place_lobby_character(ecs::Query<ecs::Entity, LobbyCharacter&, ecs::Transform&> characters,
                            ecs::Query<const ecs::Name&, const ecs::GlobalTransform&> spots,
@@ -274,6 +278,7 @@ void add_menu_match_systems(ecs::World& world);
 void add_menu_systems(app::App& app);
 
 inline constexpr modules::Module module{.name = "menu",
+                                        .launch_options = &LAUNCH_OPTIONS,
                                         .add_systems = add_menu_systems,
                                         .menu_scene = setup_menu_scene,
                                         .game_scene = add_menu_match_systems};

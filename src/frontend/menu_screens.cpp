@@ -3,6 +3,7 @@
 #include <array>
 
 #include "engine/core/log.hpp"
+#include "frontend/menu_options.hpp"
 #include "frontend/menu_scene.hpp"
 #include "ngui/node_methods.hpp"
 #include "shell/engine.hpp"
@@ -135,7 +136,7 @@ void handle_click(ClickContext& context, const ngui::NguiClick& click) {
 }  // namespace
 
 void load_menu_screens(ecs::Commands commands, ecs::Res<paths::DataDir> data_dir,
-                       ecs::Res<assets::AssetServer> server, ecs::Res<launch::LaunchOptions> options) {
+                       ecs::Res<assets::AssetServer> server, ecs::Res<MenuOptions> options) {
     MenuScreens screens;
     screens.lobby = ngui::spawn_ngui_screen(commands, *server, data_dir->path, "lobby");
     screens.modes = ngui::spawn_ngui_screen(commands, *server, data_dir->path, "modes");

@@ -2,6 +2,7 @@
 #include <charconv>
 
 #include "engine/core/log.hpp"
+#include "frontend/menu_options.hpp"
 #include "frontend/menu_scene.hpp"
 #include "ngui/node_methods.hpp"
 #include "shell/engine.hpp"
@@ -48,7 +49,7 @@ std::optional<std::size_t> scripted_click_target(const ngui::NguiScreen& screen,
     return ngui::find_node(screen, click.name);
 }
 
-void menu_test_clicks(ecs::Res<app::RealTime> time, ecs::Res<launch::LaunchOptions> options,
+void menu_test_clicks(ecs::Res<app::RealTime> time, ecs::Res<MenuOptions> options,
                       ecs::Query<ecs::Entity, const ngui::NguiScreen&, const ecs::InheritedVisibility&> screens,
                       ecs::MessageWriter<ngui::NguiClick> clicks, ecs::Local<std::size_t> sent) {
     if (!options->menu_click) return;

@@ -26,7 +26,6 @@
 #include "ngui/screen.hpp"
 #include "player/controls.hpp"
 #include "shell/engine.hpp"
-#include "shell/launch_options.hpp"
 #include "shell/module.hpp"
 #include "shell/paths.hpp"
 #include "shell/settings.hpp"
@@ -34,6 +33,10 @@
 #include "shell/ui_click.hpp"
 
 namespace settings_ui {
+
+// The module's launch options: rows and resource in frontend/settings_ui_options.hpp, read once at start-up.
+struct SettingsUiOptions;
+extern const launch::ModuleOptions LAUNCH_OPTIONS;
 
 
 // ---- Values the window shows and cycles through -----------------------------------------------
@@ -78,7 +81,7 @@ bool is_settings_screen(const ngui::NguiScreen& screen);
 // options, toggles, choosers and sliders showing the values of `settings`.
 // The first tab and the key list's first row come from TRWK_SETTINGS_TAB and TRWK_LIST_SCROLL.
 void build_settings_window(ngui::NguiScreen& screen, const settings::Settings& settings,
-                           const controls::Controls& controls, const launch::LaunchOptions& options);
+                           const controls::Controls& controls, const SettingsUiOptions& options);
 // Shows the tab's panel and its button's selection mark, hides the others'.
 void select_settings_tab(ngui::NguiScreen& screen, std::string_view tab);
 
@@ -164,7 +167,7 @@ void key_binding_buttons(ecs::MessageReader<ngui::NguiClick> clicks, ecs::Res<ap
 // Takes the next key or button for the waiting action; Escape, hiding the screen or leaving its
 // key tab cancels the rebinding, so a later key never rebinds unseen.
 void rebind_key(ecs::Res<window::KeyboardInput> keys, ecs::Res<window::MouseButtonInput> buttons,
-                ecs::Res<app::FrameCount> frame, ecs::Res<launch::LaunchOptions> options,
+                ecs::Res<app::FrameCount> frame, ecs::Res<SettingsUiOptions> options,
                 ecs::ResMut<controls::Controls> controls, ecs::ResMut<Rebinding> rebinding, ShownScreens screens);
 // What a screen's key caps were last made for: a build that runs after them (its rows made anew)
 // counts as a change too.
@@ -183,7 +186,7 @@ void scroll_key_list(ecs::Res<window::MouseWheel> wheel, ShownScreens screens,
 // Lobby: builds each newly loaded settings screen (at the tab TRWK_SETTINGS_TAB names), opens the
 // window from the lobby's "BtnSettings" and closes it with "BtnBack".
 void build_new_settings_screens(ecs::Res<settings::Settings> settings, ecs::Res<controls::Controls> controls,
-                                ecs::Res<launch::LaunchOptions> options,
+                                ecs::Res<SettingsUiOptions> options,
                                 ecs::Query<ngui::NguiScreen&, ecs::Added<ngui::NguiScreen>> screens);
 // The name the menu gives its lobby screen.
 inline constexpr std::string_view LOBBY_SCREEN = "ngui lobby";
@@ -196,6 +199,7 @@ void add_settings_ui_systems(ecs::World& world);
 void add_menu_settings_ui(ecs::World& world);
 
 inline constexpr modules::Module module{.name = "settings_ui",
+                                        .launch_options = &LAUNCH_OPTIONS,
                                         .menu_scene = add_menu_settings_ui,
                                         .game_scene = add_settings_ui_systems};
 

@@ -5,6 +5,7 @@
 
 #include "engine/core/log.hpp"
 #include "frontend/settings_ui.hpp"
+#include "frontend/settings_ui_options.hpp"
 #include "ngui/node_methods.hpp"
 #include "player/action_input.hpp"
 #include "shell/engine.hpp"
@@ -288,7 +289,7 @@ void key_binding_buttons(ecs::MessageReader<ngui::NguiClick> clicks, ecs::Res<ap
 }
 
 void rebind_key(ecs::Res<window::KeyboardInput> keys, ecs::Res<window::MouseButtonInput> buttons,
-                ecs::Res<app::FrameCount> frame, ecs::Res<launch::LaunchOptions> options,
+                ecs::Res<app::FrameCount> frame, ecs::Res<SettingsUiOptions> options,
                 ecs::ResMut<controls::Controls> controls, ecs::ResMut<Rebinding> rebinding, ShownScreens screens) {
     const Rebinding& state = rebinding.read();
     if (!state.busy()) return;

@@ -1,5 +1,6 @@
 // The settings window in the scenes: its systems, and in the lobby its building and how it opens.
 #include "frontend/settings_ui.hpp"
+#include "frontend/settings_ui_options.hpp"
 #include "match/frame_phases.hpp"
 #include "shell/engine.hpp"
 #include "shell/scene.hpp"
@@ -20,7 +21,7 @@ void set_visibility(ecs::Commands& commands, NamedScreens& screens, bool setting
 }  // namespace
 
 void build_new_settings_screens(ecs::Res<settings::Settings> settings, ecs::Res<controls::Controls> controls,
-                                ecs::Res<launch::LaunchOptions> options,
+                                ecs::Res<SettingsUiOptions> options,
                                 ecs::Query<ngui::NguiScreen&, ecs::Added<ngui::NguiScreen>> screens) {
     for (auto [screen] : screens)
         if (is_settings_screen(screen.read())) build_settings_window(*screen, *settings, *controls, *options);

@@ -2,6 +2,7 @@
 #include <fmt/format.h>
 
 #include "frontend/settings_ui.hpp"
+#include "frontend/settings_ui_options.hpp"
 #include "ngui/node_methods.hpp"
 #include "shell/engine.hpp"
 
@@ -170,10 +171,10 @@ void select_settings_tab(NguiScreen& screen, std::string_view tab) {
 }
 
 void build_settings_window(NguiScreen& screen, const settings::Settings& settings, const controls::Controls& controls,
-                           const launch::LaunchOptions& options) {
+                           const SettingsUiOptions& options) {
     prepare_key_list(screen, controls, options.list_scroll);
     prepare_tab_buttons(screen);
-    select_settings_tab(screen, first_tab(options.settings_tab));
+    select_settings_tab(screen, first_tab(options.tab));
     hide_online_options(screen);
     show_check_box(screen, ngui::find_node(screen, "InvertCamCont"), settings.invert_y);
     show_check_box(screen, ngui::find_node(screen, "MusicCont"), settings.music_on);

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
+#include "hud/cursor_icon_options.hpp"
 #include "match/frame_phases.hpp"
 #include "ngui/ngui.hpp"
 #include "shell/engine.hpp"
@@ -80,7 +81,7 @@ void load_cursor_images(ecs::Commands commands, ecs::Res<assets::AssetServer> se
 
 void software_cursor(ecs::Option<ecs::Res<CursorImage>> picture, ecs::Res<assets::Assets<assets::Image>> images,
                      ecs::Option<ecs::Res<app::Windows>> windows, ecs::Res<window::WindowSize> window,
-                     ecs::Res<launch::LaunchOptions> options, ecs::Local<std::uint32_t> built, ecs::Commands commands) {
+                     ecs::Res<CursorIconOptions> options, ecs::Local<std::uint32_t> built, ecs::Commands commands) {
     if (!picture || options->plain_cursor || !windows || windows->open.size() != 1) return;
     // The UI works in the window's drawable pixels, so the scale factor is 1.
     const std::uint32_t edge = cursor_edge(static_cast<float>(window->height), 1.0f);
@@ -93,7 +94,7 @@ void software_cursor(ecs::Option<ecs::Res<CursorImage>> picture, ecs::Res<assets
     commands.insert_resource(window::CursorIcon{edge, edge, std::move(*texels), edge / 2, edge / 2});
 }
 
-void log_fps(ecs::Res<app::RealTime> time, ecs::Res<launch::LaunchOptions> options, ecs::Local<FpsCount> count) {
+void log_fps(ecs::Res<app::RealTime> time, ecs::Res<CursorIconOptions> options, ecs::Local<FpsCount> count) {
     if (!options->fps) return;
     if (const auto line = count_frame(*count, static_cast<float>(time->delta))) spdlog::info("{}", *line);
 }

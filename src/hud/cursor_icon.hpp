@@ -19,6 +19,10 @@
 
 namespace cursor {
 
+// The module's launch options: rows and resource in hud/cursor_icon_options.hpp, read once at start-up.
+struct CursorIconOptions;
+extern const launch::ModuleOptions LAUNCH_OPTIONS;
+
 
 struct CursorImage {
     assets::Handle<assets::Image> image;
@@ -41,12 +45,13 @@ std::optional<std::string> count_frame(FpsCount& count, float real_seconds);
 void load_cursor_images(ecs::Commands commands, ecs::Res<assets::AssetServer> server, ecs::Res<paths::DataDir> data_dir);
 void software_cursor(ecs::Option<ecs::Res<CursorImage>> picture, ecs::Res<assets::Assets<assets::Image>> images,
                      ecs::Option<ecs::Res<app::Windows>> windows, ecs::Res<window::WindowSize> window,
-                     ecs::Res<launch::LaunchOptions> options, ecs::Local<std::uint32_t> built, ecs::Commands commands);
-void log_fps(ecs::Res<app::RealTime> time, ecs::Res<launch::LaunchOptions> options, ecs::Local<FpsCount> count);
+                     ecs::Res<CursorIconOptions> options, ecs::Local<std::uint32_t> built, ecs::Commands commands);
+void log_fps(ecs::Res<app::RealTime> time, ecs::Res<CursorIconOptions> options, ecs::Local<FpsCount> count);
 
 // load_cursor_images at Startup, software_cursor and log_fps in Update.
 void add_cursor_systems(ecs::World& world);
 
-inline constexpr modules::Module module{.name = "cursor", .menu_scene = add_cursor_systems, .game_scene = add_cursor_systems};
+inline constexpr modules::Module module{
+    .name = "cursor", .launch_options = &LAUNCH_OPTIONS, .menu_scene = add_cursor_systems, .game_scene = add_cursor_systems};
 
 }  // namespace cursor

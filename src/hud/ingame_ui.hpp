@@ -35,6 +35,10 @@
 
 namespace ingame_ui {
 
+// The module's launch options: rows and resource in hud/ingame_ui_options.hpp, read once at start-up.
+struct IngameUiOptions;
+extern const launch::ModuleOptions LAUNCH_OPTIONS;
+
 
 // The spawned screens of this match (scene resources); none when the layout is missing.
 struct IngameScreen {
@@ -198,16 +202,17 @@ void update_wave_messages(ecs::Res<IngameScreen> hud, HudScreens screens, ecs::O
 void update_arena_labels(ecs::Res<ArenaScreen> arena, ecs::Query<ngui::NguiScreen&> screens,
                          ecs::Option<ecs::Res<bots::Wave>> wave, ecs::Option<ecs::Res<player::PlayerState>> player,
                          ecs::Res<results::MatchOver> over, ecs::Res<HudHidden> hidden,
-                         ecs::Res<launch::LaunchOptions> options, ecs::Local<std::string> applied, ecs::Commands commands);
+                         ecs::Res<launch::LaunchOptions> shell_options, ecs::Res<IngameUiOptions> options,
+                         ecs::Local<std::string> applied, ecs::Commands commands);
 
 // TRWK_NOHUD: every root UI node and the first-person model hidden, every frame.
-void hide_hud_from_env(ecs::Res<launch::LaunchOptions> options,
+void hide_hud_from_env(ecs::Res<IngameUiOptions> options,
                        ecs::Query<ecs::Entity, ecs::With<ui::Node>, ecs::Without<ecs::Parent>> roots,
                        ecs::Query<ecs::Entity, ecs::With<weapons::ViewModel>> view_model, ecs::Commands commands);
 
 // HudHidden reset, the screens at Startup and the HUD's chain in Update; hide_hud_from_env beside it.
 void build_ingame_hud(ecs::World& world);
 
-inline constexpr modules::Module module{.name = "ingame_ui", .game_scene = build_ingame_hud};
+inline constexpr modules::Module module{.name = "ingame_ui", .launch_options = &LAUNCH_OPTIONS, .game_scene = build_ingame_hud};
 
 }  // namespace ingame_ui

@@ -2,6 +2,7 @@
 #include <spdlog/spdlog.h>
 
 #include "hud/ingame_ui.hpp"
+#include "hud/ingame_ui_options.hpp"
 #include "match/frame_phases.hpp"
 #include "shell/engine.hpp"
 #include "shell/scene.hpp"
@@ -18,7 +19,7 @@ void spawn_ingame_hud(ecs::Commands commands, ecs::Res<assets::AssetServer> serv
     scene::insert_scene_resource(commands, ArenaScreen{arena});
 }
 
-void hide_hud_from_env(ecs::Res<launch::LaunchOptions> options,
+void hide_hud_from_env(ecs::Res<IngameUiOptions> options,
                        ecs::Query<ecs::Entity, ecs::With<ui::Node>, ecs::Without<ecs::Parent>> roots,
                        ecs::Query<ecs::Entity, ecs::With<weapons::ViewModel>> view_model, ecs::Commands commands) {
     if (!options->no_hud) return;

@@ -6,6 +6,7 @@
 #include <spdlog/spdlog.h>
 
 #include "hud/ingame_ui.hpp"
+#include "hud/ingame_ui_options.hpp"
 #include "ngui/node_methods.hpp"
 #include "player/player_audio.hpp"
 #include "shell/digits.hpp"
@@ -177,14 +178,14 @@ void update_wave_messages(ecs::Res<IngameScreen> hud, HudScreens screens, ecs::O
 
 void update_arena_labels(ecs::Res<ArenaScreen> arena, ecs::Query<NguiScreen&> screens, ecs::Option<ecs::Res<bots::Wave>> wave,
                          ecs::Option<ecs::Res<player::PlayerState>> player, ecs::Res<results::MatchOver> over,
-                         ecs::Res<HudHidden> hidden, ecs::Res<launch::LaunchOptions> options,
-                         ecs::Local<std::string> applied, ecs::Commands commands) {
+                         ecs::Res<HudHidden> hidden, ecs::Res<launch::LaunchOptions> shell_options,
+                         ecs::Res<IngameUiOptions> options, ecs::Local<std::string> applied, ecs::Commands commands) {
     if (!arena->entity) return;
     auto found = screens.get(*arena->entity);
     if (!found) return;
     const bots::Wave waves = wave ? *wave : bots::Wave{};
     const player::PlayerState state = player ? *player : player::PlayerState{};
-    const bool hide = !(state.health > 0.0f) || over->over || hidden->hidden || player::is_team_fight(*options);
+    const bool hide = !(state.health > 0.0f) || over->over || hidden->hidden || player::is_team_fight(*shell_options);
     std::string signature = fmt::format("{} {} {} {}", state.score, waves.wave, waves.zombies, hide);
     if (signature == *applied) return;
     *applied = std::move(signature);

@@ -4,6 +4,8 @@
 #include <array>
 
 #include "frontend/menu_scene.hpp"
+#include "frontend/settings_ui_options.hpp"
+#include "hud/pause_screen_options.hpp"
 #include "match/frame_phases.hpp"
 #include "ngui/node_methods.hpp"
 #include "shell/engine.hpp"
@@ -76,7 +78,7 @@ void spawn_pause_screen(ecs::Commands commands, ecs::Res<assets::AssetServer> se
 }
 
 void prepare_pause_panel(ecs::Query<NguiScreen&, ecs::Added<NguiScreen>> screens, ecs::Res<settings::Settings> settings,
-                         ecs::Res<controls::Controls> controls, ecs::Res<launch::LaunchOptions> options) {
+                         ecs::Res<controls::Controls> controls, ecs::Res<settings_ui::SettingsUiOptions> options) {
     for (auto [screen] : screens) {
         if (is_hud_screen(screen.read())) {
             prepare_pause_buttons(*screen);
@@ -91,8 +93,8 @@ void prepare_pause_panel(ecs::Query<NguiScreen&, ecs::Added<NguiScreen>> screens
 void toggle_pause(ecs::Res<window::KeyboardInput> keys, ecs::MessageReader<ngui::NguiClick> clicks,
                   ecs::Res<results::MatchOver> over, ecs::Res<results::Loading> loading,
                   ecs::Option<ecs::Res<settings_ui::Rebinding>> rebinding, ecs::Res<app::FrameCount> frame,
-                  ecs::ResMut<app::GameTime> game_time, ecs::Res<launch::LaunchOptions> options,
-                  ecs::ResMut<Paused> paused, ecs::Option<ecs::ResMut<window::CursorOptions>> cursor,
+                  ecs::ResMut<app::GameTime> game_time, ecs::Res<launch::LaunchOptions> shell_options,
+                  ecs::Res<PauseOptions> options, ecs::ResMut<Paused> paused, ecs::Option<ecs::ResMut<window::CursorOptions>> cursor,
                   ecs::Option<ecs::Res<PauseScreen>> pause_screen, ecs::Query<NguiScreen&> screens,
                   ecs::Local<PauseFlow> flow, ecs::Commands commands) {
     const auto& frame_clicks = clicks.read();
@@ -110,7 +112,7 @@ void toggle_pause(ecs::Res<window::KeyboardInput> keys, ecs::MessageReader<ngui:
     std::vector<PauseClick> named;
     for (const auto& click : frame_clicks) {
         named.push_back(PauseClick{click.name, pause_entity == click.screen});
-        if (click.name == "BtnQuit") scene::start_match(*options, std::nullopt, false, std::nullopt);
+        if (click.name == "BtnQuit") scene::start_match(*shell_options, std::nullopt, false, std::nullopt);
     }
     const bool escape = window::was_just_pressed(*keys, window::KeyCode::Escape);
     const auto next = requested_pause_state(flow->state, PauseInput{escape, from_env, named});

@@ -26,6 +26,10 @@
 
 namespace pause_screen {
 
+// The module's launch options: rows and resource in hud/pause_screen_options.hpp, read once at start-up.
+struct PauseOptions;
+extern const launch::ModuleOptions LAUNCH_OPTIONS;
+
 
 // The "pause" settings screen of this match (a scene resource); none when its layout is missing.
 struct PauseScreen {
@@ -53,7 +57,7 @@ void prepare_pause_buttons(ngui::NguiScreen& screen);
 void spawn_pause_screen(ecs::Commands commands, ecs::Res<assets::AssetServer> server, ecs::Res<paths::DataDir> data_dir);
 void prepare_pause_panel(ecs::Query<ngui::NguiScreen&, ecs::Added<ngui::NguiScreen>> screens,
                          ecs::Res<settings::Settings> settings, ecs::Res<controls::Controls> controls,
-                         ecs::Res<launch::LaunchOptions> options);
+                         ecs::Res<settings_ui::SettingsUiOptions> options);
 
 struct PauseFlow {
     PauseState state = PauseState::Running;
@@ -64,8 +68,8 @@ struct PauseFlow {
 void toggle_pause(ecs::Res<window::KeyboardInput> keys, ecs::MessageReader<ngui::NguiClick> clicks,
                   ecs::Res<results::MatchOver> over, ecs::Res<results::Loading> loading,
                   ecs::Option<ecs::Res<settings_ui::Rebinding>> rebinding, ecs::Res<app::FrameCount> frame,
-                  ecs::ResMut<app::GameTime> game_time, ecs::Res<launch::LaunchOptions> options,
-                  ecs::ResMut<Paused> paused, ecs::Option<ecs::ResMut<window::CursorOptions>> cursor,
+                  ecs::ResMut<app::GameTime> game_time, ecs::Res<launch::LaunchOptions> shell_options,
+                  ecs::Res<PauseOptions> options, ecs::ResMut<Paused> paused, ecs::Option<ecs::ResMut<window::CursorOptions>> cursor,
                   ecs::Option<ecs::Res<PauseScreen>> pause_screen, ecs::Query<ngui::NguiScreen&> screens,
                   ecs::Local<PauseFlow> flow, ecs::Commands commands);
 
@@ -73,6 +77,6 @@ void toggle_pause(ecs::Res<window::KeyboardInput> keys, ecs::MessageReader<ngui:
 // the settings window's own part of the match).
 void add_pause_systems(ecs::World& world);
 
-inline constexpr modules::Module module{.name = "pause_screen", .game_scene = add_pause_systems};
+inline constexpr modules::Module module{.name = "pause_screen", .launch_options = &LAUNCH_OPTIONS, .game_scene = add_pause_systems};
 
 }  // namespace pause_screen

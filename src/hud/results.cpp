@@ -11,6 +11,7 @@
 #include "engine/ui/text.hpp"
 #include "hud/hud.hpp"
 #include "hud/ingame_ui.hpp"
+#include "hud/results_options.hpp"
 #include "match/frame_phases.hpp"
 #include "ngui/node_methods.hpp"
 #include "player/player_audio.hpp"
@@ -95,7 +96,7 @@ void spawn_results_screen(ecs::Commands commands, ecs::Res<assets::AssetServer> 
     scene::insert_scene_resource(commands, ResultsScreen{screen});
 }
 
-void die_from_env(ecs::Res<launch::LaunchOptions> options, ecs::Res<app::GameTime> time,
+void die_from_env(ecs::Res<ResultsOptions> options, ecs::Res<app::GameTime> time,
                   ecs::Option<ecs::ResMut<player::PlayerState>> player, ecs::Local<bool> fired) {
     if (!options->die || *fired || !player || !(time->elapsed > *options->die)) return;
     *fired = true;

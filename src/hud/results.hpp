@@ -33,6 +33,10 @@
 
 namespace results {
 
+// The module's launch options: rows and resource in hud/results_options.hpp, read once at start-up.
+struct ResultsOptions;
+extern const launch::ModuleOptions LAUNCH_OPTIONS;
+
 
 inline constexpr float LOADING_SECONDS = 0.8f;  // real time the caption shows
 
@@ -61,7 +65,7 @@ void fill_results(ngui::NguiScreen& screen, std::uint32_t waves, std::int32_t ki
 
 void spawn_results_screen(ecs::Commands commands, ecs::Res<assets::AssetServer> server,
                           ecs::Res<paths::DataDir> data_dir);
-void die_from_env(ecs::Res<launch::LaunchOptions> options, ecs::Res<app::GameTime> time,
+void die_from_env(ecs::Res<ResultsOptions> options, ecs::Res<app::GameTime> time,
                   ecs::Option<ecs::ResMut<player::PlayerState>> player, ecs::Local<bool> fired);
 void hide_results_shop_buttons(ecs::Query<ngui::NguiScreen&, ecs::Added<ngui::NguiScreen>> screens);
 
@@ -86,6 +90,6 @@ void show_results_wallet(ecs::Res<wallet::Wallet> wallet, ecs::Option<ecs::Res<R
 // MatchOver and Loading reset, the screen at Startup and the chain in Update.
 void add_results_systems(ecs::World& world);
 
-inline constexpr modules::Module module{.name = "results", .game_scene = add_results_systems};
+inline constexpr modules::Module module{.name = "results", .launch_options = &LAUNCH_OPTIONS, .game_scene = add_results_systems};
 
 }  // namespace results

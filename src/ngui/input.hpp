@@ -14,10 +14,11 @@
 #include "ngui/hit_areas.hpp"
 #include "ngui/screen.hpp"
 #include "shell/engine.hpp"
-#include "shell/launch_options.hpp"
 #include "shell/ui_click.hpp"
 
 namespace ngui {
+
+struct NguiOptions;  // ngui_options.hpp
 
 // A slider's new value (0..1), one message per change.
 struct NguiSlider {
@@ -64,7 +65,7 @@ void ngui_button_highlight(CursorOptionsRes cursor, ChangedHits hits, Overlays o
                            ecs::Local<bool> was_blocked);
 
 // TRWK_PRESS: the hit areas of the named nodes held pressed from SCRIPTED_PRESS_START on.
-void ngui_press_from_env(ecs::Option<ecs::Res<launch::LaunchOptions>> options,
+void ngui_press_from_env(ecs::Option<ecs::Res<NguiOptions>> options,
                          ecs::Option<ecs::Res<app::GameTime>> time,
                          ecs::Query<const Hit&, ui::Interaction&> hits, ScreenView screens);
 

@@ -6,6 +6,7 @@
 
 #include "engine/core/log.hpp"
 #include "ngui/input.hpp"
+#include "ngui/ngui_options.hpp"
 #include "ngui/node_methods.hpp"
 #include "shell/engine.hpp"
 
@@ -68,7 +69,7 @@ void ngui_slider_drag(ecs::Query<const Hit&, const ui::Interaction&, const ui::R
     }
 }
 
-void ngui_press_from_env(ecs::Option<ecs::Res<launch::LaunchOptions>> options, ecs::Option<ecs::Res<app::GameTime>> time,
+void ngui_press_from_env(ecs::Option<ecs::Res<NguiOptions>> options, ecs::Option<ecs::Res<app::GameTime>> time,
                          ecs::Query<const Hit&, ui::Interaction&> hits, ScreenView screens) {
     if (!options || !options->press || !time || time->elapsed < SCRIPTED_PRESS_START) return;
     const std::vector<std::string_view> names = pressed_names(*options->press);

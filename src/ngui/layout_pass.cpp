@@ -8,6 +8,7 @@
 #include "engine/core/glm_format.hpp"
 #include "engine/core/log.hpp"
 #include "ngui/hit_areas.hpp"
+#include "ngui/ngui_options.hpp"
 #include "ngui/node_methods.hpp"
 #include "ngui/widget_drawing.hpp"
 #include "shell/engine.hpp"
@@ -55,16 +56,16 @@ bool wants_layout(const NguiScreen& screen, bool resized, glm::vec2 window) {
     return resized || screen.dirty || !(screen.last_window_size == window);
 }
 
-void trace_layout(const NguiScreen& screen, const DrawRun& run, const launch::LaunchOptions& options) {
+void trace_layout(const NguiScreen& screen, const DrawRun& run, const NguiOptions* options) {
     const auto drawn = std::count_if(screen.widget_entities.begin(), screen.widget_entities.end(),
                                      [](const auto& entity) { return entity.has_value(); });
     quill::log::info("ngui layout {:.0f}x{:.0f} k={:.2f}: {} widget entities", run.canvas.width, run.canvas.height,
                      run.canvas.px_per_unit, drawn);
-    if (!options.trace_ngui || options.trace_ngui->empty()) return;
+    if (!options || !options->trace_ngui || options->trace_ngui->empty()) return;
     for (std::size_t i = 0; i < screen.nodes.size(); ++i) {
         if (!screen.widget_entities[i] || !run.drawings[i].active) continue;
         const std::string path = node_path(screen, i);
-        if (path.find(*options.trace_ngui) == std::string::npos) continue;
+        if (path.find(*options->trace_ngui) == std::string::npos) continue;
         const glm::vec4 rect = pixel_rect(run.layouts[i].rect, run.canvas);
         const std::string shown_rect = run.layouts[i].has_rect
                                            ? fmt::format("{:.1f}-{:.1f}", glm::vec2(rect.x, rect.y), glm::vec2(rect.z, rect.w))
@@ -96,7 +97,7 @@ std::vector<NodeDrawing> node_drawings(const NguiScreen& screen) {
 }
 
 void ngui_layout(ecs::Option<ecs::Res<window::WindowSize>> window, ecs::MessageReader<ui::WindowResized> resized,
-                 ecs::Option<ecs::Res<launch::LaunchOptions>> options,
+                 ecs::Option<ecs::Res<launch::LaunchOptions>> shell_options, ecs::Option<ecs::Res<NguiOptions>> options,
                  ecs::Option<ecs::Res<assets::Assets<assets::Image>>> images,
                  ecs::Option<ecs::Res<assets::AssetServer>> server, ecs::Query<ecs::Entity, NguiScreen&> screens,
                  WidgetParts widgets, ecs::Commands commands) {
@@ -117,7 +118,7 @@ void ngui_layout(ecs::Option<ecs::Res<window::WindowSize>> window, ecs::MessageR
                     .images = images ? &*images : nullptr,
                     .server = server ? &*server : nullptr};
         draw_widgets(laid_out, run, widgets, commands);
-        if (options && options->trace) trace_layout(laid_out, run, *options);
+        if (shell_options && shell_options->trace) trace_layout(laid_out, run, options ? &*options : nullptr);
         draw_hit_areas(laid_out, run, widgets, commands, options && options->trace_hits);
     }
 }

@@ -21,6 +21,8 @@
 
 namespace ngui {
 
+struct NguiOptions;  // ngui_options.hpp
+
 // Marks the entities a widget's drawing put inside it (hollow border pieces, glyph quads).
 struct Glyphs {};
 
@@ -60,7 +62,8 @@ using WidgetParts = ecs::Query<ui::Node&, ecs::Visibility&, ui::GlobalZIndex&,
 // hit areas under TRWK_TRACE_HITS.
 void ngui_layout(ecs::Option<ecs::Res<window::WindowSize>> window,
                  ecs::MessageReader<ui::WindowResized> resized,
-                 ecs::Option<ecs::Res<launch::LaunchOptions>> options,
+                 ecs::Option<ecs::Res<launch::LaunchOptions>> shell_options,
+                 ecs::Option<ecs::Res<NguiOptions>> options,
                  ecs::Option<ecs::Res<assets::Assets<assets::Image>>> images,
                  ecs::Option<ecs::Res<assets::AssetServer>> server,
                  ecs::Query<ecs::Entity, NguiScreen&> screens, WidgetParts widgets,

@@ -4,6 +4,7 @@
 #include "ngui/input.hpp"
 #include "ngui/layout_pass.hpp"
 #include "match/frame_phases.hpp"
+#include "ngui/ngui_options.hpp"
 #include "shell/engine.hpp"
 #include "shell/scene.hpp"
 #include "shell/scene_state.hpp"

@@ -9,6 +9,10 @@
 
 namespace ngui {
 
+// The module's launch options: rows and resource in ngui/ngui_options.hpp, read once at start-up.
+struct NguiOptions;
+extern const launch::ModuleOptions LAUNCH_OPTIONS;
+
 // NguiClick and NguiSlider as scene messages.
 void add_ngui_messages(app::App& app);
 
@@ -18,7 +22,7 @@ ecs::SystemConfigs ngui_systems();
 // ngui_systems in the scene's Update.
 void add_ngui_systems(ecs::World& world);
 
-inline constexpr modules::Module module{.name = "ngui",
+inline constexpr modules::Module module{.name = "ngui", .launch_options = &LAUNCH_OPTIONS,
                                         .add_messages = add_ngui_messages,
                                         .menu_scene = add_ngui_systems,
                                         .game_scene = add_ngui_systems};

@@ -13,11 +13,11 @@
 #include "match/match_state.hpp"
 #include "player/action_input.hpp"
 #include "shell/engine.hpp"
-#include "shell/launch_options.hpp"
 #include "shell/settings.hpp"
 
 namespace player {
 struct Player;
+struct PlayerOptions;
 }
 
 namespace camera {
@@ -62,7 +62,7 @@ void fly_camera(controls::ActionInput input, ecs::Res<app::GameTime> time,
 void camera_follow(ecs::Query<ecs::Transform&, ecs::With<PlayerCamera>> cameras,
                    ecs::Query<const ecs::Transform&, ecs::With<player::Player>> players);
 // TRWK_YAW and TRWK_PITCH (degrees) turn the camera at the start, unless TRWK_CAM fixes the view.
-void initial_view_from_env(ecs::Res<launch::LaunchOptions> options,
+void initial_view_from_env(ecs::Res<player::PlayerOptions> options,
                            ecs::Query<ecs::Transform&, ecs::With<PlayerCamera>> cameras);
 
 // Gives every player camera the look sensitivity of Settings when they changed.

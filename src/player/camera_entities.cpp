@@ -3,6 +3,7 @@
 #include "engine/ecs/transform.hpp"
 #include "match/match_state.hpp"
 #include "player/camera.hpp"
+#include "player/player_options.hpp"
 #include "shell/engine.hpp"
 #include "shell/scene.hpp"
 #include "world/lighting.hpp"
@@ -15,7 +16,7 @@ render::PerspectiveProjection world_projection(float fov_degrees) {
     return render::PerspectiveProjection{fov_degrees * 0.017453292f, 1.0f, WORLD_NEAR, WORLD_FAR};
 }
 
-void fixed_camera_from_env(ecs::Res<launch::LaunchOptions> options,
+void fixed_camera_from_env(ecs::Res<player::PlayerOptions> options,
                            ecs::Option<ecs::Res<settings::Settings>> settings, ecs::Commands commands) {
     const settings::Settings values = settings ? *settings : settings::Settings{};
     const Transform transform = options->camera.numbers ? fixed_view(*options->camera.numbers) : Transform{};

@@ -4,8 +4,11 @@
 #include "engine/ecs/ecs.hpp"
 #include "engine/render/render.hpp"
 #include "shell/engine.hpp"
-#include "shell/launch_options.hpp"
 #include "shell/settings.hpp"
+
+namespace player {
+struct PlayerOptions;
+}
 
 namespace camera {
 
@@ -22,7 +25,7 @@ render::PerspectiveProjection world_projection(float fov_degrees);
 
 // Startup: spawns the camera with PlayerCamera at TRWK_CAM's eye looking at its target (six
 // comma-separated numbers), else at the origin looking along -Z.
-void fixed_camera_from_env(ecs::Res<launch::LaunchOptions> options,
+void fixed_camera_from_env(ecs::Res<player::PlayerOptions> options,
                            ecs::Option<ecs::Res<settings::Settings>> settings, ecs::Commands commands);
 
 // Startup: fixed_camera_from_env in lighting::CameraSpawn (the map's lighting runs after it).

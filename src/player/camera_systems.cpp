@@ -2,6 +2,7 @@
 #include "engine/core/log.hpp"
 #include "player/camera.hpp"
 #include "player/player.hpp"
+#include "player/player_options.hpp"
 #include "shell/engine.hpp"
 
 namespace camera {
@@ -72,7 +73,7 @@ void camera_follow(ecs::Query<ecs::Transform&, ecs::With<PlayerCamera>> cameras,
     for (auto [transform] : cameras) ecs::set_if_neq(transform, ecs::Transform{eyes, transform.read().rotation, transform.read().scale});
 }
 
-void initial_view_from_env(ecs::Res<launch::LaunchOptions> options, ecs::Query<ecs::Transform&, ecs::With<PlayerCamera>> cameras) {
+void initial_view_from_env(ecs::Res<player::PlayerOptions> options, ecs::Query<ecs::Transform&, ecs::With<PlayerCamera>> cameras) {
     if (options->camera.set) return;
     const glm::quat rotation = yaw_pitch_rotation(options->yaw_degrees * DEGREES, options->pitch_degrees * DEGREES);
     for (auto [transform] : cameras) transform->rotation = rotation;

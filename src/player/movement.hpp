@@ -77,7 +77,7 @@ void move_player(const physics::PhysicsWorld& world, const physics::QueryFilter&
 void jump_input(controls::ActionInput input, ecs::Query<Player&> players);
 
 // One fixed step of the player's move (nothing without a collider child).
-void player_move(controls::ActionInput input, ecs::Res<launch::LaunchOptions> options,
+void player_move(controls::ActionInput input, ecs::Res<PlayerOptions> options,
                  ecs::Res<app::FixedTime> time, ecs::Option<ecs::Res<camera::CameraMode>> mode, ecs::Option<ecs::Res<PlayerState>> state,
                  ecs::Res<physics::PhysicsWorld> physics,
                  ecs::Query<ecs::Entity, ecs::Transform&, Player&, const ecs::Children&> players,

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "player/movement.hpp"
+#include "player/player_options.hpp"
 #include "shell/engine.hpp"
 #include "world/map_gravity.hpp"
 
@@ -14,7 +15,7 @@ void jump_input(controls::ActionInput input, ecs::Query<Player&> players) {
     for (auto [p] : players) p->jump_request = true;
 }
 
-void player_move(controls::ActionInput input, ecs::Res<launch::LaunchOptions> options, ecs::Res<app::FixedTime> time,
+void player_move(controls::ActionInput input, ecs::Res<PlayerOptions> options, ecs::Res<app::FixedTime> time,
                  ecs::Option<ecs::Res<camera::CameraMode>> mode, ecs::Option<ecs::Res<PlayerState>> state, ecs::Res<physics::PhysicsWorld> physics,
                  ecs::Query<ecs::Entity, ecs::Transform&, Player&, const ecs::Children&> players,
                  ecs::Query<const physics::Collider&> colliders, ecs::Query<const map::Surface&> surfaces) {

@@ -20,6 +20,8 @@
 
 namespace player {
 
+struct PlayerOptions;  // player_options.hpp
+
 // The player's motion state, on the player entity.
 struct Player {
     glm::vec3 velocity{0.0f};
@@ -47,7 +49,7 @@ glm::vec3 spawn_position(std::span<const map::Marker> markers);
 ecs::Entity spawn_player(ecs::Commands& commands, glm::vec3 position);
 
 // Spawns the player at the map's spawn (TRWK_SPAWN overrides it) and logs "player spawn at {}".
-void player_spawn(ecs::Res<launch::LaunchOptions> options, ecs::Option<ecs::Res<map::MapMarkers>> markers,
+void player_spawn(ecs::Res<PlayerOptions> options, ecs::Option<ecs::Res<map::MapMarkers>> markers,
                   ecs::Commands commands);
 
 // Kills a living player on a dead trigger, a deadly surface or a fall below the map; puts a dead

@@ -8,8 +8,8 @@
 #include "player/player.hpp"
 #include "player/player_audio.hpp"
 #include "player/player_build.hpp"
+#include "player/player_options.hpp"
 #include "shell/engine.hpp"
-#include "shell/launch_options.hpp"
 #include "shell/scene.hpp"
 #include "shell/scene_state.hpp"
 
@@ -27,7 +27,7 @@ void add_player_motion(ecs::World& world) {
 }
 
 void build_player(ecs::World& world) {
-    const bool fixed_view = world.resource<launch::LaunchOptions>().camera.set;
+    const bool fixed_view = world.resource<PlayerOptions>().camera.set;
     scene::insert_scene_resource(world, fixed_view ? camera::CameraMode::Fly : camera::CameraMode::Walk);
     camera::add_world_camera(world);
     scene::add_scene_systems(world, scene::Update,

@@ -6,6 +6,10 @@
 
 namespace player {
 
+// The module's launch options: rows and resource in player/player_options.hpp, read once at start-up.
+struct PlayerOptions;
+extern const launch::ModuleOptions LAUNCH_OPTIONS;
+
 // Startup: player_spawn, then the start-up view; FixedUpdate: jump_input then player_move;
 // Update: kill_plane and trace_player.
 void add_player_motion(ecs::World& world);
@@ -22,6 +26,7 @@ void build_player_scene(ecs::World& world);
 // window is in the lobby and in a match).
 void add_player_systems(app::App& app);
 
-inline constexpr modules::Module module{.name = "player", .add_systems = add_player_systems, .game_scene = build_player_scene};
+inline constexpr modules::Module module{
+    .name = "player", .launch_options = &LAUNCH_OPTIONS, .add_systems = add_player_systems, .game_scene = build_player_scene};
 
 }  // namespace player

@@ -8,6 +8,7 @@
 #include "engine/core/text.hpp"
 #include "match/collision_layers.hpp"
 #include "player/player.hpp"
+#include "player/player_options.hpp"
 #include "shell/engine.hpp"
 
 namespace player {
@@ -67,7 +68,7 @@ ecs::Entity spawn_player(ecs::Commands& commands, glm::vec3 position) {
     return body;
 }
 
-void player_spawn(ecs::Res<launch::LaunchOptions> options, ecs::Option<ecs::Res<map::MapMarkers>> markers, ecs::Commands commands) {
+void player_spawn(ecs::Res<PlayerOptions> options, ecs::Option<ecs::Res<map::MapMarkers>> markers, ecs::Commands commands) {
     const std::span<const map::Marker> list = markers ? std::span<const map::Marker>(markers->markers) : std::span<const map::Marker>();
     glm::vec3 position = spawn_position(list);
     // The options take only finite numbers, so the physics never sees NaN or infinity.

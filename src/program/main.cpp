@@ -50,11 +50,12 @@ void add_engine_plugins(app::App& app, const std::string& data_dir, const launch
     app.add_plugin(physics::PhysicsDebugPlugin{physics::DebugDrawConfig{options.physics_debug}});
 }
 
-// The launch options, the data directory and settings.json (as read at start), each module's own,
-// then the scene machinery's.
+// The shell's launch options, the data directory and settings.json (as read at start), each
+// module's launch options and own resources, then the scene machinery's.
 void insert_resources(app::App& app, const launch::LaunchOptions& options, const std::string& data_dir,
                       const settings::Settings& settings) {
     app.insert_resource(options).insert_resource(paths::DataDir{data_dir}).insert_resource(settings);
+    insert_launch_options(app);
     call_each(&Module::add_resources, app);
     app.insert_resource(scene::CurrentMap{"lobby"}).insert_resource(scene_hooks());
 }

@@ -1,6 +1,7 @@
 #include "program/module_list.hpp"
 
 #include "bots/bots.hpp"
+#include "bots/tdm_bots.hpp"
 #include "bots/team_match.hpp"
 #include "combat/beams.hpp"
 #include "combat/death_fx.hpp"
@@ -22,6 +23,7 @@
 #include "player/controls.hpp"
 #include "player/player_build.hpp"
 #include "setup/setup_scene.hpp"
+#include "shell/engine.hpp"
 #include "shell/settings_save.hpp"
 #include "shell/sound.hpp"
 #include "shell/wallet.hpp"
@@ -49,6 +51,7 @@ constexpr modules::Module GAME_MODULES[] = {
     particles::module,
     projectiles::module,
     team_match::module,
+    tdm_bots::module,
     feel::module,
     ingame_ui::module,
     hud::module,
@@ -68,5 +71,7 @@ constexpr modules::Module GAME_MODULES[] = {
 }  // namespace
 
 std::span<const modules::Module> game_modules() { return GAME_MODULES; }
+
+void insert_launch_options(app::App& app) { modules::insert_launch_options(GAME_MODULES, app); }
 
 }  // namespace program

@@ -5,10 +5,14 @@
 #include <span>
 
 #include "shell/assembly.hpp"
+#include "shell/engine.hpp"
 
 namespace program {
 
 std::span<const modules::Module> game_modules();
+
+// Reads every module's launch options into its resource, in list order.
+void insert_launch_options(app::App& app);
 
 // Calls the part (a pointer to a Module member) of every module that has it, in list order.
 template <class Part, class Target>

@@ -15,9 +15,10 @@
 #include "setup/import_job.hpp"
 #include "setup/screen_layout.hpp"
 #include "shell/engine.hpp"
-#include "shell/launch_options.hpp"
 
 namespace setup {
+
+struct SetupOptions;  // setup_options.hpp
 
 // Markers of the screen's texts and bar.
 struct Status {};
@@ -76,7 +77,7 @@ void setup_button_colors(
                       ecs::Changed<ui::Interaction>> buttons);
 void setup_drop_folder(ecs::MessageReader<window::FileDropped> drops, ecs::Res<ImportJob> job,
                        ecs::Res<ExporterFolder> exporter);
-void setup_auto(ecs::Res<launch::LaunchOptions> options, ecs::Res<ImportJob> job,
+void setup_auto(ecs::Res<SetupOptions> options, ecs::Res<ImportJob> job,
                 ecs::Res<ExporterFolder> exporter, ecs::Local<bool> started);
 
 // Update: once an import of this scene finished well, the game plays from the new export at once:

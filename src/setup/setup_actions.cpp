@@ -1,6 +1,7 @@
 #include "engine/core/log.hpp"
 #include "setup/game_update.hpp"
 #include "setup/import_screen.hpp"
+#include "setup/setup_options.hpp"
 #include "shell/engine.hpp"
 #include "shell/json_table.hpp"
 #include "shell/scene.hpp"
@@ -60,9 +61,9 @@ void setup_drop_folder(ecs::MessageReader<window::FileDropped> drops, ecs::Res<I
     }
 }
 
-void setup_auto(ecs::Res<launch::LaunchOptions> options, ecs::Res<ImportJob> job, ecs::Res<ExporterFolder> exporter,
+void setup_auto(ecs::Res<SetupOptions> options, ecs::Res<ImportJob> job, ecs::Res<ExporterFolder> exporter,
                 ecs::Local<bool> started) {
-    if (!options->setup_auto) return;
+    if (!options->auto_import) return;
     const auto status = import_status_snapshot(*job);
     if (const auto* found = std::get_if<Found>(&status); found && !*started) {
         *started = true;

@@ -2,6 +2,7 @@
 
 #include "engine/process/folder_picker.hpp"
 #include "setup/import_screen.hpp"
+#include "setup/setup_options.hpp"
 #include "shell/engine.hpp"
 #include "shell/paths.hpp"
 #include "shell/scene.hpp"

@@ -7,6 +7,10 @@
 
 namespace setup {
 
+// The module's launch options: rows and resource in setup/setup_options.hpp, read once at start-up.
+struct SetupOptions;
+extern const launch::ModuleOptions LAUNCH_OPTIONS;
+
 inline constexpr window::ClearColor CLEAR_COLOR{0.08f, 0.1f, 0.14f};
 
 // Clear colour (0.08, 0.1, 0.14); a fresh ImportJob with a new StopImportOnExit (the earlier one
@@ -14,6 +18,6 @@ inline constexpr window::ClearColor CLEAR_COLOR{0.08f, 0.1f, 0.14f};
 // and the screen's font as scene resources; the screen's systems.
 void build_setup_scene(ecs::World& world);
 
-inline constexpr modules::Module module{.name = "setup", .setup_scene = build_setup_scene};
+inline constexpr modules::Module module{.name = "setup", .launch_options = &LAUNCH_OPTIONS, .setup_scene = build_setup_scene};
 
 }  // namespace setup

@@ -1,8 +1,14 @@
 #include "shell/assembly.hpp"
 
 #include "shell/engine.hpp"
+#include "shell/launch_rows.hpp"
 
 namespace modules {
+
+void insert_launch_options(std::span<const Module> list, app::App& app) {
+    for (const Module& entry : list)
+        if (entry.launch_options) entry.launch_options->insert(app);
+}
 
 scene::SceneHooks scene_hooks_of(std::span<const Module> list) {
     const auto build = [list](ScenePart Module::*part) {

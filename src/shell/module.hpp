@@ -13,6 +13,9 @@ class App;
 namespace quill::ecs {
 class World;
 }
+namespace launch {
+struct ModuleOptions;
+}
 
 namespace modules {
 
@@ -21,6 +24,7 @@ using ScenePart = void (*)(ecs::World&);
 
 struct Module {
     std::string_view name;
+    const launch::ModuleOptions* launch_options = nullptr;  // its TRWK_ variables, read before its resources
     AppPart add_messages = nullptr;   // scene messages (scene::add_scene_messages), at start-up
     AppPart add_resources = nullptr;  // resources that live for the whole run
     AppPart add_systems = nullptr;    // systems outside the scenes, in the engine's own schedules

@@ -8,6 +8,7 @@
 #include "shell/engine.hpp"
 #include "shell/scene_state.hpp"
 #include "world/lighting_units.hpp"
+#include "world/map_options.hpp"
 
 namespace lighting {
 
@@ -154,7 +155,7 @@ std::optional<assets::Image> probe_image(const ProbeGrid& grid, std::vector<std:
     return image;
 }
 
-void setup_map_lights(ecs::Res<launch::LaunchOptions> options, ecs::Res<map::MapInfo> info, ecs::Res<paths::DataDir> data_dir,
+void setup_map_lights(ecs::Res<map::MapOptions> options, ecs::Res<map::MapInfo> info, ecs::Res<paths::DataDir> data_dir,
                       ecs::Res<scene::CurrentMap> map, ecs::ResMut<assets::Assets<assets::Image>> images, ecs::Commands commands) {
     const bool probes = !options->no_probes && spawn_probes(data_dir->path, map->name, *images, commands);
     scene::insert_scene_resource(commands, HasProbes{probes});

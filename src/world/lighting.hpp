@@ -22,7 +22,6 @@
 #include "engine/window/window.hpp"
 #include "match/match_state.hpp"
 #include "shell/engine.hpp"
-#include "shell/launch_options.hpp"
 #include "shell/paths.hpp"
 #include "shell/scene.hpp"
 #include "world/map.hpp"
@@ -57,7 +56,7 @@ std::optional<assets::Image> probe_image(const ProbeGrid& grid, std::vector<std:
 
 // Startup: probes (not with TRWK_NOPROBES), HasProbes, the ambient light and the lights (not with
 // TRWK_NOSUN).
-void setup_map_lights(ecs::Res<launch::LaunchOptions> options, ecs::Res<map::MapInfo> info,
+void setup_map_lights(ecs::Res<map::MapOptions> options, ecs::Res<map::MapInfo> info,
                       ecs::Res<paths::DataDir> data_dir,
                       ecs::Res<scene::CurrentMap> map, ecs::ResMut<assets::Assets<assets::Image>> images,
                       ecs::Commands commands);
@@ -170,7 +169,7 @@ inline constexpr int LIGHTMAP_REFRESH_FRAMES = 60;
 // Update: the baked lightmaps of nodes whose extras name one, on the node's mesh and its direct
 // children's (not with TRWK_NOLIGHTMAPS); an unlit opaque material of a lightmapped mesh is
 // replaced by one lit copy that every mesh of that material shares.
-void apply_lightmaps(ecs::Local<LightmapProgress> progress, ecs::Res<launch::LaunchOptions> options,
+void apply_lightmaps(ecs::Local<LightmapProgress> progress, ecs::Res<map::MapOptions> options,
                      ecs::Res<scene::CurrentMap> map, ecs::Res<assets::AssetServer> server,
                      ecs::ResMut<assets::Assets<assets::Material>> materials,
                      ecs::Query<ecs::Entity, const gltf::GltfExtras&, ecs::Changed<gltf::GltfExtras>> nodes,

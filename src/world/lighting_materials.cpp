@@ -6,6 +6,7 @@
 #include "engine/core/log.hpp"
 #include "shell/engine.hpp"
 #include "world/lighting.hpp"
+#include "world/map_options.hpp"
 
 namespace lighting {
 
@@ -79,7 +80,7 @@ render::Lightmap lightmap_of(const LightmapExtras& extras, assets::Handle<assets
     return lightmap;
 }
 
-void apply_lightmaps(ecs::Local<LightmapProgress> progress, ecs::Res<launch::LaunchOptions> options, ecs::Res<scene::CurrentMap> map,
+void apply_lightmaps(ecs::Local<LightmapProgress> progress, ecs::Res<map::MapOptions> options, ecs::Res<scene::CurrentMap> map,
                      ecs::Res<assets::AssetServer> server, ecs::ResMut<assets::Assets<assets::Material>> materials,
                      ecs::Query<ecs::Entity, const gltf::GltfExtras&, ecs::Changed<gltf::GltfExtras>> nodes,
                      ecs::Query<const ecs::Children&> children, ecs::Query<const assets::Mesh3d&, const assets::MeshMaterial3d*> meshes,

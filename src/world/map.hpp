@@ -25,6 +25,10 @@
 
 namespace map {
 
+// The module's launch options: rows and resource in world/map_options.hpp, read once at start-up.
+struct MapOptions;
+extern const launch::ModuleOptions LAUNCH_OPTIONS;
+
 // ---- info.json ---------------------------------------------------------------------------------
 
 // A named point of the map; readers pick markers by name (spawns, waves, zones, pickups).
@@ -142,6 +146,6 @@ void load_navmesh(Res<paths::DataDir> data_dir, Res<scene::CurrentMap> map, Comm
 // The map part of the game scene: clear colour, fresh map resources and the map's systems.
 void add_map_systems(ecs::World& world);
 
-inline constexpr modules::Module module{.name = "map", .game_scene = add_map_systems};
+inline constexpr modules::Module module{.name = "map", .launch_options = &LAUNCH_OPTIONS, .game_scene = add_map_systems};
 
 }  // namespace map

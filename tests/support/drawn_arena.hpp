@@ -13,6 +13,7 @@
 #include "world/graphics.hpp"
 #include "world/lighting.hpp"
 #include "world/map.hpp"
+#include "world/map_options.hpp"
 
 namespace drawn {
 
@@ -37,6 +38,7 @@ inline Arena add_arena(quill::app::App& app, const std::filesystem::path& data_d
     namespace ecs = quill::ecs;
     ecs::World& world = app.world();
     world.insert_resource(launch::LaunchOptions{});
+    world.insert_resource(map::MapOptions{});
     world.insert_resource(paths::DataDir{data_dir});
     world.insert_resource(scene::CurrentMap{"arena"});
     world.insert_resource(map::read_map_info(data_dir, "arena").value_or(map::MapInfo{}));

@@ -11,7 +11,9 @@
 #include "engine/render/render.hpp"
 #include "engine/ui/ui.hpp"
 #include "engine/window/window.hpp"
+#include "frontend/menu_options.hpp"
 #include "frontend/menu_scene.hpp"
+#include "ngui/ngui_options.hpp"
 #include "ngui/ngui_plugin.hpp"
 #include "shell/scene.hpp"
 #include "tests/support/drawn_arena.hpp"
@@ -35,6 +37,7 @@ inline void add_lobby(quill::app::App& app, const quill::window::WindowSettings&
     app.add_plugin(quill::render::RenderPlugin{});
     app.add_plugin(quill::ui::UiPlugin{});
     app.insert_resource(launch::LaunchOptions{}).insert_resource(paths::DataDir{data_dir});
+    app.insert_resource(menu::MenuOptions{}).insert_resource(map::MapOptions{}).insert_resource(ngui::NguiOptions{});
     app.insert_resource(settings).insert_resource(wallet::Wallet{1234, 56});
     app.insert_resource(scene::CurrentMap{"lobby"}).insert_resource(scene::SceneHooks{{}, build_lobby, {}});
     ngui::add_ngui_messages(app);

@@ -20,6 +20,7 @@
 #include "engine/ui/ui.hpp"
 #include "engine/window/window.hpp"
 #include "ngui/layout_pass.hpp"
+#include "ngui/ngui_options.hpp"
 #include "ngui/node_methods.hpp"
 #include "ngui/screen.hpp"
 #include "support/demo_text.hpp"

@@ -2,6 +2,7 @@
 // What fire_weapon reads beside the physics world, the loadout and the camera: the shot message
 // queues, the input resources, the launch options (autofire as given) and a living player.
 #include "combat/weapons.hpp"
+#include "combat/weapons_options.hpp"
 #include "engine/app/app.hpp"
 
 namespace support {
@@ -14,7 +15,7 @@ inline void add_shot_resources(quill::app::App& app, bool autofire) {
     app.add_message<beams::SpawnBeam>();
     app.add_message<projectiles::SpawnProjectile>();
     app.add_message<bots::BotDamage>();
-    launch::LaunchOptions options;
+    weapons::WeaponOptions options;
     options.autofire = autofire;
     auto& world = app.world();
     world.insert_resource(options);

@@ -74,8 +74,8 @@ TEST_F(Clips, AMissingClipChangesNothing) {
 }
 
 TEST(SpawnedZombie, ItsBodySceneIsHookedUpAndPlaysIdle) {
-    launch::LaunchOptions options = options_with(1);
-    options.bots = "walker";
+    ArenaOptions options = options_with(1);
+    options.bots.types = "walker";
     ZombieArena arena(options);
     ASSERT_TRUE(arena.ready());
     arena.arena.app.add_systems(app::Update, ecs::sys<bots::animate_zombies>);

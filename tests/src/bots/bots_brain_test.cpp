@@ -1,8 +1,10 @@
 // The zombies' brain and movement at the 64 Hz step, on the demo arena's collision.
 #include <gtest/gtest.h>
 
+#include "bots/bots_options.hpp"
 #include "bots/bots_rules.hpp"
 #include "shell/engine.hpp"
+#include "shell/launch_options.hpp"
 #include "support/log_capture.hpp"
 #include "zombie_arena.hpp"
 
@@ -39,6 +41,7 @@ protected:
         auto& app = arena.app;
         add_zombie_messages(app);
         world().insert_resource(launch::LaunchOptions{});
+        world().insert_resource(bots::BotOptions{});
         world().insert_resource(player::PlayerState{});
         player = world().spawn(ecs::Transform{PLAYER_SPAWN}, player::Player{.spawn_point = PLAYER_SPAWN});
         if (locomotion)
@@ -165,7 +168,7 @@ TEST_F(Brain, SpawnProtectionStopsTheDamageButNotTheBlowAndRunsOut) {
 TEST_F(Brain, ADeadPlayerTurnsEveryZombieIdle) {
     use_types({melee_type(2.0f)});
     state().health = 0.0f;
-    launch::LaunchOptions hunting;
+    bots::BotOptions hunting;
     hunting.hunt = true;
     world().insert_resource(hunting);
     const ecs::Entity zombie = spawn(0, {});
@@ -182,7 +185,7 @@ TEST_F(Brain, HuntingZombiesChaseFromAnyDistance) {
     place(zombie, PLAYER_SPAWN + glm::vec3(0.0f, 0.0f, -15.0f));
     step();
     EXPECT_EQ(bot(zombie).state, bots::BotState::Idle);
-    launch::LaunchOptions hunting;
+    bots::BotOptions hunting;
     hunting.hunt = true;
     world().insert_resource(hunting);
     step();
@@ -213,7 +216,7 @@ protected:
 
 TEST_F(Movement, AZombieStuckAtAWallSidestepsAtSeventyToHundredAndTenDegrees) {
     use_types({melee_type(1.0f)});
-    launch::LaunchOptions hunting;
+    bots::BotOptions hunting;
     hunting.hunt = true;
     world().insert_resource(hunting);
     // Against the east wall with the player beyond it, no navigation mesh: straight at the wall.
@@ -274,7 +277,7 @@ TEST_F(Movement, AFloatingZombieBobsAroundItsBaseHeight) {
 TEST_F(Movement, AChasingZombieWalksTheMeshTowardThePlayer) {
     use_types({melee_type(1.0f)});
     world().insert_resource(navmesh::load_navmesh(arena::demo_export(), "arena"));
-    launch::LaunchOptions hunting;
+    bots::BotOptions hunting;
     hunting.hunt = true;
     world().insert_resource(hunting);
     const ecs::Entity zombie = spawn(0, glm::vec3(-10.0f, 0.0f, -10.0f));

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "bots/bots_options.hpp"
 #include "combat/weapons.hpp"
 #include "engine/audio/audio.hpp"
 #include "engine/ecs/hierarchy.hpp"
 #include "shell/engine.hpp"
+#include "shell/launch_options.hpp"
 #include "support/log_capture.hpp"
 #include "zombie_arena.hpp"
 
@@ -280,18 +282,18 @@ TEST(AutoAim, TurnsTheCameraToTheNearestHeadOnlyWhenAsked) {
     app.add_systems(app::Update, ecs::sys<bots::auto_aim>);
     const auto forward = [&] { return world.component<ecs::Transform>(camera).rotation * glm::vec3(0, 0, -1); };
 
-    world.insert_resource(launch::LaunchOptions{});
+    world.insert_resource(bots::BotOptions{});
     app.update(STEP);
     app.update(STEP);
     EXPECT_EQ(world.component<ecs::Transform>(camera).rotation, glm::quat(1, 0, 0, 0));
 
-    launch::LaunchOptions body_aim;
+    bots::BotOptions body_aim;
     body_aim.autoaim = "body";
     world.insert_resource(body_aim);
     app.update(STEP);
     EXPECT_NEAR(glm::distance(forward(), glm::normalize(glm::vec3(0, -0.7f, -10))), 0.0f, 1e-5f);
 
-    launch::LaunchOptions head_aim;
+    bots::BotOptions head_aim;
     head_aim.autoaim = "head";
     world.insert_resource(head_aim);
     app.update(STEP);

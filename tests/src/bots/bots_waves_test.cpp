@@ -4,6 +4,7 @@
 #include "shell/engine.hpp"
 #include "support/case_name.hpp"
 
+#include "bots/bots_options.hpp"
 #include "bots/bots_rules.hpp"
 #include "match/collision_layers.hpp"
 #include "support/env_guard.hpp"
@@ -32,8 +33,8 @@ TEST(Waves, TheFirstWaveStartsTwoSecondsAfterTheCollidersAreReady) {
 }
 
 TEST(Waves, SpawnOnePerGapAndTheNextWaveFollowsTheLastKill) {
-    launch::LaunchOptions options = options_with(2);
-    options.trace = true;
+    ArenaOptions options = options_with(2);
+    options.shell.trace = true;
     ZombieArena arena(options);
     ASSERT_TRUE(arena.ready());
     arena.step_until([&] { return arena.wave().wave == 1; }, 1000);
@@ -78,12 +79,12 @@ TEST(Waves, AnEmptyWaveIsClearedAtOnce) {
 }
 
 TEST(Waves, NoWavesWithoutBotsInATeamFightOrWithoutTypes) {
-    launch::LaunchOptions nobots = options_with(2);
-    nobots.nobots = true;
-    launch::LaunchOptions team = options_with(2);
-    team.mode = "TeamFight";
-    launch::LaunchOptions no_types = options_with(2);
-    no_types.bots = "nobody";
+    ArenaOptions nobots = options_with(2);
+    nobots.shell.nobots = true;
+    ArenaOptions team = options_with(2);
+    team.shell.mode = "TeamFight";
+    ArenaOptions no_types = options_with(2);
+    no_types.bots.types = "nobody";
     for (const auto& options : {nobots, team, no_types}) {
         ZombieArena arena(options);
         ASSERT_TRUE(arena.ready());
@@ -94,8 +95,8 @@ TEST(Waves, NoWavesWithoutBotsInATeamFightOrWithoutTypes) {
 }
 
 TEST(Waves, AFloatingZombieSpawnsItsOffsetAndHalfAMetreOverTheGroundBelowAMarker) {
-    launch::LaunchOptions options = options_with(1);
-    options.bots = "floater";
+    ArenaOptions options = options_with(1);
+    options.bots.types = "floater";
     ZombieArena arena(options);
     ASSERT_TRUE(arena.ready());
     arena.step_until([&] { return !arena.zombies().empty(); }, 1000);
@@ -128,9 +129,9 @@ TEST(Waves, AFloatingZombieSpawnsItsOffsetAndHalfAMetreOverTheGroundBelowAMarker
 }
 
 TEST(Waves, TwoRunsOfTheSameWaveGiveTheSameEvents) {
-    launch::LaunchOptions options = options_with(3);
-    options.trace = true;
-    options.hunt = true;
+    ArenaOptions options = options_with(3);
+    options.shell.trace = true;
+    options.bots.hunt = true;
     auto run = [&] {
         ZombieArena arena(options, true);
         EXPECT_TRUE(arena.ready());
@@ -208,7 +209,7 @@ class WaveSize : public ::testing::TestWithParam<SizeCase> {};
 
 TEST_P(WaveSize, ReadsDigitsAndSaturates) {
     support::EnvGuard guard("TRWK_WAVE_SIZE", GetParam().value);
-    EXPECT_EQ(launch::read_launch_options().wave_size.value, GetParam().size);
+    EXPECT_EQ(launch::read_options(bots::launch_option_rows()).wave_size.value, GetParam().size);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, WaveSize,

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "bots/bots.hpp"
+#include "bots/bots_options.hpp"
+#include "bots/tdm_bots.hpp"
 #include "bots/team_match.hpp"
 #include "combat/beams.hpp"
 #include "combat/death_fx.hpp"
@@ -19,6 +21,7 @@
 #include "combat/particles.hpp"
 #include "combat/projectiles.hpp"
 #include "combat/weapons.hpp"
+#include "combat/weapons_options.hpp"
 #include "engine/anim/anim.hpp"
 #include "engine/assets/assets.hpp"
 #include "engine/gltf/gltf.hpp"
@@ -50,8 +53,9 @@ using modules::Module;
 constexpr Module MATCH_MODULES[] = {
     controls::module, wallet::module,      settings::module,    map::module,       player::module,
     weapons::module,  explosives::module,  beams::module,       bots::module,      death_fx::module,
-    particles::module, projectiles::module, team_match::module, feel::module,      sound::module,
-    ngui::module,     graphics::module,    menu::module,        armory::module,    settings_ui::module,
+    particles::module, projectiles::module, team_match::module, tdm_bots::module,  feel::module,
+    sound::module,    ngui::module,        graphics::module,    menu::module,      armory::module,
+    settings_ui::module,
 };
 
 const std::filesystem::path DEMO_EXPORT = std::filesystem::path(QUILL_BINARY_DIR) / "demo-export";
@@ -71,12 +75,13 @@ struct HeadlessGame {
         app.add_plugin(ui::UiLayoutPlugin{});
         app.add_plugin(physics::PhysicsPlugin{});
         app.insert_resource(window::WindowSize{1280, 720});
-        launch::LaunchOptions options;
-        options.autofire = true;
-        options.autoaim = "head";
-        options.hunt = true;
-        options.wave_size.value = 2;
-        app.insert_resource(options).insert_resource(paths::DataDir{DEMO_EXPORT}).insert_resource(settings::Settings{});
+        app.insert_resource(launch::LaunchOptions{}).insert_resource(paths::DataDir{DEMO_EXPORT}).insert_resource(settings::Settings{});
+        modules::insert_launch_options(list, app);
+        app.world().resource_mut<weapons::WeaponOptions>().autofire = true;
+        auto& bot_options = app.world().resource_mut<bots::BotOptions>();
+        bot_options.autoaim = "head";
+        bot_options.hunt = true;
+        bot_options.wave_size.value = 2;
         modules::call_each(list, &Module::add_resources, app);
         app.insert_resource(scene::CurrentMap{"lobby"}).insert_resource(modules::scene_hooks_of(list));
         modules::call_each(list, &Module::add_messages, app);

@@ -182,7 +182,7 @@ struct HookUp : testing::Test {
         return entity;
     }
     HookUp() {
-        world.insert_resource(launch::LaunchOptions{});
+        world.insert_resource(TdmBotOptions{});
         world.insert_resource(assets::Assets<assets::Material>{});
         weapon = world.spawn(ecs::Transform::from_xyz(5, 0, 0));
         PlayerBot state;
@@ -454,7 +454,7 @@ TEST(BendAngle, TheSpineTakesThirtyFivePercentInThreeAndTheHeadTheRestWithinItsL
 // target the bend goes away again.
 TEST(AnimateBotBodies, TheAimBendsSpineAndHeadAndTheArmsFollow) {
     ecs::World world;
-    world.insert_resource(launch::LaunchOptions{});
+    world.insert_resource(TdmBotOptions{});
     world.insert_resource(app::GameTime{1.0 / 60.0, 1.0, false});
     auto library = std::make_shared<animator::AnimLibrary>();
     world.insert_resource(TdmConfig{{}, {}, {}, library, DEFAULT_TUNING});
@@ -504,7 +504,7 @@ TEST(DemoBody, HooksUpAnimatesAndHasItsMirroredArmsFixed) {
     app.add_plugin(anim::anim_plugin);
     app.add_plugin(gltf::gltf_plugin);
     auto& world = app.world();
-    world.insert_resource(launch::LaunchOptions{});
+    world.insert_resource(TdmBotOptions{});
     const auto library = animator::load_anim_library(demo);
     ASSERT_NE(library, nullptr);
     world.insert_resource(TdmConfig{{}, {}, {}, library, DEFAULT_TUNING});

@@ -85,7 +85,7 @@ TEST(BotSteering, StuckTimeRisesAtOneAndFallsAtTwoPerSecond) {
 
 class MovingOnTheArena : public ::testing::Test {
 protected:
-    explicit MovingOnTheArena(launch::LaunchOptions options = {}) : match(options, Systems{false, true, false}) {
+    explicit MovingOnTheArena(TdmBotOptions options = {}) : match(options, Systems{false, true, false}) {
         match.use_config();
         match.world().insert_resource(map::CollisionReady{10});
     }
@@ -148,8 +148,8 @@ TEST_F(MovingOnTheArena, AFallOutOfTheMapDiesWhereItFellUntilted) {
 
 class FrozenOnTheArena : public MovingOnTheArena {
 protected:
-    static launch::LaunchOptions frozen() {
-        launch::LaunchOptions options;
+    static TdmBotOptions frozen() {
+        TdmBotOptions options;
         options.bot_freeze = true;
         return options;
     }
@@ -169,8 +169,8 @@ TEST_F(FrozenOnTheArena, FrozenBotsStayWhereTheySpawnedInTheAirToo) {
 // The obstacle stage on the arena's crates, without the mesh, so bots head straight for their goals.
 class ObstaclesOnTheArena : public MovingOnTheArena {
 protected:
-    static launch::LaunchOptions traced() {
-        launch::LaunchOptions options;
+    static TdmBotOptions traced() {
+        TdmBotOptions options;
         options.trace_jump = true;
         return options;
     }

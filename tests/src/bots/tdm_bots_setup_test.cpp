@@ -141,7 +141,7 @@ TEST(SetUp, NineBotsTakeTheirRowsWeaponsAndTeamPoints) {
 }
 
 TEST(SetUp, ForcedSkinsDressEveryBotAlike) {
-    launch::LaunchOptions options;
+    TdmBotOptions options;
     options.bot_skin = "Ember";
     TeamArena match(options);
     ASSERT_TRUE(match.ready());

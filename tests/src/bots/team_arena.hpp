@@ -24,7 +24,7 @@ struct TeamArena {
     ecs::Entity player;
     bool loaded = false;
 
-    explicit TeamArena(launch::LaunchOptions options = {}, Systems systems = {}) {
+    explicit TeamArena(tdm_bots::TdmBotOptions options = {}, Systems systems = {}) {
         auto& app = arena.app;
         auto& world = app.world();
         app.add_message<bots::BotDamage>();
@@ -33,6 +33,7 @@ struct TeamArena {
         app.add_message<death_fx::SpawnAngel>();
         app.add_message<feel::HitMark>();
         const auto demo = arena::demo_export();
+        world.insert_resource(launch::LaunchOptions{});
         world.insert_resource(options);
         world.insert_resource(player::PlayerState{});
         world.insert_resource(tdm_bots::TdmScores{});

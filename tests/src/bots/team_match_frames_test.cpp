@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "bots/team_match.hpp"
+#include "bots/team_match_options.hpp"
 #include "engine/ui/layout.hpp"
 #include "screen_nodes.hpp"
 #include "shell/engine.hpp"
@@ -274,7 +275,7 @@ struct ScoreboardKey : testing::Test {
         world.insert_resource(TableScreen{table});
         world.insert_resource(TeamMatchState{});
         world.insert_resource(window::KeyboardInput{});
-        world.insert_resource(launch::LaunchOptions{});
+        world.insert_resource(TeamMatchOptions{});
         world.insert_resource(ingame_ui::HudHidden{});
     }
     void tab(bool held) {
@@ -320,7 +321,7 @@ TEST_F(ScoreboardKey, TheDimLiesBehindTheTablesWidgets) {
 }
 
 TEST_F(ScoreboardKey, TheTableOptionKeepsItUpFromTheFirstFrame) {
-    world.resource_mut<launch::LaunchOptions>().table = true;
+    world.resource_mut<TeamMatchOptions>().table = true;
     toggle(world);
     EXPECT_EQ(visibility(table), ecs::Visibility::Inherited);
     tab(true);

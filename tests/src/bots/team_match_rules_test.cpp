@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "bots/team_match.hpp"
+#include "bots/team_match_options.hpp"
 #include "support/case_name.hpp"
 #include "support/env_guard.hpp"
 
@@ -93,7 +94,7 @@ class MatchTimeFromTheEnvironment : public testing::TestWithParam<MatchTimeVaria
 
 TEST_P(MatchTimeFromTheEnvironment, GivesTheDefaultUnlessAFiniteNumberNotBelowZero) {
     const support::EnvGuard variable("TRWK_MATCH_TIME", GetParam().value);
-    EXPECT_FLOAT_EQ(match_length(launch::read_launch_options().match_time), GetParam().length);
+    EXPECT_FLOAT_EQ(match_length(launch::read_options(launch_option_rows()).match_time), GetParam().length);
 }
 
 const MatchTimeVariable match_time_variables[] = {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "bots/team_match.hpp"
+#include "bots/team_match_options.hpp"
 #include "screen_nodes.hpp"
 #include "shell/engine.hpp"
 #include "support/case_name.hpp"
@@ -80,7 +81,7 @@ struct ScoresHud : testing::Test {
         state.red = 1;
         state.time_left = 95.2f;
         world.insert_resource(std::move(state));
-        world.insert_resource(launch::LaunchOptions{});
+        world.insert_resource(TeamMatchOptions{});
     }
     const ngui::NguiScreen& screen() { return *world.get<ngui::NguiScreen>(hud); }
 };
@@ -94,11 +95,11 @@ TEST_F(ScoresHud, ShowsTheRealScoresAndTheTime) {
 }
 
 TEST_F(ScoresHud, AGoodForcedScoreWinsAndAMalformedOneIsIgnored) {
-    world.resource_mut<launch::LaunchOptions>().team_score = "12|3";
+    world.resource_mut<TeamMatchOptions>().team_score = "12|3";
     update(world);
     EXPECT_EQ(text_of(screen(), "ScoreTeamRedLabel"), "12");
     EXPECT_EQ(text_of(screen(), "ScoreTeamBlueLabel"), "3");
-    world.resource_mut<launch::LaunchOptions>().team_score = "12|x";
+    world.resource_mut<TeamMatchOptions>().team_score = "12|x";
     update(world);
     EXPECT_EQ(text_of(screen(), "ScoreTeamRedLabel"), "2");
 }

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "bots/bots.hpp"
+#include "bots/bots_options.hpp"
 #include "shell/engine.hpp"
+#include "shell/launch_options.hpp"
 #include "tests/support/arena_collision.hpp"
 #include "tests/support/message_inbox.hpp"
 
@@ -25,22 +27,29 @@ inline void add_zombie_messages(app::App& app) {
     app.add_message<feel::HitMark>();
 }
 
+// The launch options an arena runs with: the shell's and the zombies' own.
+struct ArenaOptions {
+    launch::LaunchOptions shell;
+    bots::BotOptions bots;
+};
+
 struct ZombieArena {
     arena::ArenaCollision arena;
     ecs::Entity player;
     bool loaded = false;
 
-    explicit ZombieArena(launch::LaunchOptions options, bool with_brain = false) {
+    explicit ZombieArena(const ArenaOptions& options, bool with_brain = false) {
         auto& app = arena.app;
         auto& world = app.world();
         add_zombie_messages(app);
         const auto demo = arena::demo_export();
-        world.insert_resource(options);
+        world.insert_resource(options.shell);
+        world.insert_resource(options.bots);
         world.insert_resource(player::PlayerState{});
         world.insert_resource(bots::Wave{});
         world.insert_resource(map::MapMarkers{map::read_map_info(demo, "arena").value_or(map::MapInfo{}).markers});
         world.insert_resource(navmesh::load_navmesh(demo, "arena"));
-        world.insert_resource(bots::read_bot_defs(demo, options.bots, world.resource<assets::AssetServer>()));
+        world.insert_resource(bots::read_bot_defs(demo, options.bots.types, world.resource<assets::AssetServer>()));
         player = world.spawn(ecs::Transform{PLAYER_SPAWN}, player::Player{.spawn_point = PLAYER_SPAWN});
         loaded = arena.ready();
         world.insert_resource(map::CollisionReady{});  // counted again from here, so a test sees the waves' wait
@@ -94,9 +103,9 @@ struct ZombieArena {
     }
 };
 
-inline launch::LaunchOptions options_with(std::uint32_t wave_size) {
-    launch::LaunchOptions options;
-    options.wave_size.value = wave_size;
+inline ArenaOptions options_with(std::uint32_t wave_size) {
+    ArenaOptions options;
+    options.bots.wave_size.value = wave_size;
     return options;
 }
 

@@ -7,6 +7,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "combat/beams.hpp"
+#include "combat/beams_options.hpp"
 #include "shell/engine.hpp"
 #include "support/temp_folder.hpp"
 
@@ -20,7 +21,7 @@ public:
     explicit BeamApp(std::string_view rays_json) {
         data_.write("rays/rays.json", rays_json);
         app_.add_plugin(assets::AssetsPlugin{data_.path(), 1});
-        app_.insert_resource(launch::LaunchOptions{});
+        app_.insert_resource(BeamOptions{});
         app_.insert_resource(paths::DataDir{data_.path()});
         app_.add_message<SpawnBeam>();
         app_.add_systems(app::Startup, ecs::sys<load_rays>);

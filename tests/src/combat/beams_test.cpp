@@ -7,6 +7,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "beam_app.hpp"
+#include "combat/beams_options.hpp"
 #include "shell/engine.hpp"
 #include "support/case_name.hpp"
 #include "support/env_guard.hpp"
@@ -257,7 +258,7 @@ TEST_F(Beams, ALifeOfZeroLastsTheFloor) {
 
 TEST_F(Beams, TheLaunchOptionGivesEveryBeamItsLife) {
     const support::EnvGuard life("TRWK_BEAM_LIFE", "2");
-    app.world().insert_resource(launch::read_launch_options());
+    app.world().insert_resource(launch::read_options(launch_option_rows()));
     app.send(SpawnBeam{"rail", 0.3f, std::nullopt, {0, 0, 0}, {0, 0, -5}});
     app.send(rail());
     app.step();
@@ -267,7 +268,7 @@ TEST_F(Beams, TheLaunchOptionGivesEveryBeamItsLife) {
 
 TEST_F(Beams, ALaunchOptionThatIsNoNumberIsIgnored) {
     const support::EnvGuard life("TRWK_BEAM_LIFE", "long");
-    app.world().insert_resource(launch::read_launch_options());
+    app.world().insert_resource(launch::read_options(launch_option_rows()));
     app.send(SpawnBeam{"rail", 0.3f, std::nullopt, {0, 0, 0}, {0, 0, -5}});
     app.step();
     EXPECT_FLOAT_EQ(app.beam(only_beam()).life, 0.3f);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "combat/particles_options.hpp"
 #include "support/case_name.hpp"
 #include "support/log_capture.hpp"
 #include "support/temp_folder.hpp"
@@ -92,7 +93,7 @@ TEST(UpdateCrosshair, BuildsThePartsOfTheWeaponInHandAndPlacesThem) {
     app.add_plugin(assets::AssetsPlugin{data.path(), 1});
     auto& world = app.world();
     world.insert_resource(paths::DataDir{data.path()});
-    launch::LaunchOptions options;
+    particles::ParticleOptions options;
     options.trace_fx = true;
     world.insert_resource(options);
     world.insert_resource(window::WindowSize{1024, 1536});

@@ -4,6 +4,7 @@
 
 #include "combat/death_fx.hpp"
 #include "combat/particles.hpp"
+#include "combat/particles_options.hpp"
 #include "shell/engine.hpp"
 #include "support/demo_text.hpp"
 #include "support/log_capture.hpp"
@@ -18,7 +19,7 @@ public:
     DemoApp() {
         app_.add_plugin(assets::AssetsPlugin{support::DEMO_EXPORT, 2});
         app_.add_plugin(gltf::gltf_plugin);
-        app_.insert_resource(launch::LaunchOptions{});
+        app_.insert_resource(particles::ParticleOptions{});
         app_.insert_resource(paths::DataDir{support::DEMO_EXPORT});
     }
     app::App& app() { return app_; }

@@ -9,6 +9,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "combat/feel_options.hpp"
 #include "shell/scene.hpp"
 #include "support/case_name.hpp"
 #include "support/log_capture.hpp"
@@ -30,7 +31,7 @@ float pitch_of(const glm::quat& rotation) { return std::asin(std::clamp(-glm::ma
 
 TEST(ShotKick, TenKicksOfADegreeStopAtEightDegrees) {
     app::App app = app::App::headless();
-    app.insert_resource(launch::LaunchOptions{});
+    app.insert_resource(FeelOptions{});
     app.insert_resource(Kick{});
     app.add_message<ShotKick>();
     app.add_systems(app::Update, ecs::sys<apply_shot_kick>);
@@ -43,8 +44,8 @@ TEST(ShotKick, TenKicksOfADegreeStopAtEightDegrees) {
 TEST(ShotKick, IsTracedWhenAsked) {
     support::LogCapture log;
     app::App app = app::App::headless();
-    launch::LaunchOptions options;
-    options.trace_feel = true;
+    FeelOptions options;
+    options.trace = true;
     app.insert_resource(options);
     app.insert_resource(Kick{});
     app.add_message<ShotKick>();
@@ -57,7 +58,7 @@ TEST(ShotKick, IsTracedWhenAsked) {
 TEST(ShotKick, EveryMatchStartsWithoutKickOrShake) {
     app::App app = app::App::headless();
     app.add_plugin(assets::AssetsPlugin{std::filesystem::temp_directory_path(), 1});
-    app.insert_resource(launch::LaunchOptions{});
+    app.insert_resource(FeelOptions{});
     app.insert_resource(scene::SceneHooks{{}, {}, add_feel_systems});
     app.add_plugin(scene::ScenesPlugin{});
     Kick left_over;
@@ -185,7 +186,7 @@ class MarkerApp {
 public:
     MarkerApp() {
         app_.add_plugin(assets::AssetsPlugin{std::filesystem::temp_directory_path(), 1});
-        app_.insert_resource(launch::LaunchOptions{});
+        app_.insert_resource(FeelOptions{});
         app_.add_message<HitMark>();
         app_.add_systems(app::Startup, ecs::sys<spawn_hit_marker>);
         app_.add_systems(app::Update, ecs::sys<hit_marks>);
@@ -299,7 +300,7 @@ TEST(Sparks, TheFirstSeedGivesTheFirstSpark) {
 TEST(Sparks, FivePerImpactShareOneLookAndDieAtTheEndOfTheirLife) {
     app::App app = app::App::headless();
     app.add_plugin(assets::AssetsPlugin{std::filesystem::temp_directory_path(), 1});
-    app.insert_resource(launch::LaunchOptions{});
+    app.insert_resource(FeelOptions{});
     app.add_message<ShotImpact>();
     app.add_systems(app::Update, ecs::sys<spawn_sparks>);
     send(app, ShotImpact{glm::vec3(1.0f, 2.0f, 3.0f), glm::vec3(0.0f, 1.0f, 0.0f)});

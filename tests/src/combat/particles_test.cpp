@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "combat/particles_options.hpp"
 #include "support/case_name.hpp"
 #include "support/log_capture.hpp"
 #include "support/temp_folder.hpp"
@@ -26,7 +27,7 @@ std::string emitter(std::string_view extra, float life = 1.0f) {
 
 class ParticleApp {
 public:
-    explicit ParticleApp(launch::LaunchOptions options = {}) {
+    explicit ParticleApp(ParticleOptions options = {}) {
         app_.add_plugin(assets::AssetsPlugin{data_.path(), 1});
         app_.insert_resource(std::move(options));
         app_.add_message<Burst>();
@@ -227,7 +228,7 @@ TEST(Particles, FollowTheirEmitterUnlessInWorldSpace) {
 }
 
 TEST(Particles, HoldAtTheGivenFractionOfTheirLife) {
-    launch::LaunchOptions options;
+    ParticleOptions options;
     options.fx_hold = 0.5f;
     ParticleApp app(options);
     const auto root = app.root("weapons/w");
@@ -243,7 +244,7 @@ TEST(Particles, HoldAtTheGivenFractionOfTheirLife) {
 }
 
 TEST(Particles, AHoldOfOneOrMoreKillsThemAtOnce) {
-    launch::LaunchOptions options;
+    ParticleOptions options;
     options.fx_hold = 1.0f;
     ParticleApp app(options);
     const auto root = app.root("weapons/w");
@@ -367,7 +368,7 @@ TEST(Flash, TheBarrelPicksOneOfTwoDriversAndTheOtherPlaysOneCycle) {
 
 TEST(Flash, TracesEachEmission) {
     support::LogCapture log;
-    launch::LaunchOptions options;
+    ParticleOptions options;
     options.trace_fx = true;
     ParticleApp app(options);
     const auto root = app.root("weapons/w");

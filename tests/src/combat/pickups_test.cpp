@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "combat/projectiles_options.hpp"
 #include "support/case_name.hpp"
 #include "support/log_capture.hpp"
 #include "support/temp_folder.hpp"
@@ -90,7 +91,7 @@ protected:
         data.write("pickups/sounds/1.wav", "");
         app.add_plugin(assets::AssetsPlugin{data.path(), 1});
         world.insert_resource(paths::DataDir{data.path()});
-        world.insert_resource(launch::LaunchOptions{});
+        world.insert_resource(projectiles::ProjectileOptions{});
         world.insert_resource(player::PlayerState{.health = 5.0f});
         world.insert_resource(wallet::Wallet{});
         world.insert_resource(map::MapMarkers{{{"BonusCreationZone1", glm::vec3(0, 0, 0)},
@@ -170,7 +171,7 @@ TEST_F(Pickups, ACoinRaisesTheSavedWalletByOne) {
     support::LogCapture log;
     user.write("wallet.json", R"({"coins": 41, "gems": 2})");
     world.insert_resource(wallet::load_wallet());
-    auto options = launch::LaunchOptions{};
+    auto options = projectiles::ProjectileOptions{};
     options.prize = true;
     world.insert_resource(options);
     frames(2);

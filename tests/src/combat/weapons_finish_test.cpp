@@ -1,7 +1,9 @@
 // The finish of the first-person weapon: zoom_weapon, muzzle_flash and gun_glow on headless apps.
 #include <gtest/gtest.h>
 
+#include "combat/particles_options.hpp"
 #include "combat/weapons.hpp"
+#include "combat/weapons_options.hpp"
 #include "player/camera_entities.hpp"
 #include "shell/engine.hpp"
 #include "support/shot_world.hpp"
@@ -118,7 +120,7 @@ TEST_F(Zooming, TheModelHidesWhilePausedOrDead) {
 class Muzzle : public ::testing::Test {
 protected:
     Muzzle() {
-        world.insert_resource(launch::LaunchOptions{});
+        world.insert_resource(particles::ParticleOptions{});
         world.spawn(camera::PlayerCamera{}, ecs::GlobalTransform{}, render::PerspectiveProjection{glm::radians(90.0f), 1.0f, 0.1f, 100.0f});
         world.spawn(ViewModelCamera{}, render::PerspectiveProjection{glm::radians(60.0f), 1.0f, 0.01f, 100.0f});
         root = world.spawn(ViewModel{}, ecs::GlobalTransform{});
@@ -214,7 +216,7 @@ class Glow : public ::testing::Test {
 protected:
     Glow() {
         world.init_resource<assets::Assets<assets::Material>>();
-        world.insert_resource(launch::LaunchOptions{});
+        world.insert_resource(WeaponOptions{});
         model = world.spawn(ViewModel{});
         body = world.spawn(ecs::Name{"Body"});
         ecs::set_parent(world, body, model);
@@ -247,7 +249,7 @@ protected:
 
 TEST_F(Glow, WithProbesTheModelGlowsWithItsOwnTextureByTheGlowSetting) {
     world.insert_resource(lighting::HasProbes{true});
-    world.resource_mut<launch::LaunchOptions>().gun_glow = 1.5f;
+    world.resource_mut<WeaponOptions>().gun_glow = 1.5f;
     const auto shared = material();
     const ecs::Entity entity = mesh(shared);
     EXPECT_EQ(*world.get<render::RenderLayers>(entity), camera::VIEW_MODEL_LAYERS);

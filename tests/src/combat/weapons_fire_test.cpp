@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "combat/weapons.hpp"
+#include "combat/weapons_options.hpp"
 #include "combat/weapons_shots.hpp"
 #include "engine/audio/audio.hpp"
 #include "match/collision_layers.hpp"
@@ -30,7 +31,7 @@ protected:
         world.init_resource<assets::Assets<assets::Mesh>>();
         world.init_resource<assets::Assets<assets::Material>>();
         support::add_shot_resources(app, true);
-        options = world.resource<launch::LaunchOptions>();
+        options = world.resource<WeaponOptions>();
         world.insert_resource(window::CursorOptions{window::CursorGrabMode::Locked, false});
         for (const char* key : {"shoot", "reload", "empty"}) sounds[key] = clips.add(assets::AudioClip{});
         head_shot_sound = clips.add(assets::AudioClip{});
@@ -92,7 +93,7 @@ protected:
 
     app::App app = app::App::headless();
     ecs::World& world = app.world();
-    launch::LaunchOptions options;
+    WeaponOptions options;
     assets::Assets<assets::AudioClip> clips;
     std::map<std::string, sound::Clip> sounds;
     sound::Clip head_shot_sound;

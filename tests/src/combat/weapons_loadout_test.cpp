@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "combat/weapons.hpp"
+#include "combat/weapons_options.hpp"
 #include "engine/gltf/gltf.hpp"
 #include "shell/engine.hpp"
 #include "support/case_name.hpp"
@@ -287,7 +288,7 @@ TEST_F(Loadout, ARocketWeaponNeedsItsRecordAndItsModel) {
 TEST_F(Loadout, TheSystemInsertsTheLoadoutAsTheSceneStarts) {
     add_nine_weapons();
     app.insert_resource(paths::DataDir{data.path()});
-    launch::LaunchOptions options;
+    WeaponOptions options;
     options.loadout = "Weapon1, Weapon3";
     app.insert_resource(options);
     app.add_systems(app::Startup, ecs::sys<load_weapons>);

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "combat/weapons.hpp"
+#include "combat/weapons_options.hpp"
 #include "shell/engine.hpp"
 #include "support/case_name.hpp"
 #include "support/log_capture.hpp"

@@ -8,6 +8,7 @@
 #include "frontend/menu_scene.hpp"
 #include "frontend/mode_select.hpp"
 #include "frontend/settings_ui.hpp"
+#include "frontend/settings_ui_options.hpp"
 #include "shell/engine.hpp"
 #include "support/screen_check.hpp"
 #include "support/user_folder.hpp"
@@ -55,7 +56,7 @@ TEST_P(DemoScreens, EveryTabOfTheSettingsWindowAndTheKeyWindowsLookFinished) {
     const auto settings = bench.load("settings");
     ASSERT_TRUE(settings);
     bench.settle();
-    settings_ui::build_settings_window(bench.screen(*settings), settings::Settings{}, controls::Controls{}, launch::LaunchOptions{});
+    settings_ui::build_settings_window(bench.screen(*settings), settings::Settings{}, controls::Controls{}, settings_ui::SettingsUiOptions{});
     for (const std::string_view tab : settings_ui::TAB_NAMES) {
         settings_ui::select_settings_tab(bench.screen(*settings), tab);
         bench.settle();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/app.hpp"
+#include "frontend/menu_options.hpp"
 #include "frontend/menu_scene.hpp"
 #include "ngui/node_methods.hpp"
 #include "shell/engine.hpp"

@@ -9,6 +9,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/render/render.hpp"
+#include "frontend/menu_options.hpp"
 #include "frontend/menu_scene.hpp"
 #include "shell/engine.hpp"
 #include "support/case_name.hpp"
@@ -158,7 +159,7 @@ struct LobbyApp {
         app.insert_resource(assets::AssetServer(support::DEMO_EXPORT, 1));
         app.init_resource<assets::Assets<anim::AnimationGraph>>();
         app.insert_resource(settings);
-        launch::LaunchOptions options;
+        MenuOptions options;
         options.lobby = std::move(lobby);
         app.insert_resource(options);
         app.add_systems(app::Update, ecs::sys<spawn_lobby_scene>);

@@ -6,11 +6,13 @@
 #include <array>
 
 #include "engine/app/app.hpp"
+#include "frontend/menu_options.hpp"
 #include "shell/launch_options.hpp"
 #include "shell/scene.hpp"
 #include "shell/screenshot.hpp"
 #include "world/lighting.hpp"
 #include "world/map.hpp"
+#include "world/map_options.hpp"
 
 namespace menu {
 namespace {
@@ -23,12 +25,17 @@ Schedule* schedule(World& world, const ecs::ScheduleLabel& label) {
     return world.resource_mut<ScheduleStore>().get(label);
 }
 
+// What a lobby build reads of the launch options: the shell's, the lobby's own and the map lighting's.
+void insert_launch_options(World& world, std::string lobby = "lobby") {
+    world.insert_resource(launch::LaunchOptions{});
+    world.insert_resource(MenuOptions{.lobby = std::move(lobby)});
+    world.insert_resource(map::MapOptions{});
+}
+
 TEST(MenuScene, SetsTheLobbyResources) {
     auto app = app::App::headless();
     World& world = app.world();
-    launch::LaunchOptions options;
-    options.lobby = "lobby_night";
-    world.insert_resource(options);
+    insert_launch_options(world, "lobby_night");
     world.insert_resource(map::MapInfo{{map::Marker{"A", {}}}, 1.0f, {}, {}, {}});
     setup_menu_scene(world);
     const auto& clear = world.resource<window::ClearColor>();
@@ -42,7 +49,7 @@ TEST(MenuScene, SetsTheLobbyResources) {
 TEST(MenuScene, RegistersTheMapLightingAndTheScreenshotGroup) {
     auto app = app::App::headless();
     World& world = app.world();
-    world.insert_resource(launch::LaunchOptions{});
+    insert_launch_options(world);
     world.insert_resource(scene::SceneHooks{{}, setup_menu_scene, {}});
     scene::request_scene(scene::SceneRequest::Menu{});
     scene::switch_scene(world);
@@ -59,9 +66,7 @@ TEST(MenuScene, RegistersTheMapLightingAndTheScreenshotGroup) {
 TEST(MenuScene, ItsMapInfoGoesWithTheLobby) {
     auto app = app::App::headless();
     World& world = app.world();
-    launch::LaunchOptions options;
-    options.lobby = "lobby_night";
-    world.insert_resource(options);
+    insert_launch_options(world, "lobby_night");
     world.insert_resource(scene::SceneHooks{{}, setup_menu_scene, {}});
     scene::request_scene(scene::SceneRequest::Menu{});
     scene::switch_scene(world);
@@ -77,7 +82,7 @@ TEST(MenuScene, ItsMapInfoGoesWithTheLobby) {
 TEST(MenuScene, ReturningToTheLobbyStartsItAfresh) {
     auto app = app::App::headless();
     World& world = app.world();
-    world.insert_resource(launch::LaunchOptions{});
+    insert_launch_options(world);
     world.insert_resource(scene::SceneHooks{{}, setup_menu_scene, add_menu_match_systems});
     scene::request_scene(scene::SceneRequest::Menu{});
     scene::switch_scene(world);

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/app.hpp"
+#include "frontend/menu_options.hpp"
 #include "frontend/menu_scene.hpp"
 #include "shell/engine.hpp"
+#include "shell/launch_options.hpp"
 #include "shell/scene.hpp"
 #include "support/case_name.hpp"
 #include "support/log_capture.hpp"
@@ -82,7 +84,7 @@ TEST(Menu, AScriptedClickSkipsTheActiveButtonsItsOrdinalCounts) {
 // Real time goes on while a pause or a match end stops the game clock.
 TEST(Menu, ScriptedClicksFollowTheRealClock) {
     auto app = app::App::headless();
-    launch::LaunchOptions options;
+    MenuOptions options;
     options.menu_click = "A,Missing,A";
     app.insert_resource(options);
     app.add_message<ngui::NguiClick>();

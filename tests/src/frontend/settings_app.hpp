@@ -12,6 +12,7 @@
 #include "engine/ecs/hierarchy.hpp"
 #include "frontend/menu_scene.hpp"
 #include "frontend/settings_ui.hpp"
+#include "frontend/settings_ui_options.hpp"
 #include "ngui/ngui.hpp"
 #include "ngui/ngui_plugin.hpp"
 #include "ngui/node_methods.hpp"
@@ -41,7 +42,7 @@ struct SettingsApp {
     app::App app = app::App::headless();
     ecs::Entity screen_entity{};
 
-    explicit SettingsApp(launch::LaunchOptions options = {}, settings::Settings values = {}) {
+    explicit SettingsApp(SettingsUiOptions options = {}, settings::Settings values = {}) {
         ngui::add_ngui_messages(app);
         app.insert_resource(values);
         app.insert_resource(controls::Controls{});

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "frontend/settings_ui_options.hpp"
 #include "shell/engine.hpp"
 #include "src/frontend/settings_app.hpp"
 #include "support/log_capture.hpp"
@@ -15,9 +16,9 @@ using testing::SettingsApp;
 constexpr std::size_t JUMP_ROW = 14;
 constexpr std::size_t VIEW_ROW = 10;
 
-launch::LaunchOptions key_tab(std::uint32_t first_row = 0) {
-    launch::LaunchOptions options;
-    options.settings_tab = "TabRebind";
+SettingsUiOptions key_tab(std::uint32_t first_row = 0) {
+    SettingsUiOptions options;
+    options.tab = "TabRebind";
     options.list_scroll = first_row;
     return options;
 }
@@ -244,7 +245,7 @@ TEST(Rebinding, LeavingTheKeyTabWhileASwapIsOfferedCancelsIt) {
 }
 
 TEST(Rebinding, TheRebindVariableEndsAWaitAfterSixtyFrames) {
-    launch::LaunchOptions options = key_tab();
+    SettingsUiOptions options = key_tab();
     options.rebind_key = "KeyJ";
     SettingsApp app(options);
     app.click(row_node(app, JUMP_ROW));
@@ -255,7 +256,7 @@ TEST(Rebinding, TheRebindVariableEndsAWaitAfterSixtyFrames) {
 }
 
 TEST(Rebinding, ARebindVariableThatNamesNoBindingNeverEndsTheWait) {
-    launch::LaunchOptions options = key_tab();
+    SettingsUiOptions options = key_tab();
     options.rebind_key = "Jay";
     SettingsApp app(options);
     app.click(row_node(app, JUMP_ROW));

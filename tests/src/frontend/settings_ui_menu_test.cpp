@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "frontend/settings_ui_options.hpp"
 #include "shell/engine.hpp"
 #include "src/frontend/settings_app.hpp"
 
@@ -13,7 +14,7 @@ struct MenuApp {
     app::App app = app::App::headless();
     ecs::Entity lobby{};
 
-    explicit MenuApp(launch::LaunchOptions options, bool with_settings_screen) {
+    explicit MenuApp(SettingsUiOptions options, bool with_settings_screen) {
         ngui::add_ngui_messages(app);
         app.insert_resource(settings::Settings{});
         settings::insert_settings_save(app);
@@ -49,9 +50,9 @@ struct MenuApp {
     }
 };
 
-launch::LaunchOptions opening_at(std::string tab) {
-    launch::LaunchOptions options;
-    options.settings_tab = std::move(tab);
+SettingsUiOptions opening_at(std::string tab) {
+    SettingsUiOptions options;
+    options.tab = std::move(tab);
     return options;
 }
 

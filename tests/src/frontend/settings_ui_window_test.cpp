@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "frontend/settings_ui_options.hpp"
 #include "shell/engine.hpp"
 #include "src/frontend/settings_app.hpp"
 #include "shell/sound_volume.hpp"
@@ -75,8 +76,8 @@ TEST(SettingsTabs, TheTabVariableOpensOneOfTheFourTabsElseTheGeneralTab) {
 }
 
 TEST(SettingsTabs, TheWindowOpensAtTheTabTheVariableNames) {
-    launch::LaunchOptions options;
-    options.settings_tab = "TabGraphics";
+    SettingsUiOptions options;
+    options.tab = "TabGraphics";
     SettingsApp app(options);
     EXPECT_TRUE(app.shown(app.node("Panels/TabGraphics")));
     EXPECT_FALSE(app.shown(app.node("Panels/TabSetting")));

@@ -12,10 +12,14 @@
 #include "engine/assets/assets.hpp"
 #include "engine/window/window.hpp"
 #include "hud/hud.hpp"
+#include "frontend/settings_ui_options.hpp"
 #include "hud/ingame_ui.hpp"
+#include "hud/ingame_ui_options.hpp"
 #include "hud/pause_screen.hpp"
+#include "hud/pause_screen_options.hpp"
 #include "hud/plain_hud.hpp"
 #include "hud/results.hpp"
+#include "hud/results_options.hpp"
 #include "ngui/ngui_plugin.hpp"
 #include "ngui/node_methods.hpp"
 #include "shell/engine.hpp"
@@ -42,6 +46,8 @@ struct MatchApp {
         app.add_plugin(assets::AssetsPlugin{data_dir, 1});
         ngui::add_ngui_messages(app);
         app.insert_resource(launch::LaunchOptions{}).insert_resource(paths::DataDir{data_dir});
+        app.insert_resource(ingame_ui::IngameUiOptions{}).insert_resource(pause_screen::PauseOptions{});
+        app.insert_resource(results::ResultsOptions{}).insert_resource(settings_ui::SettingsUiOptions{});
         app.insert_resource(settings::Settings{}).insert_resource(controls::Controls{});
         app.insert_resource(wallet::Wallet{3000000000u, 12}).insert_resource(scene::CurrentMap{"arena"});
         app.insert_resource(window::KeyboardInput{}).insert_resource(window::MouseButtonInput{});

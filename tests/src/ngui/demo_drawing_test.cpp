@@ -14,6 +14,7 @@
 #include "ngui/glyph_material.hpp"
 #include "ngui/label_glyphs.hpp"
 #include "ngui/layout_pass.hpp"
+#include "ngui/ngui_options.hpp"
 #include "ngui/node_methods.hpp"
 #include "shell/engine.hpp"
 #include "support/demo_text.hpp"

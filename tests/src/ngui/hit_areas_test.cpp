@@ -131,7 +131,7 @@ TEST(HitAreas, TracedForActiveNodesUnderTheirVariable) {
     NodeDef off = with_button(widget("Off", 0, {0, 0, 4, 4}));
     off.active = false;
     app.add({root(), with_button(widget("Btn", 0, {2, 4, 20, 10})), off});
-    app.world().resource_mut<launch::LaunchOptions>().trace_hits = true;
+    app.world().resource_mut<NguiOptions>().trace_hits = true;
     app.frame();
     std::vector<std::string> lines;
     for (const std::string& line : log.lines())

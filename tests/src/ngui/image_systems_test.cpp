@@ -9,6 +9,7 @@
 #include "engine/assets/server.hpp"
 #include "engine/window/window.hpp"
 #include "ngui/image_systems.hpp"
+#include "ngui/ngui_options.hpp"
 #include "ngui/node_methods.hpp"
 #include "screen_app.hpp"
 #include "shell/engine.hpp"

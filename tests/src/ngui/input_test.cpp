@@ -200,7 +200,7 @@ class NguiPressFromEnv : public ::testing::TestWithParam<ScriptedCase> {};
 
 TEST_P(NguiPressFromEnv, HoldsTheNamedButtonsFromThreeSeconds) {
     InputApp app;
-    app.world().resource_mut<launch::LaunchOptions>().press = GetParam().press;
+    app.world().resource_mut<NguiOptions>().press = GetParam().press;
     const auto screen = app.show({root(), with_button(widget("BtnBattle", 0, {-16, 0, 8, 8})),
                                   with_button(widget("BtnExit", 0, {16, 0, 8, 8})), with_button(widget("BtnOther", 0, {0, 16, 8, 8}))});
     app.step();

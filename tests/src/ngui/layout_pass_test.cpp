@@ -216,7 +216,7 @@ TEST(LayoutRuns, TheLayoutLinesComeBeforeTheHitAreas) {
     support::LogCapture log;
     ScreenApp app({64, 64}, true);
     app.trace_paths("Btn");
-    app.world().resource_mut<launch::LaunchOptions>().trace_hits = true;
+    app.world().resource_mut<NguiOptions>().trace_hits = true;
     app.add({root(), with_button(widget("Btn", 0, {0, 0, 20, 10}))});
     app.frame();
     EXPECT_EQ(log.lines(), (std::vector<std::string>{"info ngui layout 64x64 k=1.00: 1 widget entities",

@@ -11,6 +11,7 @@
 #include "ngui/image_systems.hpp"
 #include "ngui/input.hpp"
 #include "ngui/layout_pass.hpp"
+#include "ngui/ngui_options.hpp"
 #include "shell/launch_options.hpp"
 #include "shell/scene.hpp"
 

@@ -14,6 +14,7 @@
 #include "engine/ecs/hierarchy.hpp"
 #include "engine/ui/ui.hpp"
 #include "ngui/layout_pass.hpp"
+#include "ngui/ngui_options.hpp"
 #include "ngui/ngui_plugin.hpp"
 #include "ngui/screen.hpp"
 #include "shell/engine.hpp"
@@ -49,10 +50,11 @@ struct ScreenApp {
         launch::LaunchOptions options;
         options.trace = trace;
         app.insert_resource(std::move(options));
+        app.insert_resource(NguiOptions{});
     }
     ecs::World& world() { return app.world(); }
     void resize(glm::uvec2 size) { ui.resize(size); }
-    void trace_paths(std::string text) { world().resource_mut<launch::LaunchOptions>().trace_ngui = std::move(text); }
+    void trace_paths(std::string text) { world().resource_mut<NguiOptions>().trace_ngui = std::move(text); }
     void frame() { ui.frame(); }
 
     // The screen entity as spawn_ngui_screen makes it, from records instead of files.

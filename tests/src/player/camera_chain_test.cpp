@@ -7,6 +7,7 @@
 #include "player/controls.hpp"
 #include "player/player.hpp"
 #include "player/player_build.hpp"
+#include "player/player_options.hpp"
 #include "shell/engine.hpp"
 #include "shell/scene.hpp"
 #include "shell/settings.hpp"
@@ -23,6 +24,7 @@ struct CameraChain : ::testing::Test {
 
     CameraChain() {
         world.insert_resource(launch::LaunchOptions{});
+        world.insert_resource(player::PlayerOptions{});
         player::build_player(world);
         world.insert_resource(window::KeyboardInput{});
         world.insert_resource(controls::Controls{});
@@ -56,7 +58,7 @@ TEST(BuildPlayer, AFixedViewStartsInFlyModeEvenWhenItDoesNotRead) {
     for (const bool fixed : {false, true}) {
         app::App headless = app::App::headless();
         ecs::World& world = headless.world();
-        launch::LaunchOptions options;
+        player::PlayerOptions options;
         options.camera.set = fixed;  // no numbers: the value was malformed
         world.insert_resource(options);
         player::build_player(world);

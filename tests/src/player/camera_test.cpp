@@ -8,6 +8,7 @@
 #include "engine/window/window.hpp"
 #include "player/camera.hpp"
 #include "player/player.hpp"
+#include "player/player_options.hpp"
 #include "shell/engine.hpp"
 
 namespace camera_test {
@@ -73,8 +74,8 @@ struct CameraSystems : ::testing::Test {
     ecs::Entity cam = world.spawn(ecs::Transform{}, PlayerCamera{});
     ecs::Entity body = world.spawn(ecs::Transform::from_xyz(1, 2, 3), player::Player{});
 
-    CameraSystems() { world.insert_resource(launch::LaunchOptions{}); }
-    launch::LaunchOptions& options() { return world.resource_mut<launch::LaunchOptions>(); }
+    CameraSystems() { world.insert_resource(player::PlayerOptions{}); }
+    player::PlayerOptions& options() { return world.resource_mut<player::PlayerOptions>(); }
     void run(auto system) { ecs::make_system(system)->run(world, "system"); }
     const ecs::Transform& cam_transform() const { return world.component<ecs::Transform>(cam); }
 };

@@ -8,6 +8,7 @@
 #include "engine/ecs/ecs.hpp"
 #include "engine/physics/physics.hpp"
 #include "player/movement.hpp"
+#include "player/player_options.hpp"
 #include "shell/engine.hpp"
 
 namespace player_test {
@@ -25,6 +26,7 @@ struct MovementWorld {
     MovementWorld() {
         world.insert_resource(physics::PhysicsWorld{});
         world.insert_resource(launch::LaunchOptions{});
+        world.insert_resource(player::PlayerOptions{});
     }
 
     ecs::Entity solid(physics::Shape shape, glm::vec3 at, glm::quat rotation = glm::quat(1, 0, 0, 0)) {

@@ -2,6 +2,7 @@
 
 #include "engine/window/window.hpp"
 #include "movement_fixture.hpp"
+#include "player/player_options.hpp"
 #include "shell/engine.hpp"
 #include "support/log_capture.hpp"
 
@@ -52,7 +53,7 @@ TEST_F(MovementSystems, DeadOrFlyingPlayersDoNotWalk) {
 }
 
 TEST_F(MovementSystems, AutowalkWalksForwardAndJumpsOnTheTwoSecondSteps) {
-    world.resource_mut<launch::LaunchOptions>().autowalk = true;
+    world.resource_mut<player::PlayerOptions>().autowalk = true;
     world.insert_resource(app::FixedTime{1.0 / 64.0, 4.0 + 1.0 / 128.0, 0});
     run_step();
     EXPECT_NEAR(state().velocity.z, -7.0f, 1e-5f);

@@ -4,6 +4,7 @@
 
 #include "match/collision_layers.hpp"
 #include "movement_fixture.hpp"
+#include "player/player_options.hpp"
 #include "shell/engine.hpp"
 
 namespace player_test {
@@ -99,7 +100,7 @@ TEST_F(KillTest, ADeadlyTouchIsClearedAndKillsAndWithoutStateOnlyMovesBack) {
 TEST_F(KillTest, SpawnLogsThePositionAndHonoursTheOverride) {
     world.insert_resource(map::MapMarkers{{{"PlayerSpawn", {1, 0, 0}}}});
     auto spawn_system = ecs::make_system(ecs::sys<player::player_spawn>);
-    world.resource_mut<launch::LaunchOptions>().spawn.numbers = std::array{4.5f, -2.0f, 8.0f};
+    world.resource_mut<player::PlayerOptions>().spawn.numbers = std::array{4.5f, -2.0f, 8.0f};
     spawn_system->run(world, "system");
     world.apply_commands();
     auto players = world.query<const Player&, const ecs::Transform&>();

@@ -6,7 +6,9 @@
 #include "engine/app/app.hpp"
 #include "setup/game_update.hpp"
 #include "setup/import_screen.hpp"
+#include "setup/setup_options.hpp"
 #include "shell/engine.hpp"
+#include "shell/launch_options.hpp"
 #include "shell/scene.hpp"
 #include "support/env_guard.hpp"
 #include "support/fake_exporter.hpp"
@@ -29,6 +31,7 @@ protected:
             return std::optional<std::filesystem::path>{};
         }});
         app.insert_resource(options);
+        app.insert_resource(setup::SetupOptions{});
         app.add_message<window::FileDropped>();
         app.add_systems(app::Update, ecs::group(ecs::sys<setup::setup_drop_folder>, ecs::sys<setup::setup_buttons>,
                                                        ecs::sys<setup::setup_auto>));
@@ -77,7 +80,7 @@ TEST_F(SetupActions, ADropWhileSearchingIsIgnoredAndOtherwiseSearchesThere) {
 }
 
 TEST_F(SetupActions, TheAutomaticRunImportsOnceAndThenGoesToTheLobby) {
-    app.world().resource_mut<launch::LaunchOptions>().setup_auto = true;
+    app.world().resource_mut<setup::SetupOptions>().auto_import = true;
     setup::set_import_status(job, setup::Found{fake.game()});
     app.update(1.0 / 60.0);
     EXPECT_TRUE(std::holds_alternative<setup::Running>(setup::import_status_snapshot(job)));
@@ -94,7 +97,7 @@ TEST_F(SetupActions, TheAutomaticRunImportsOnceAndThenGoesToTheLobby) {
 }
 
 TEST_F(SetupActions, AFailedAutomaticImportStaysOnTheScreen) {
-    app.world().resource_mut<launch::LaunchOptions>().setup_auto = true;
+    app.world().resource_mut<setup::SetupOptions>().auto_import = true;
     setup::set_import_status(job, setup::Finished{"ValueError", false});
     app.update(1.0 / 60.0);
     EXPECT_EQ(scene::take_scene_request(), std::nullopt);

@@ -10,6 +10,7 @@
 
 #include "engine/core/env.hpp"
 #include "engine/window/window.hpp"
+#include "frontend/menu_options.hpp"
 #include "shell/launch_options.hpp"
 #include "shell/scene_state.hpp"
 #include "shell/screenshot.hpp"

@@ -8,6 +8,7 @@
 #include "shell/engine.hpp"
 #include "support/case_name.hpp"
 #include "world/lighting.hpp"
+#include "world/map_options.hpp"
 
 namespace lighting {
 namespace {
@@ -28,7 +29,7 @@ class Lightmaps : public testing::Test {
 protected:
     explicit Lightmaps(bool no_lightmaps = false) {
         app_.add_plugin(assets::AssetsPlugin{DEMO, 2});
-        launch::LaunchOptions options;
+        map::MapOptions options;
         options.no_lightmaps = no_lightmaps;
         app_.insert_resource(options);
         app_.insert_resource(scene::CurrentMap{"arena"});

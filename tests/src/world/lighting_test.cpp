@@ -8,6 +8,7 @@
 #include "support/temp_folder.hpp"
 #include "world/lighting.hpp"
 #include "world/lighting_units.hpp"
+#include "world/map_options.hpp"
 
 namespace lighting {
 namespace {
@@ -32,7 +33,7 @@ map::LightDef light(map::LightType type, map::BakeMode baked = map::BakeMode::Ot
 class LightingTest : public ::testing::Test {
 protected:
     LightingTest() {
-        world_.insert_resource(launch::LaunchOptions{});
+        world_.insert_resource(map::MapOptions{});
         world_.insert_resource(map::MapInfo{});
         world_.insert_resource(paths::DataDir{data_.path()});
         world_.insert_resource(scene::CurrentMap{"arena"});
@@ -120,7 +121,7 @@ TEST_F(LightingTest, MissingOrBrokenFilesGiveNoProbesQuietly) {
 
 TEST_F(LightingTest, NoProbesSwitchSkipsAValidGrid) {
     write_probes("[1, 1, 1]", 48);
-    world_.resource_mut<launch::LaunchOptions>().no_probes = true;
+    world_.resource_mut<map::MapOptions>().no_probes = true;
     run_lights();
     EXPECT_FALSE(has_probes());
     EXPECT_EQ(volumes(), 0u);
@@ -191,7 +192,7 @@ TEST_F(LightingTest, NoSunSwitchSpawnsNoLightsButKeepsAmbientAndProbes) {
     map::MapInfo info;
     info.lights = {light(map::LightType::Directional), light(map::LightType::Point)};
     world_.insert_resource(info);
-    world_.resource_mut<launch::LaunchOptions>().no_sun = true;
+    world_.resource_mut<map::MapOptions>().no_sun = true;
     run_lights();
     EXPECT_EQ(world_.query<const render::DirectionalLight&>().count(), 0u);
     EXPECT_EQ(world_.query<const render::PointLight&>().count(), 0u);

@@ -19,6 +19,7 @@
 #include "support/log_capture.hpp"
 #include "world/map.hpp"
 #include "world/map_gravity.hpp"
+#include "world/map_options.hpp"
 
 namespace map {
 namespace {
@@ -41,6 +42,7 @@ struct GameScene {
         app.add_plugin(assets::AssetsPlugin{data_dir, 2});
         app.add_plugin(gltf::gltf_plugin);
         app.insert_resource(launch::LaunchOptions{});
+        app.insert_resource(map::MapOptions{});
         app.insert_resource(paths::DataDir{data_dir});
         app.insert_resource(scene::SceneHooks{{}, {}, add_map_systems});
         app.add_plugin(scene::ScenesPlugin{});

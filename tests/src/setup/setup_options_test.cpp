@@ -1,0 +1,16 @@
+#include "setup/setup_options.hpp"
+
+#include <gtest/gtest.h>
+
+#include "support/launch_rows.hpp"
+
+namespace setup {
+namespace {
+
+TEST(SetupOptionRows, AreWellFormedAndDefaultsReadAsDefaults) {
+    support::expect_rows_well_formed(launch_option_rows());
+    support::expect_shown_defaults_read_as_defaults(launch_option_rows());
+}
+
+}  // namespace
+}  // namespace setup

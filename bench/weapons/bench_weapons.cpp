@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "combat/weapons.hpp"
+#include "combat/weapons_systems.hpp"
 #include "combat/weapons_options.hpp"
 #include "combat/weapons_shots.hpp"
 #include "match/collision_layers.hpp"

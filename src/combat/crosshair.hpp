@@ -19,6 +19,11 @@
 #include "engine/ui/ui.hpp"
 #include "engine/window/window.hpp"
 #include "shell/engine.hpp"
+#include "shell/paths.hpp"
+
+namespace particles {
+struct ParticleOptions;  // particles_options.hpp
+}
 
 namespace weapons {
 

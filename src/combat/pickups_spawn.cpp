@@ -9,6 +9,7 @@
 #include "engine/core/glm_format.hpp"
 #include "engine/core/log.hpp"
 #include "shell/engine.hpp"
+#include "shell/scene_state.hpp"
 
 namespace pickups {
 

@@ -1,7 +1,7 @@
 // The weapons' part of a match.
 #include "combat/crosshair.hpp"
 #include "combat/particles_options.hpp"
-#include "combat/weapons.hpp"
+#include "combat/weapons_systems.hpp"
 #include "combat/weapons_options.hpp"
 #include "match/frame_phases.hpp"
 #include "shell/engine.hpp"

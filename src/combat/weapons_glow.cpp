@@ -1,6 +1,6 @@
 // The first-person model's materials: drawn by the view-model camera only, glowing on maps lit by
 // probes (which would leave it dark at the camera) and unlit on maps without.
-#include "combat/weapons.hpp"
+#include "combat/weapons_systems.hpp"
 #include "combat/weapons_options.hpp"
 #include "player/camera_entities.hpp"
 #include "shell/engine.hpp"

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <system_error>
 
-#include "combat/weapons.hpp"
+#include "combat/weapons_systems.hpp"
 #include "combat/weapons_options.hpp"
 #include "combat/weapons_shots.hpp"
 #include "engine/core/debug_format.hpp"

@@ -4,7 +4,7 @@
 #include <fmt/format.h>
 
 #include "combat/particles_options.hpp"
-#include "combat/weapons.hpp"
+#include "combat/weapons_systems.hpp"
 #include "engine/core/log.hpp"
 #include "shell/engine.hpp"
 

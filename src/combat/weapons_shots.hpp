@@ -12,6 +12,8 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "combat/weapons.hpp"
+#include "messages/bots.hpp"
+#include "messages/projectiles.hpp"
 
 namespace weapons {
 

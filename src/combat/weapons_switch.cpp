@@ -1,7 +1,7 @@
 // Choosing the weapon in hand: digits, the wheel and the soak clock.
 #include <cmath>
 
-#include "combat/weapons.hpp"
+#include "combat/weapons_systems.hpp"
 #include "combat/weapons_options.hpp"
 #include "shell/engine.hpp"
 

@@ -2,7 +2,7 @@
 // the requests of firing, reloading and switching.
 #include <glm/gtc/quaternion.hpp>
 
-#include "combat/weapons.hpp"
+#include "combat/weapons_systems.hpp"
 #include "engine/anim/anim.hpp"
 #include "engine/core/debug_format.hpp"
 #include "engine/core/log.hpp"

@@ -2,7 +2,7 @@
 // first-person model hides while zoomed, dead or paused.
 #include <algorithm>
 
-#include "combat/weapons.hpp"
+#include "combat/weapons_systems.hpp"
 #include "shell/engine.hpp"
 
 namespace weapons {

@@ -1,7 +1,7 @@
 #pragma once
 // What fire_weapon reads beside the physics world, the loadout and the camera: the shot message
 // queues, the input resources, the launch options (autofire as given) and a living player.
-#include "combat/weapons.hpp"
+#include "combat/weapons_systems.hpp"
 #include "combat/weapons_options.hpp"
 #include "engine/app/app.hpp"
 

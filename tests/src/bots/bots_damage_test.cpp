@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "bots/bots_options.hpp"
-#include "combat/weapons.hpp"
+#include "combat/weapons_systems.hpp"
 #include "engine/audio/audio.hpp"
 #include "engine/ecs/hierarchy.hpp"
 #include "shell/engine.hpp"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "combat/particles_options.hpp"
-#include "combat/weapons.hpp"
+#include "combat/weapons_systems.hpp"
 #include "combat/weapons_options.hpp"
 #include "player/camera_entities.hpp"
 #include "shell/engine.hpp"

@@ -2,7 +2,7 @@
 // placed in front of the camera.
 #include <gtest/gtest.h>
 
-#include "combat/weapons.hpp"
+#include "combat/weapons_systems.hpp"
 #include "combat/weapons_options.hpp"
 #include "combat/weapons_shots.hpp"
 #include "engine/audio/audio.hpp"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "combat/weapons.hpp"
+#include "combat/weapons_systems.hpp"
 #include "combat/weapons_options.hpp"
 #include "engine/gltf/gltf.hpp"
 #include "shell/engine.hpp"

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "combat/weapons.hpp"
+#include "combat/weapons_systems.hpp"
 #include "combat/weapons_options.hpp"
 #include "shell/engine.hpp"
 #include "support/case_name.hpp"

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "combat/explosives.hpp"
-#include "combat/weapons.hpp"
+#include "combat/weapons_systems.hpp"
 #include "combat/weapons_shots.hpp"
 #include "shell/engine.hpp"
 

@@ -4,6 +4,13 @@
 // turns in rounds; each frame waits for the GPU, so a frame's time is its whole cost. Every side
 // draws the same 3D triangles in the same scene draws.
 // Goals: the screens add at most 30 %; the default effects at most 60 %.
+// Then the first 60 frames of a lobby whose screen file gives the root node a 50 MB name, beside
+// the same frames from the demo's own file (the scene built anew each time, the two taking turns):
+// the screen edits and lookups must not cost by the length of the names above a node. Goal: at
+// most 1.5 times the short name's frames (reading the 50 MB file itself is in them); both sides
+// make the same edits.
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -13,8 +20,10 @@
 #include <vector>
 
 #include <epoxy/gl.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/app/app.hpp"
+#include "engine/core/files.hpp"
 #include "engine/render/render.hpp"
 #include "engine/window/window.hpp"
 #include "frontend/menu_scene.hpp"
@@ -33,6 +42,9 @@ using Clock = std::chrono::steady_clock;
 constexpr int WIDTH = bench::WINDOW_WIDTH, HEIGHT = bench::WINDOW_HEIGHT, WARMUP = 120, ROUNDS = 6, FRAMES_PER_ROUND = 40, SETTLE = 5;
 constexpr const char* goal_name = "lobby frame at 1280x720, median";
 constexpr const char* effects_goal = "lobby frame at 1280x720 with its default effects, median";
+constexpr const char* long_name_goal = "the first 60 lobby frames with a 50 MB node name, median";
+constexpr int FIRST_FRAMES = 60, NAME_ROUNDS = 3;
+constexpr std::size_t LONG_NAME_BYTES = std::size_t{50} << 20;
 
 void show_screens(ecs::World& world, bool shown) {
     std::vector<ecs::Entity> screens;
@@ -117,6 +129,44 @@ void time_frames(app::App& app, int frames, Side& side) {
     }
 }
 
+// A copy of the demo tree whose lobby screen names its root with 50 MB more.
+std::filesystem::path long_name_tree(const std::filesystem::path& demo) {
+    namespace fs = std::filesystem;
+    const fs::path copy = fs::temp_directory_path() / ("quill-bench-lobby-" + std::to_string(::getpid()));
+    fs::remove_all(copy);
+    fs::copy(demo, copy, fs::copy_options::recursive);
+    auto text = core::read_file(copy / "ui/lobby/ui.json");
+    if (!text) return {};
+    auto nodes = nlohmann::json::parse(*text);
+    nodes[0]["name"] = nodes[0]["name"].get<std::string>() + std::string(LONG_NAME_BYTES, 'x');
+    if (!core::write_file_atomic(copy / "ui/lobby/ui.json", nodes.dump())) return {};
+    return copy;
+}
+
+// What the lobby's edits made of its screen, for the same-work check.
+std::string lobby_edits(ecs::World& world) {
+    const auto& menu_screens = world.resource<menu::MenuScreens>();
+    if (!menu_screens.lobby) return "no lobby screen";
+    const auto* screen = world.get<ngui::NguiScreen>(*menu_screens.lobby);
+    if (!screen) return "no lobby screen";
+    std::string text = std::to_string(screen->nodes.size()) + " nodes\nhidden:";
+    for (const auto& [node, active] : screen->active_overrides) text += (active ? " +" : " -") + std::to_string(node);
+    text += "\ntexts:";
+    for (const auto& [node, value] : screen->text_overrides) text += " " + std::to_string(node) + "=" + value;
+    return text;
+}
+
+// The first frames of a lobby scene built from that tree; their seconds.
+double first_frames(app::App& app, const std::filesystem::path& tree, std::string& edits) {
+    app.world().insert_resource(paths::DataDir{tree});
+    scene::request_scene(scene::SceneRequest::Menu{});
+    const auto start = Clock::now();
+    for (int frame = 0; frame < FIRST_FRAMES; ++frame) app.update(1.0 / 60.0);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    edits = lobby_edits(app.world());
+    return seconds;
+}
+
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
@@ -188,5 +238,28 @@ int main() {
                                                         .floor = median(effects_off.seconds) * 1e3,
                                                         .target = bench::Target::RatioAtMost,
                                                         .limit = 1.60});
-    return figures && effect_figures && bench::work_ledger().all_same() ? 0 : 1;
+
+    const std::filesystem::path long_tree = long_name_tree(data_dir);
+    if (long_tree.empty()) {
+        std::fprintf(stderr, "could not write the long-named copy of %s\n", data_dir.c_str());
+        return 1;
+    }
+    std::vector<double> long_runs, short_runs;
+    for (int round = 0; round < NAME_ROUNDS; ++round) {
+        std::string edits;
+        long_runs.push_back(first_frames(app, long_tree, edits));
+        // The long root name itself is the one difference the edits may show.
+        bench::work_ledger().record(long_name_goal, "ours", edits);
+        short_runs.push_back(first_frames(app, data_dir, edits));
+        bench::work_ledger().record(long_name_goal, "floor", edits);
+    }
+    std::filesystem::remove_all(long_tree);
+    const bool long_figures = bench::print_goal_line({.name = long_name_goal,
+                                                      .unit = "s",
+                                                      .ours = median(long_runs),
+                                                      .floor_name = "the same frames with the demo's own names",
+                                                      .floor = median(short_runs),
+                                                      .target = bench::Target::RatioAtMost,
+                                                      .limit = 1.5});
+    return figures && effect_figures && long_figures && bench::work_ledger().all_same() ? 0 : 1;
 }

@@ -67,9 +67,8 @@ std::string mode_art(std::string_view icon) { return fmt::format("ui/modes/modea
 void edit_mode_cell(ngui::NguiScreen& screen, std::size_t cell, const ModeCell& row, const std::filesystem::path& data_dir,
                     const assets::AssetServer& server) {
     if (!row.title) return set_active(screen, cell, false);
-    const std::string prefix = ngui::node_path(screen, cell) + "/";
     for (std::size_t node = cell + 1; node < screen.nodes.size(); ++node) {
-        if (!ngui::node_path(screen, node).starts_with(prefix)) continue;
+        if (!ngui::path_begins_with_path(screen, node, cell, "/")) continue;
         const std::string& name = screen.nodes[node].name;
         if (name == "tex_MapIcon") {
             ngui::set_image_once(screen, node, server.load<assets::Image>(mode_art(row.icon)));
@@ -91,16 +90,15 @@ void edit_mode_cell(ngui::NguiScreen& screen, std::size_t cell, const ModeCell& 
 
 void customise_modes(ngui::NguiScreen& screen, const std::filesystem::path& data_dir, const assets::AssetServer& server) {
     for (std::size_t node = 0; node < screen.nodes.size(); ++node) {
-        const std::string path = ngui::node_path(screen, node);
         for (const ModeCell& row : MODE_CELLS)
-            if (path.ends_with(row.path_suffix)) edit_mode_cell(screen, node, row, data_dir, server);
+            if (ngui::path_ends_with(screen, node, row.path_suffix)) edit_mode_cell(screen, node, row, data_dir, server);
         if (contains(MODES_HIDDEN, screen.nodes[node].name)) set_active(screen, node, false);
     }
 }
 
 void set_text_at_paths(ngui::NguiScreen& screen, std::string_view suffix, const std::string& text) {
     for (std::size_t node = 0; node < screen.nodes.size(); ++node)
-        if (ngui::node_path(screen, node).ends_with(suffix)) ngui::set_text(screen, node, text);
+        if (ngui::path_ends_with(screen, node, suffix)) ngui::set_text(screen, node, text);
 }
 
 void edit_glint_pass(ngui::NguiScreen& screen) {
@@ -126,9 +124,8 @@ void customise_lobby_screen(ngui::NguiScreen& screen, const std::filesystem::pat
         if (const auto node = ngui::find_node(screen, name)) ngui::make_clickable(screen, *node);
     if (const auto exit = ngui::find_by_path(screen, "LobbyTopBtnsLayout/BtnExit")) set_active(screen, *exit, true);
     for (std::size_t node = 0; node < screen.nodes.size(); ++node) {
-        const std::string path = ngui::node_path(screen, node);
         const bool hidden = contains(LOBBY_HIDDEN_NAMES, screen.nodes[node].name) ||
-                            std::ranges::any_of(LOBBY_HIDDEN_PATHS, [&](const char* tail) { return path.ends_with(tail); });
+                            std::ranges::any_of(LOBBY_HIDDEN_PATHS, [&](const char* tail) { return ngui::path_ends_with(screen, node, tail); });
         if (hidden) set_active(screen, node, false);
     }
     const progress::Progress progress = progress::load_progress();
@@ -143,7 +140,7 @@ void customise_lobby_screen(ngui::NguiScreen& screen, const std::filesystem::pat
     for (std::size_t node = 0; node < screen.nodes.size(); ++node) {
         const std::string& name = screen.nodes[node].name;
         if ((name == "progbar_fill" || name == "progbar_addition") &&
-            ngui::node_path(screen, node).find("PlayerExp_UI") != std::string::npos)
+            ngui::path_contains(screen, node, "PlayerExp_UI"))
             ngui::set_fill_amount(screen, node, fill);
     }
 }

@@ -125,9 +125,8 @@ void prepare_graphics(NguiScreen& screen, const settings::Settings& settings) {
 void prepare_audio_slider(NguiScreen& screen, std::string_view container, float value) {
     const auto start = ngui::find_node(screen, container);
     if (!start) return;
-    const std::string prefix = ngui::node_path(screen, *start);
     for (std::size_t i = *start; i < screen.nodes.size(); ++i) {
-        if (!ngui::node_path(screen, i).starts_with(prefix)) continue;
+        if (!ngui::path_begins_with_path(screen, i, *start)) continue;
         if (screen.nodes[i].slider) ngui::set_slider_value(screen, i, value);
         if (screen.nodes[i].name == "Amound_Label") ngui::set_text(screen, i, fmt::format("{:.0f}", value * 100.0f));
     }
@@ -146,7 +145,7 @@ void show_slider_value(NguiScreen& screen, SliderValue slider, float v) {
     const std::string part = fmt::format("/{}/", slider_container(slider));
     for (std::size_t i = 0; i < screen.nodes.size(); ++i) {
         if (screen.nodes[i].name != "Amound_Label") continue;
-        if (ngui::node_path(screen, i).find(part) == std::string::npos) continue;
+        if (!ngui::path_contains(screen, i, part)) continue;
         ngui::set_text(screen, i, slider_label(slider, v));
         return;
     }

@@ -60,9 +60,12 @@ std::vector<ColouredChar> parse_markup(std::string_view text, glm::vec4 default_
     const std::u32string_view all(chars);
     std::vector<glm::vec4> colours{default_colour};
     std::vector<ColouredChar> out;
+    // The first "]" at or after a position serves every "[" before it, so the text is searched
+    // once, however many brackets it holds.
+    std::size_t close = 0;
     for (std::size_t i = 0; i < all.size(); ++i) {
         if (all[i] == U'[') {
-            const std::size_t close = all.find(U']', i + 1);
+            if (close != std::u32string_view::npos && close <= i) close = all.find(U']', i + 1);
             if (close != std::u32string_view::npos) {
                 const std::u32string_view tag = all.substr(i + 1, close - i - 1);
                 bool consumed = true;

@@ -14,6 +14,60 @@ bool is_below(const NguiScreen& screen, std::size_t node, std::size_t root) {
     return false;
 }
 
+// The node and its ancestors, topmost first.
+std::vector<std::size_t> chain_of(const NguiScreen& screen, std::size_t node) {
+    std::vector<std::size_t> chain;
+    for (std::optional<NodeIndex> at = node; at; at = screen.nodes[*at].parent) chain.push_back(*at);
+    std::reverse(chain.begin(), chain.end());
+    return chain;
+}
+
+// A path's text from one of its names on, as the pieces it is made of (names and the "/"
+// before each but the first), then `then`.
+std::vector<std::string_view> path_pieces(const NguiScreen& screen, std::span<const std::size_t> chain, std::size_t from,
+                                          std::string_view then = {}) {
+    std::vector<std::string_view> pieces;
+    for (std::size_t at = from; at < chain.size(); ++at) {
+        if (at > 0) pieces.emplace_back("/");
+        pieces.emplace_back(screen.nodes[chain[at]].name);
+    }
+    pieces.push_back(then);
+    return pieces;
+}
+
+bool pieces_start_with(std::span<const std::string_view> text, std::span<const std::string_view> prefix) {
+    std::string_view have;
+    std::string_view want;
+    while (true) {
+        while (want.empty() && !prefix.empty()) {
+            want = prefix.front();
+            prefix = prefix.subspan(1);
+        }
+        if (want.empty()) return true;
+        while (have.empty() && !text.empty()) {
+            have = text.front();
+            text = text.subspan(1);
+        }
+        if (have.empty()) return false;
+        const std::size_t count = std::min(have.size(), want.size());
+        if (have.substr(0, count) != want.substr(0, count)) return false;
+        have.remove_prefix(count);
+        want.remove_prefix(count);
+    }
+}
+
+// The last `count` bytes of the node's path (fewer when the path is shorter).
+std::string path_tail(const NguiScreen& screen, std::size_t node, std::size_t count) {
+    std::string reversed;
+    for (std::optional<NodeIndex> at = node; at && reversed.size() < count; at = screen.nodes[*at].parent) {
+        const std::string& name = screen.nodes[*at].name;
+        const std::size_t take = std::min(name.size(), count - reversed.size());
+        reversed.append(name.rbegin(), name.rbegin() + static_cast<std::ptrdiff_t>(take));
+        if (screen.nodes[*at].parent && reversed.size() < count) reversed.push_back('/');
+    }
+    return {reversed.rbegin(), reversed.rend()};
+}
+
 // The index in the copy for a node of the subtree; others keep theirs.
 NodeIndex remapped(const std::map<std::size_t, std::size_t>& copies, NodeIndex node) {
     const auto copy = copies.find(node);
@@ -60,15 +114,54 @@ std::optional<std::size_t> find_named_in(std::span<const std::size_t>& cursor, c
 }
 
 std::string node_path(const NguiScreen& screen, std::size_t node) {
-    std::string path = screen.nodes[node].name;
-    for (auto parent = screen.nodes[node].parent; parent; parent = screen.nodes[*parent].parent)
-        path = screen.nodes[*parent].name + "/" + path;
+    std::string path;
+    for (const std::string_view piece : path_pieces(screen, chain_of(screen, node), 0)) path += piece;
     return path;
+}
+
+bool path_ends_with(const NguiScreen& screen, std::size_t node, std::string_view tail) {
+    for (std::optional<NodeIndex> at = node; at; at = screen.nodes[*at].parent) {
+        const std::string_view name = screen.nodes[*at].name;
+        const std::size_t count = std::min(name.size(), tail.size());
+        if (name.substr(name.size() - count) != tail.substr(tail.size() - count)) return false;
+        tail.remove_suffix(count);
+        if (tail.empty()) return true;
+        if (!screen.nodes[*at].parent || tail.back() != '/') return false;
+        tail.remove_suffix(1);
+        if (tail.empty()) return true;
+    }
+    return tail.empty();
+}
+
+bool path_contains(const NguiScreen& screen, std::size_t node, std::string_view part) {
+    if (part.empty()) return true;
+    for (std::optional<NodeIndex> at = node; at; at = screen.nodes[*at].parent) {
+        const std::string& name = screen.nodes[*at].name;
+        if (name.find(part) != std::string::npos) return true;
+        const auto parent = screen.nodes[*at].parent;
+        if (!parent) return false;
+        // A match that takes in the "/" before this name lies within this window.
+        const std::string window =
+            path_tail(screen, *parent, part.size() - 1) + "/" + name.substr(0, std::min(name.size(), part.size() - 1));
+        if (window.find(part) != std::string::npos) return true;
+    }
+    return false;
+}
+
+bool path_begins_with_path(const NguiScreen& screen, std::size_t node, std::size_t base, std::string_view then) {
+    const std::vector<std::size_t> path = chain_of(screen, node);
+    const std::vector<std::size_t> prefix = chain_of(screen, base);
+    // A name shared by both paths is the same text: only what follows it is compared.
+    const std::size_t shared = static_cast<std::size_t>(
+        std::mismatch(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(std::min(path.size(), prefix.size())), prefix.begin())
+            .first -
+        path.begin());
+    return pieces_start_with(path_pieces(screen, path, shared), path_pieces(screen, prefix, shared, then));
 }
 
 std::optional<std::size_t> find_by_path(const NguiScreen& screen, std::string_view tail) {
     for (std::size_t i = 0; i < screen.nodes.size(); ++i)
-        if (node_path(screen, i).ends_with(tail)) return i;
+        if (path_ends_with(screen, i, tail)) return i;
     return std::nullopt;
 }
 

@@ -24,6 +24,12 @@ std::optional<std::size_t> find_named_in(std::span<const std::size_t>& cursor, c
                                          std::string_view name);
 // The names from the topmost ancestor down, joined by "/".
 std::string node_path(const NguiScreen& screen, std::size_t node);
+// Tests of a node's path text that give what node_path would, without building it: their cost
+// follows the text they compare, not the length of the names above the node.
+bool path_ends_with(const NguiScreen& screen, std::size_t node, std::string_view tail);
+bool path_contains(const NguiScreen& screen, std::size_t node, std::string_view part);
+// Whether node's path begins with base's path followed by `then` ("/" for the paths below it).
+bool path_begins_with_path(const NguiScreen& screen, std::size_t node, std::size_t base, std::string_view then = {});
 // The lowest index whose path ends with the tail.
 std::optional<std::size_t> find_by_path(const NguiScreen& screen, std::string_view tail);
 // The node's own state, an active override winning over the file's.

@@ -69,6 +69,28 @@ TEST(NodeMethods, DescendantsAndPaths) {
     EXPECT_EQ(node_path(screen, 5), "/C");
 }
 
+// The path tests answer as the built path text would, names holding "/" and empty names
+// included.
+TEST(NodeMethods, PathTestsAgreeWithThePathText) {
+    const NguiScreen screen = screen_of({node("Root"), node("a/b", 0), node("", 1), node("b", 2), node("ab", 0),
+                                         node("Root"), node("a/bX", 5), node("b", 6)});
+    const std::vector<std::string> texts{"", "/", "b", "/b", "a/b", "b//b", "Root/a/b", "Root/a/b//b", "t/a",
+                                         "X/b", "Root/ab", "/a/", "oo", "Rooot", "//"};
+    for (std::size_t n = 0; n < screen.nodes.size(); ++n) {
+        const std::string path = node_path(screen, n);
+        for (const std::string& text : texts) {
+            EXPECT_EQ(path_ends_with(screen, n, text), path.ends_with(text)) << path << " ends with " << text;
+            EXPECT_EQ(path_contains(screen, n, text), path.find(text) != std::string::npos) << path << " holds " << text;
+        }
+        for (std::size_t base = 0; base < screen.nodes.size(); ++base)
+            for (const std::string_view then : {"", "/", "X"}) {
+                const std::string prefix = node_path(screen, base) + std::string(then);
+                EXPECT_EQ(path_begins_with_path(screen, n, base, then), path.starts_with(prefix))
+                    << path << " begins with " << prefix;
+            }
+    }
+}
+
 TEST(NodeMethods, FindNamedInContinuesBehindTheLastMatch) {
     const NguiScreen screen = tree();
     const std::vector<std::size_t> list = collect_descendants(screen, 0);

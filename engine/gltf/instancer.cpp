@@ -109,7 +109,7 @@ void spawn_scene_roots(ecs::World& world) {
             continue;
         }
         if (root.scene >= gltf->scenes.size()) {
-            log::warn("{} has no scene {}", server->path_of(root.gltf.id().value).value_or("a glTF file"), root.scene);
+            log::warn("{} has no scene {}", quill::log::shown(server->path_of(root.gltf.id().value).value_or("a glTF file")), root.scene);
             world.insert(entity, SceneSpawned{{}, true});
             continue;
         }

@@ -141,7 +141,7 @@ std::vector<GltfMesh> convert_meshes(Conversion& c, const std::vector<assets::Ha
             const auto& primitive = source.primitives[p];
             auto converted = convert_primitive(c, primitive);
             if (!converted) {
-                log::warn("{}: primitive {} of mesh {} left out: {}", c.ctx.path(), p, mesh.name, converted.error());
+                log::warn("{}: primitive {} of mesh {} left out: {}", quill::log::shown(c.ctx.path()), p, quill::log::shown(mesh.name), quill::log::shown(converted.error()));
                 continue;
             }
             GltfPrimitive out;

@@ -93,7 +93,7 @@ void trace_zombies(const player::PlayerState* state, const BotDefs& defs, const 
     for (auto [transform, bot] : zombies) {
         const Bot& b = bot.read();
         const std::string_view name = b.bot_type < defs.types.size() ? std::string_view(defs.types[b.bot_type].name) : "?";
-        quill::log::info("bot {} {} hp={:.1f} pos={:.1} grounded={}", name, state_name(b.state), b.health, transform.translation, b.grounded);
+        quill::log::info("bot {} {} hp={:.1f} pos={:.1} grounded={}", quill::log::shown(name), state_name(b.state), b.health, transform.translation, b.grounded);
     }
 }
 

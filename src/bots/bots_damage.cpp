@@ -61,7 +61,7 @@ void damage_zombies(ecs::Res<app::GameTime> time, ecs::MessageReader<BotDamage> 
         b.timer = CORPSE_LIFE;
         if (!state) continue;
         count_kill(*state.get(), type);
-        quill::log::info("killed {} (score {})", type.name, state.get().read().score);
+        quill::log::info("killed {} (score {})", quill::log::shown(type.name), state.get().read().score);
     }
 }
 

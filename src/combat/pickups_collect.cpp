@@ -40,7 +40,7 @@ void collect_pickups(PlayerPlaces players, PickupPlaces pickups, ecs::Option<ecs
         }
         const KindInfo info = kind_info(kind);
         if (sounds) sound::play_sound(commands, sounds->clips[info.sound], {}, PICKUP_VOLUME, sound::SPATIAL_SCALE);
-        quill::log::info("picked up {}", info.name);
+        quill::log::info("picked up {}", quill::log::shown(info.name));
     }
 }
 

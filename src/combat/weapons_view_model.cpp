@@ -122,7 +122,7 @@ void view_model_ready(ecs::World& world, ecs::Entity, const gltf::SceneReady& re
     if (const auto idle = node_of(anims.read(), "Idle"))
         if (auto player = world.get_mut<anim::AnimationPlayer>(*player_entity)) player->start(*idle).repeat_forever();
     anims->player = *player_entity;
-    quill::log::info("view model animations ready: {}", clip_names(anims.read()));
+    quill::log::info("view model animations ready: {}", quill::log::shown(clip_names(anims.read())));
 }
 
 void spawn_player_view(PlayerCameras cameras, ecs::Option<ecs::ResMut<ActiveLoadout>> loadout, ecs::Res<assets::AssetServer> server,

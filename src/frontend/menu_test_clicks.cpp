@@ -60,7 +60,7 @@ void menu_test_clicks(ecs::Res<app::RealTime> time, ecs::Res<MenuOptions> option
         if (!visibility.visible) continue;
         const auto node = scripted_click_target(screen, click);
         if (!node) continue;
-        quill::log::info("test click {}", click.name);
+        quill::log::info("test click {}", quill::log::shown(click.name));
         clicks.write(ngui::NguiClick{click.name, entity, *node});
         ++*sent;
         return;

@@ -104,7 +104,7 @@ void draw_hit_areas(NguiScreen& screen, const DrawRun& run, WidgetParts& parts, 
         }
         const glm::vec4 pixels = pixel_rect(*rect, run.canvas);
         if (active && trace)
-            quill::log::info("hit area {} {:.1f}-{:.1f}", node_path(screen, i), glm::vec2(pixels.x, pixels.y),
+            quill::log::info("hit area {} {:.1f}-{:.1f}", quill::log::shown(node_path(screen, i)), glm::vec2(pixels.x, pixels.y),
                              glm::vec2(pixels.z, pixels.w));
         if (slot)
             place(*slot, hit_node(pixels), run.drawings[i], parts);

@@ -45,7 +45,7 @@ void ngui_click(ecs::Res<window::MouseButtonInput> buttons, CursorOptionsRes cur
         if (!screen) continue;
         const auto& [nodes] = *screen;
         const std::size_t node = hit.node;
-        quill::log::info("ngui click: {}", node_path(nodes, node));
+        quill::log::info("ngui click: {}", quill::log::shown(node_path(nodes, node)));
         clicks.write(NguiClick{nodes.nodes[node].name, hit.screen, hit.node});
     }
 }

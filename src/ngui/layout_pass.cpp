@@ -70,7 +70,7 @@ void trace_layout(const NguiScreen& screen, const DrawRun& run, const NguiOption
         const std::string shown_rect = run.layouts[i].has_rect
                                            ? fmt::format("{:.1f}-{:.1f}", glm::vec2(rect.x, rect.y), glm::vec2(rect.z, rect.w))
                                            : std::string("None");
-        quill::log::info("  {} z={} rect {}", path, run.drawings[i].z, shown_rect);
+        quill::log::info("  {} z={} rect {}", quill::log::shown(path), run.drawings[i].z, shown_rect);
     }
 }
 

@@ -25,7 +25,7 @@ std::optional<std::string> read_existing(std::string_view file_name) {
 
 void keep_bad(std::string_view file_name, std::string_view reason) {
     const auto path = path_of(file_name);
-    quill::log::debug("{}: {}", path.string(), reason);
+    quill::log::debug("{}: {}", path.string(), quill::log::shown(reason));
     if (!core::keep_bad_copy(path)) quill::log::warn("could not keep unreadable {} aside", path.string());
 }
 

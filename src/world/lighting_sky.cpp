@@ -67,12 +67,12 @@ void setup_skybox(ecs::Local<SkyboxProgress> progress, ecs::Option<ecs::Res<map:
     assets::Image* image = images->get_mut(progress->image);
     if (image->layers == 1)
         if (auto cube = assets::cube_from_strip(*image); !cube) {
-            log::warn("skybox {}: {}", def.png, cube.error());
+            log::warn("skybox {}: {}", quill::log::shown(def.png), cube.error());
             return;
         }
     const float brightness = sky_brightness(def.tint);
     commands.insert(std::get<0>(*camera), render::Skybox{progress->image, brightness, sky_rotation(def.rotation)});
-    log::info("cubemap sky {} x{:.2f}", def.png, brightness);
+    log::info("cubemap sky {} x{:.2f}", quill::log::shown(def.png), brightness);
 }
 
 void hide_skybox_meshes(ecs::Query<ecs::Entity, const gltf::GltfMaterialExtras&, ecs::Changed<gltf::GltfMaterialExtras>> meshes,

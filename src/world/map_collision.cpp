@@ -32,12 +32,12 @@ void spawn_collider(ecs::Commands& commands, const ColliderDef& def, const ecs::
 void spawn_primitive_colliders(ecs::Commands& commands, const std::filesystem::path& path) {
     auto text = core::read_file(path);
     if (!text) {
-        quill::log::error("{}: {}", path.string(), text.error());
+        quill::log::error("{}: {}", path.string(), quill::log::shown(text.error()));
         return;
     }
     auto defs = parse_colliders_json(*text);
     if (!defs) {
-        quill::log::error("{}: {}", path.string(), defs.error());
+        quill::log::error("{}: {}", path.string(), quill::log::shown(defs.error()));
         return;
     }
     int solids = 0;
@@ -50,7 +50,7 @@ void spawn_primitive_colliders(ecs::Commands& commands, const std::filesystem::p
         auto transform = decompose_world_matrix(def.world);
         const std::string& problem = !shape ? shape.error() : !transform ? transform.error() : std::string();
         if (!problem.empty()) {
-            quill::log::error("{}: collider \"{}\" skipped: {}", path.string(), def.name, problem);
+            quill::log::error("{}: collider \"{}\" skipped: {}", path.string(), quill::log::shown(def.name), problem);
             continue;
         }
         if (!(collider_reach(def, *transform, **shape) <= MAX_COLLIDER_REACH)) {
@@ -66,7 +66,7 @@ void spawn_primitive_colliders(ecs::Commands& commands, const std::filesystem::p
     }
     if (first_too_far)
         quill::log::warn("{}: {} colliders reach further than {} m from the map's origin and are skipped (the first: \"{}\")", path.string(),
-                  too_far, MAX_COLLIDER_REACH, first_too_far->name);
+                  too_far, MAX_COLLIDER_REACH, quill::log::shown(first_too_far->name));
     quill::log::info("colliders: {} solid shapes, {} triggers", solids, triggers);
 }
 

@@ -124,12 +124,12 @@ std::optional<MapInfo> read_map_info(const std::filesystem::path& data_dir, std:
     auto text = core::read_file(*path);
     if (text && !core::is_valid_utf8(*text)) text = core::fail("stream did not contain valid UTF-8");
     if (!text) {
-        quill::log::error("{}: {} (did you export the map?)", path->string(), text.error());
+        quill::log::error("{}: {} (did you export the map?)", path->string(), quill::log::shown(text.error()));
         return std::nullopt;
     }
     auto info = parse_map_info(*text);
     if (!info) {
-        quill::log::error("{}: {}", path->string(), info.error());
+        quill::log::error("{}: {}", path->string(), quill::log::shown(info.error()));
         return std::nullopt;
     }
     return std::move(info).value();

@@ -30,7 +30,7 @@ std::string joined(std::initializer_list<std::string_view> parts) {
 }
 
 void warn_refused(std::initializer_list<std::string_view> parts) {
-    quill::log::warn("refusing {}: not a path inside the data directory", core::debug(joined(parts)));
+    quill::log::warn("refusing {}: not a path inside the data directory", quill::log::shown(core::debug(joined(parts))));
 }
 
 bool checked(std::initializer_list<std::string_view> parts) {

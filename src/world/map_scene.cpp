@@ -21,7 +21,7 @@ void load_map_info(Res<paths::DataDir> data_dir, Res<scene::CurrentMap> map, Com
 void spawn_map_scene(Res<scene::CurrentMap> map, Res<assets::AssetServer> server, Commands commands) {
     const auto path = asset_path({"maps", map->name, "map.gltf"});
     if (!path) return;
-    quill::log::info("loading {}", *path);
+    quill::log::info("loading {}", quill::log::shown(*path));
     // The map's particle textures load from its folder, and its emitters may start on their own.
     commands.spawn(ecs::Name{fmt::format("map {}", map->name)}, ecs::Transform{},
                    ecs::Visibility::Inherited, gltf::SceneRoot{server->load<gltf::Gltf>(*path), 0},

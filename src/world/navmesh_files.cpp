@@ -87,7 +87,7 @@ NavMesh load_navmesh(const std::filesystem::path& data_dir, std::string_view map
     const std::filesystem::path path = folder / "navmesh.json";
     auto polygons = read_polygons(path);
     if (!polygons) {
-        quill::log::warn("{}: {} (no path finding; run export_navmesh.py)", path.string(), polygons.error());
+        quill::log::warn("{}: {} (no path finding; run export_navmesh.py)", path.string(), quill::log::shown(polygons.error()));
         return {};
     }
     const std::vector<Box> boxes = read_trampoline_boxes(folder / "colliders.json");

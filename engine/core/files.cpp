@@ -62,6 +62,15 @@ Result<std::string> read_file(const std::filesystem::path& path, std::uint64_t m
     return platform::read_whole_file(path, max_bytes);
 }
 
+Result<std::string> read_export_file(const std::filesystem::path& root, const std::filesystem::path& path,
+                                     std::uint64_t max_bytes) {
+    if (!resolves_inside(root, path)) {
+        log::warn("refused {}: its links lead out of the data directory", log::shown(path.string()));
+        return fail("its links lead out of the data directory");
+    }
+    return read_file(path, max_bytes);
+}
+
 bool resolves_inside(const std::filesystem::path& root, const std::filesystem::path& path) {
     std::error_code error;
     // Absolute first: a relative path none of whose parts exists would stay relative.

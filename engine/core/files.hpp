@@ -25,6 +25,12 @@ inline constexpr std::uint64_t EXPORT_BINARY_LIMIT = std::uint64_t{1} << 30;  //
 // than the 16 MiB allowed for this kind of file".
 Result<std::string> read_file(const std::filesystem::path& path, std::uint64_t max_bytes = EXPORT_TEXT_LIMIT);
 
+// A file of the export tree under root, read as read_file does; refused ("its links lead out of
+// the data directory", with one warning naming the file) when a link on its way leaves root: the
+// rule the asset loads follow too.
+Result<std::string> read_export_file(const std::filesystem::path& root, const std::filesystem::path& path,
+                                     std::uint64_t max_bytes = EXPORT_TEXT_LIMIT);
+
 // True when path, with every link on it resolved, lies in root (resolved the same way; empty is
 // the working folder); parts that do not exist are taken as written. Checks what a name from
 // outside data really reaches, where the text alone would let a link lead anywhere.

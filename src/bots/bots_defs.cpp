@@ -48,9 +48,9 @@ constexpr std::string_view MODEL_FILE = "bot.gltf";
 constexpr float SHORTEST_ATTACK = 0.1f;
 constexpr float DEFAULT_ATTACK_TIME = 1.5f;
 
-std::optional<BotType> build_type(const std::filesystem::path& types_folder, const std::string& name, const BotDef& def,
+std::optional<BotType> build_type(const std::filesystem::path& data_dir, const std::string& name, const BotDef& def,
                                   const assets::AssetServer& server) {
-    const auto info = json::read_file<BotInfo>(types_folder / name / "info.json");
+    const auto info = json::read_file<BotInfo>(data_dir, data_dir / TYPES_FOLDER / name / "info.json");
     if (!info) return std::nullopt;
     BotType type;
     type.name = name;
@@ -130,18 +130,18 @@ std::vector<std::string> filter_types(std::vector<std::string> names, const std:
 BotDefs read_bot_defs(const std::filesystem::path& data_dir, const std::optional<std::string>& filter,
                       const assets::AssetServer& server) {
     const std::filesystem::path types_folder = data_dir / TYPES_FOLDER;
-    const auto text = core::read_file(types_folder / "bots.json");
+    const auto text = core::read_export_file(data_dir, types_folder / "bots.json");
     const auto records = text ? parse_bot_records(*text).value_or(std::map<std::string, BotDef>{}) : std::map<std::string, BotDef>{};
     BotDefs defs;
     for (const std::string& name : filter_types(type_folders(types_folder), filter)) {
         const auto record = records.find(name);
         if (record == records.end()) continue;
-        if (auto type = build_type(types_folder, name, record->second, server)) defs.types.push_back(std::move(*type));
+        if (auto type = build_type(data_dir, name, record->second, server)) defs.types.push_back(std::move(*type));
     }
     if (defs.types.empty())
         quill::log::warn("no bots exported (run export_bots.py)");
     else
-        quill::log::info("bot types: {}", type_list(defs.types));
+        quill::log::info("bot types: {}", quill::log::shown(type_list(defs.types)));
     return defs;
 }
 

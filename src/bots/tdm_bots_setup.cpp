@@ -137,7 +137,7 @@ std::vector<std::string> skin_names(const std::filesystem::path& data_dir, const
     if (forced) {
         names.push_back(*forced);
     } else {
-        names = export_files::read_or_default<std::vector<std::string>>(data_dir / "characters" / "skins" / "skins.json");
+        names = export_files::read_or_default<std::vector<std::string>>(data_dir, data_dir / "characters" / "skins" / "skins.json");
     }
     if (names.empty()) quill::log::warn("bots: no skins (run export_skins.py)");
     return names;

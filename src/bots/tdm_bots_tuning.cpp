@@ -36,7 +36,7 @@ Tuning with_tuning_defaults(const Tuning& file) {
 }
 
 Tuning load_bot_tuning(const std::filesystem::path& data_dir) {
-    return with_tuning_defaults(export_files::read_or_default<Tuning>(data_dir / TUNING_FILE));
+    return with_tuning_defaults(export_files::read_or_default<Tuning>(data_dir, data_dir / TUNING_FILE));
 }
 
 }  // namespace tdm_bots

@@ -80,7 +80,7 @@ WeaponStatsMap load_weapon_stats(const std::filesystem::path& data_dir) {
 weapons::BotWeaponInfo load_bot_weapon_info(const std::filesystem::path& data_dir, std::string_view weapon_id) {
     const auto folder = map::data_path(data_dir, {"weapons", weapon_id});
     if (!folder) return {};
-    auto info = weapons::read_weapon_info<weapons::BotWeaponInfo>(*folder);
+    auto info = weapons::read_weapon_info<weapons::BotWeaponInfo>(data_dir, *folder);
     if (auto* read = std::get_if<weapons::BotWeaponInfo>(&info)) return std::move(*read);
     return {};
 }

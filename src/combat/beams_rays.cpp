@@ -22,7 +22,7 @@ std::optional<std::map<std::string, RayDef>> parse_rays(std::string_view text) {
 }
 
 std::optional<std::map<std::string, RayDef>> read_rays(const std::filesystem::path& data_dir) {
-    const auto text = core::read_file(data_dir / RAYS_FILE);
+    const auto text = core::read_export_file(data_dir, data_dir / RAYS_FILE);
     if (!text) return std::nullopt;
     return parse_rays(*text);
 }

@@ -38,7 +38,7 @@ std::optional<CrosshairFile> parse_crosshairs(std::string_view text) {
 }
 
 CrosshairFile read_crosshairs(const std::filesystem::path& data_dir) {
-    const auto text = core::read_file(data_dir / CROSSHAIRS_FILE);
+    const auto text = core::read_export_file(data_dir, data_dir / CROSSHAIRS_FILE);
     if (!text) return {};
     return parse_crosshairs(*text).value_or(CrosshairFile{});
 }

@@ -153,10 +153,10 @@ struct FileError {
 template <class T>
 using FileResult = std::variant<T, FileError>;
 
-// Reads a whole file and parses it strictly as T.
+// Reads a whole file of the export tree under data_dir and parses it strictly as T.
 template <class T>
-FileResult<T> read_data_file(const std::filesystem::path& path) {
-    auto text = core::read_file(path);
+FileResult<T> read_data_file(const std::filesystem::path& data_dir, const std::filesystem::path& path) {
+    auto text = core::read_export_file(data_dir, path);
     if (!text) return FileError{text.error(), text.error()};
     auto parsed = json::read_text<T>(*text);
     if (!parsed) return FileError{std::nullopt, parsed.error()};
@@ -167,7 +167,7 @@ FileResult<T> read_data_file(const std::filesystem::path& path) {
 // or the armory's Item); a repeated id keeps the later record.
 template <class Record>
 FileResult<std::map<std::string, Record>> read_sheet(const std::filesystem::path& data_dir) {
-    return read_data_file<std::map<std::string, Record>>(data_dir / SHEET_FILE);
+    return read_data_file<std::map<std::string, Record>>(data_dir, data_dir / SHEET_FILE);
 }
 
 inline FileResult<WeaponSheet> read_weapon_sheet(const std::filesystem::path& data_dir) {
@@ -176,16 +176,16 @@ inline FileResult<WeaponSheet> read_weapon_sheet(const std::filesystem::path& da
 
 // <weapon folder>/info.json through one of its views (WeaponInfo, PreviewWeaponInfo, BotWeaponInfo).
 template <class Info = WeaponInfo>
-FileResult<Info> read_weapon_info(const std::filesystem::path& weapon_folder) {
-    return read_data_file<Info>(weapon_folder / INFO_FILE);
+FileResult<Info> read_weapon_info(const std::filesystem::path& data_dir, const std::filesystem::path& weapon_folder) {
+    return read_data_file<Info>(data_dir, weapon_folder / INFO_FILE);
 }
 
 inline FileResult<RocketTable> read_rocket_table(const std::filesystem::path& data_dir) {
-    return read_data_file<RocketTable>(data_dir / ROCKETS_FILE);
+    return read_data_file<RocketTable>(data_dir, data_dir / ROCKETS_FILE);
 }
 
 inline FileResult<HeadCoefs> read_head_coefs(const std::filesystem::path& data_dir) {
-    return read_data_file<HeadCoefs>(data_dir / balance::BALANCE_FILE);
+    return read_data_file<HeadCoefs>(data_dir, data_dir / balance::BALANCE_FILE);
 }
 
 }  // namespace weapons

@@ -43,7 +43,7 @@ std::optional<RocketDef> find_rocket(const std::filesystem::path& data_dir, cons
     RocketDef rocket = record->second;
     rocket.model = "rockets/" + name + "/rocket.gltf";
     if (!file_exists(data_dir / rocket.model)) {
-        quill::log::warn("{} model not exported (run export_rockets.py)", name);
+        quill::log::warn("{} model not exported (run export_rockets.py)", quill::log::shown(name));
         return std::nullopt;
     }
     return rocket;
@@ -65,7 +65,7 @@ std::optional<WeaponSlot> build_slot(const std::filesystem::path& data_dir, cons
     if (record == sheet.end()) return std::nullopt;
     const auto folder = map::data_path(data_dir, {WEAPONS_FOLDER, id});
     if (!folder || !file_exists(*folder / MODEL_FILE)) return std::nullopt;
-    auto read_info = read_weapon_info(*folder);
+    auto read_info = read_weapon_info(data_dir, *folder);
     const WeaponInfo info = std::holds_alternative<WeaponInfo>(read_info) ? std::get<WeaponInfo>(std::move(read_info)) : WeaponInfo{};
 
     WeaponSlot slot;
@@ -169,7 +169,7 @@ ActiveLoadout build_loadout(const std::filesystem::path& data_dir, const std::op
                             const loadout::SavedLoadout& saved, const assets::AssetServer& server) {
     const auto read_sheet = read_weapon_sheet(data_dir);
     if (const auto* error = std::get_if<FileError>(&read_sheet)) {
-        quill::log::error("weapons.json: {} (run export_weapons.py)", core::debug(error->read_error));
+        quill::log::error("weapons.json: {} (run export_weapons.py)", quill::log::shown(core::debug(error->read_error)));
         return {};
     }
     const WeaponSheet& sheet = std::get<WeaponSheet>(read_sheet);
@@ -181,7 +181,7 @@ ActiveLoadout build_loadout(const std::filesystem::path& data_dir, const std::op
     for (const std::string& id : loadout_ids(sheet, saved, loadout_override)) {
         if (auto slot = build_slot(data_dir, sheet, coefs, server, id)) loadout.slots.push_back(std::move(*slot));
     }
-    quill::log::info("loadout: {}", joined_ids(loadout.slots));
+    quill::log::info("loadout: {}", quill::log::shown(joined_ids(loadout.slots)));
     return loadout;
 }
 

@@ -10,15 +10,15 @@ namespace catalogue {
 using export_files::read_or_default;
 
 std::map<std::string, Item> load_items(const std::filesystem::path& data_dir) {
-    return read_or_default<std::map<std::string, Item>>(data_dir / weapons::SHEET_FILE);
+    return read_or_default<std::map<std::string, Item>>(data_dir, data_dir / weapons::SHEET_FILE);
 }
 
 std::map<std::int32_t, EffectDef> load_effects(const std::filesystem::path& data_dir) {
-    return index_effects_by_id(read_or_default<std::map<std::string, EffectDef>>(data_dir / EFFECTS_FILE));
+    return index_effects_by_id(read_or_default<std::map<std::string, EffectDef>>(data_dir, data_dir / EFFECTS_FILE));
 }
 
 std::set<std::string> load_skin_ids(const std::filesystem::path& data_dir) {
-    return skin_weapon_ids(read_or_default<std::map<std::string, std::vector<std::string>>>(data_dir / SKINS_FILE));
+    return skin_weapon_ids(read_or_default<std::map<std::string, std::vector<std::string>>>(data_dir, data_dir / SKINS_FILE));
 }
 
 std::map<std::int32_t, EffectDef> index_effects_by_id(const std::map<std::string, EffectDef>& by_text) {

@@ -119,7 +119,7 @@ void spawn_lobby_scene(ecs::Commands commands, ecs::Res<paths::DataDir> data_dir
     const auto found = map::data_path(data_dir->path, {"maps", options->lobby});
     const std::filesystem::path lobby = found.value_or(std::filesystem::path());
     const std::string folder = fmt::format("maps/{}", options->lobby);
-    const auto text = found ? core::read_file(lobby / "info.json") : core::Result<std::string>(std::string());
+    const auto text = found ? core::read_export_file(data_dir->path, lobby / "info.json") : core::Result<std::string>(std::string());
     const std::string info = text ? *text : std::string();
     if (auto map_info = map::parse_map_info(info)) scene::insert_scene_resource(commands, std::move(*map_info));
     const LobbyView view = lobby_view(first_lobby_camera(info));

@@ -76,7 +76,7 @@ bool team_fight_maps(const std::filesystem::path& data_dir, std::string_view map
     if (const auto listed = modes.find("TeamFight"); listed != modes.end() && lists(listed->second, map)) return true;
     if (arena_maps(map)) return false;
     if (std::ranges::any_of(modes, [&](const auto& entry) { return lists(entry.second, map); })) return false;
-    const auto info = core::read_file(data_dir / "maps" / std::string(map) / "info.json");
+    const auto info = core::read_export_file(data_dir, data_dir / "maps" / std::string(map) / "info.json");
     if (!info || !core::is_valid_utf8(*info)) return false;
     return info->find(TEAM_ZONE_A) != std::string::npos && info->find(TEAM_ZONE_B) != std::string::npos;
 }

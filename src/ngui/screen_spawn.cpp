@@ -15,8 +15,9 @@ constexpr std::string_view INPUT_BLOCKER = "InputBlocker";
 
 // The file's records, or none when it is unreadable or does not parse.
 template <class T>
-std::optional<T> read_records(const std::filesystem::path& path, core::Result<T> (*parse)(std::string_view)) {
-    const auto text = core::read_file(path);
+std::optional<T> read_records(const std::filesystem::path& data_dir, const std::filesystem::path& path,
+                              core::Result<T> (*parse)(std::string_view)) {
+    const auto text = core::read_export_file(data_dir, path);
     if (!text) return std::nullopt;
     auto records = parse(*text);
     if (!records) return std::nullopt;
@@ -67,17 +68,17 @@ ImageHandle load_ngui_image(const ImageLoading& loading, std::string_view png) {
 std::optional<ecs::Entity> spawn_ngui_screen(ecs::Commands& commands, const assets::AssetServer& server,
                                              const std::filesystem::path& data_dir, std::string_view screen) {
     const std::filesystem::path folder = data_dir / "ui" / screen;
-    auto nodes = read_records(folder / "ui.json", parse_screen_nodes);
+    auto nodes = read_records(data_dir, folder / "ui.json", parse_screen_nodes);
     if (!nodes) return std::nullopt;
-    auto atlases = read_records(folder / "atlases.json", parse_atlases);
+    auto atlases = read_records(data_dir, folder / "atlases.json", parse_atlases);
     if (!atlases) return std::nullopt;
-    auto fonts = read_records(folder / "fonts.json", parse_fonts);
+    auto fonts = read_records(data_dir, folder / "fonts.json", parse_fonts);
     if (!fonts) return std::nullopt;
 
     NguiScreen loaded;
-    loaded.strings = read_records(data_dir / "ui/strings_en-gb.json", parse_strings).value_or(Strings{});
+    loaded.strings = read_records(data_dir, data_dir / "ui/strings_en-gb.json", parse_strings).value_or(Strings{});
     const ImageLoading loading{"ui/" + std::string(screen),
-                               read_records(folder / "filters.json", parse_filters).value_or(Filters{}), &server};
+                               read_records(data_dir, folder / "filters.json", parse_filters).value_or(Filters{}), &server};
     loaded.atlases = load_screen_atlases(loading, std::move(*atlases));
     loaded.fonts = load_screen_fonts(loading, std::move(*fonts));
     loaded.textures = load_screen_textures(loading, *nodes);

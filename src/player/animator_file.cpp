@@ -136,8 +136,8 @@ void keep_last_keys(json::Value& value) {
 
 constexpr std::string_view kAnimsFile = "characters/player_body/anims.json";
 
-core::Result<AnimLibrary> read_anim_file(const std::filesystem::path& path) {
-    auto text = core::read_file(path);
+core::Result<AnimLibrary> read_anim_file(const std::filesystem::path& data_dir, const std::filesystem::path& path) {
+    auto text = core::read_export_file(data_dir, path);
     if (!text) return core::fail(text.error());
     return read_anim_library(*text);
 }
@@ -174,7 +174,7 @@ core::Result<AnimLibrary> read_anim_library(std::string_view text) {
 }
 
 std::shared_ptr<const AnimLibrary> load_anim_library(const std::filesystem::path& data_dir) {
-    auto library = read_anim_file(data_dir / kAnimsFile);
+    auto library = read_anim_file(data_dir, data_dir / kAnimsFile);
     if (!library) {
         quill::log::warn("bots: no body animator (run export_player_anims.py)");
         return nullptr;

@@ -84,7 +84,7 @@ struct Rewards {
 // unreadable or the view cannot be read. Never logs.
 template <class View>
 View load_view(const std::filesystem::path& data_dir) {
-    return export_files::read_or_default<View>(data_dir / BALANCE_FILE);
+    return export_files::read_or_default<View>(data_dir, data_dir / BALANCE_FILE);
 }
 
 struct ItemPrice {

@@ -17,8 +17,8 @@ inline bool file_exists(const std::filesystem::path& path) {
 }
 
 template <class T>
-T read_or_default(const std::filesystem::path& path) {
-    auto read = json::read_file<T>(path);
+T read_or_default(const std::filesystem::path& data_dir, const std::filesystem::path& path) {
+    auto read = json::read_file<T>(data_dir, path);
     return read ? std::move(read).value() : T{};
 }
 

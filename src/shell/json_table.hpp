@@ -39,7 +39,8 @@ public:
         if (loaded_.load(std::memory_order_acquire) == generation) return *current_.load(std::memory_order_acquire);
         const std::lock_guard lock(mutex_);
         if (loaded_.load(std::memory_order_relaxed) != generation) {
-            readings_.push_back(std::make_unique<Rows>(load(std::filesystem::path(folder()) / relative_path_)));
+            const std::filesystem::path root(folder());
+            readings_.push_back(std::make_unique<Rows>(load(root, root / relative_path_)));
             current_.store(readings_.back().get(), std::memory_order_release);
             loaded_.store(generation, std::memory_order_release);
         }
@@ -49,8 +50,8 @@ public:
 private:
     static constexpr std::uint64_t NOT_READ = ~std::uint64_t{0};
 
-    static Rows load(const std::filesystem::path& path) {
-        auto rows = json::read_file<Rows>(path);
+    static Rows load(const std::filesystem::path& root, const std::filesystem::path& path) {
+        auto rows = json::read_file<Rows>(root, path);
         return rows ? std::move(rows).value() : Rows{};
     }
 

@@ -25,7 +25,7 @@ std::optional<SoundIndex> parse_sound_index(std::string_view text) {
 }
 
 SoundLibrary build_sound_library(const std::filesystem::path& data_dir, const assets::AssetServer& server) {
-    const auto text = core::read_file(data_dir / "sounds" / "index.json");
+    const auto text = core::read_export_file(data_dir, data_dir / "sounds" / "index.json");
     if (!text) return {};
     const auto index = parse_sound_index(*text);
     if (!index) return {};
@@ -61,7 +61,7 @@ void play_sound(ecs::Commands& commands, const std::optional<Clip>& clip, SoundP
         // The path is known to the server only; the line is worth the lookup only when shown.
         commands.add([id = clip->id().value](ecs::World& world) {
             const auto* server = world.get_resource<assets::AssetServer>();
-            quill::log::debug("sound {}", core::debug(server ? server->path_of(id) : std::nullopt));
+            quill::log::debug("sound {}", quill::log::shown(core::debug(server ? server->path_of(id) : std::nullopt)));
         });
     }
     const audio::PlaybackSettings settings{.mode = audio::PlaybackMode::Despawn,

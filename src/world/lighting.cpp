@@ -23,8 +23,8 @@ glm::vec3 linear(glm::vec3 srgb) {
     return {assets::srgb_to_linear(srgb.r), assets::srgb_to_linear(srgb.g), assets::srgb_to_linear(srgb.b)};
 }
 
-std::optional<ProbeGrid> read_grid(const std::filesystem::path& folder) {
-    auto grid = json::read_file<ProbeGrid>(folder / "probes.json");
+std::optional<ProbeGrid> read_grid(const std::filesystem::path& data_dir, const std::filesystem::path& folder) {
+    auto grid = json::read_file<ProbeGrid>(data_dir, folder / "probes.json");
     if (!grid) return std::nullopt;
     return *grid;
 }
@@ -34,9 +34,9 @@ bool spawn_probes(const std::filesystem::path& data_dir, std::string_view map, a
                   ecs::Commands& commands) {
     const auto folder = map::data_path(data_dir, {"maps", map});
     if (!folder) return false;
-    const auto grid = read_grid(*folder);
+    const auto grid = read_grid(data_dir, *folder);
     if (!grid) return false;
-    auto bytes = core::read_file(*folder / "probes.bin", core::EXPORT_BINARY_LIMIT);
+    auto bytes = core::read_export_file(data_dir, *folder / "probes.bin", core::EXPORT_BINARY_LIMIT);
     if (!bytes) return false;
     auto image = probe_image(*grid, std::vector<std::uint8_t>(bytes->begin(), bytes->end()));
     if (!image) return false;

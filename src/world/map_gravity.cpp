@@ -13,7 +13,7 @@ namespace map {
 std::atomic<float> MAP_GRAVITY{DEFAULT_GRAVITY};
 
 float map_gravity(const std::filesystem::path& data_dir, std::string_view map_name) {
-    const auto text = core::read_file(data_dir / "maps" / "scenes.json");
+    const auto text = core::read_export_file(data_dir, data_dir / "maps" / "scenes.json");
     if (!text) return DEFAULT_GRAVITY;
     const auto scenes = json::parse(*text);
     if (!scenes || scenes->kind != json::Kind::Object) return DEFAULT_GRAVITY;

@@ -41,4 +41,50 @@ inline void make_special_file(const std::filesystem::path& path, SpecialFile kin
     }
 }
 
+// Where an export file of the data directory may lead: a file of its own, a link to another file
+// of the tree, a link to a file outside it, or a folder on its way that is a link out of it.
+enum class ExportLink { Plain, LinkInside, LinkOutside, FolderOutside };
+
+struct ExportLinkCase {
+    const char* name;
+    ExportLink kind;
+    bool read;  // whether a reader of the export tree takes the file
+};
+
+inline constexpr ExportLinkCase EXPORT_LINKS[] = {{"Plain", ExportLink::Plain, true},
+                                                  {"LinkInside", ExportLink::LinkInside, true},
+                                                  {"LinkOutside", ExportLink::LinkOutside, false},
+                                                  {"FolderOutside", ExportLink::FolderOutside, false}};
+
+// Puts the file data_dir / relative with these bytes in that way; what lies outside goes into
+// outside (a folder beside the data directory, made when missing, on the same file system).
+inline void put_export_file(const std::filesystem::path& data_dir, const std::filesystem::path& relative,
+                            const std::string& bytes, ExportLink kind, const std::filesystem::path& outside) {
+    const auto write = [&](const std::filesystem::path& path) {
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << bytes;
+    };
+    const auto target = data_dir / relative;
+    std::filesystem::create_directories(target.parent_path());
+    switch (kind) {
+        case ExportLink::Plain: return write(target);
+        case ExportLink::LinkInside:
+            write(data_dir / ".real" / relative);
+            std::filesystem::remove(target);
+            return std::filesystem::create_symlink(data_dir / ".real" / relative, target);
+        case ExportLink::LinkOutside:
+            write(outside / relative);
+            std::filesystem::remove(target);
+            return std::filesystem::create_symlink(outside / relative, target);
+        case ExportLink::FolderOutside: {
+            // The whole top folder moves out, with what it held, and a link to it takes its place.
+            const auto folder = *relative.begin();
+            std::filesystem::create_directories(outside);
+            std::filesystem::rename(data_dir / folder, outside / folder);
+            write(outside / relative);
+            return std::filesystem::create_directory_symlink(outside / folder, data_dir / folder);
+        }
+    }
+}
+
 }  // namespace support

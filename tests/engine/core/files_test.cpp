@@ -87,6 +87,29 @@ TEST(ReadFile, FollowsLinksToRegularFiles) {
     EXPECT_EQ(read_file(temp.path() / "link.json").value_or("x"), "{}");
 }
 
+class ReadExportFile : public testing::TestWithParam<support::ExportLinkCase> {};
+
+// A file of the export tree is read only where its links keep it in the tree, with a warning
+// naming a refused one.
+TEST_P(ReadExportFile, TakesOnlyWhatStaysInTheTree) {
+    TempFolder temp;
+    support::put_export_file(temp.path() / "data", "weapons/weapons.json", "{}", GetParam().kind, temp.path() / "outside");
+    support::LogCapture log;
+    const auto lines_with = [&log](std::string_view text) {
+        return std::ranges::count_if(log.lines(), [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    };
+    const auto read = read_export_file(temp.path() / "data", temp.path() / "data/weapons/weapons.json");
+    EXPECT_EQ(read.ok(), GetParam().read);
+    if (GetParam().read) {
+        EXPECT_EQ(read.value_or(""), "{}");
+        EXPECT_EQ(lines_with("refused"), 0);
+    } else {
+        EXPECT_EQ(read.error(), "its links lead out of the data directory");
+        EXPECT_EQ(lines_with("weapons.json: its links lead out of the data directory"), 1) << log.text();
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Kinds, ReadExportFile, testing::ValuesIn(support::EXPORT_LINKS), support::CaseName{});
+
 TEST(WriteFileAtomic, ReplacesTheContentAndLeavesNoTemporaryFile) {
     TempFolder temp;
     const auto target = temp.path() / "settings.json";

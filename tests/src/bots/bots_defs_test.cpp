@@ -6,6 +6,7 @@
 
 #include "bots/bots.hpp"
 #include "support/log_capture.hpp"
+#include "support/special_files.hpp"
 #include "support/temp_folder.hpp"
 
 namespace bots {
@@ -57,6 +58,18 @@ TEST_F(TypeFolders, AnInfoThatDoesNotReadLeavesTheTypeOut) {
     data.write("bots/none/bot.gltf", "{}");
     EXPECT_EQ(names(), std::vector<std::string>{"good"});
 }
+
+class TypeInfoLink : public TypeFolders, public ::testing::WithParamInterface<support::ExportLinkCase> {};
+
+// A type's info.json is read only where its links keep it in the data directory.
+TEST_P(TypeInfoLink, KeepsTheTypeOnlyInsideTheTree) {
+    data.write("bots/bots.json", R"({"a": {}})");
+    data.write("bots/a/bot.gltf", "{}");
+    const support::TempFolder outside;
+    support::put_export_file(data.path(), "bots/a/info.json", R"({"clips": ["Idle"]})", GetParam().kind, outside.path());
+    EXPECT_EQ(names(), GetParam().read ? std::vector<std::string>{"a"} : std::vector<std::string>{});
+}
+INSTANTIATE_TEST_SUITE_P(Kinds, TypeInfoLink, ::testing::ValuesIn(support::EXPORT_LINKS), support::CaseName{});
 
 TEST_F(TypeFolders, TheFilterKeepsTrimmedNamesInFolderOrder) {
     data.write("bots/bots.json", R"({"a9": {}, "b": {}, "c": {}})");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/case_name.hpp"
+#include "support/special_files.hpp"
 #include "support/temp_folder.hpp"
 
 namespace weapons {
@@ -108,6 +109,18 @@ TEST(WeaponSheet, MissingFileReportsTheSystemsReason) {
     EXPECT_FALSE(error->read_error->empty());
 }
 
+class SheetLink : public testing::TestWithParam<support::ExportLinkCase> {};
+
+// weapons.json is read only where its links keep it in the data directory.
+TEST_P(SheetLink, IsReadOnlyInsideTheTree) {
+    support::TempFolder temp;
+    support::put_export_file(temp.path() / "data", SHEET_FILE, R"({"Weapon7": {"ammoInClip": 30}})", GetParam().kind,
+                             temp.path() / "outside");
+    const auto read = read_sheet<W>(temp.path() / "data");
+    EXPECT_EQ(std::holds_alternative<FileError>(read), !GetParam().read);
+}
+INSTANTIATE_TEST_SUITE_P(Kinds, SheetLink, testing::ValuesIn(support::EXPORT_LINKS), support::CaseName{});
+
 // Each view names only its own keys, so a bad value under another view's key does not reach it.
 TEST(WeaponSheet, EachViewSkipsTheKeysOfTheOthers) {
     support::TempFolder data;
@@ -154,7 +167,7 @@ const InfoCase info_cases[] = {
 
 template <class Info>
 void expect_info(const support::TempFolder& data, const std::optional<Info>& expected) {
-    expect_read(read_weapon_info<Info>(data.path() / "weapons" / "Weapon3"), expected);
+    expect_read(read_weapon_info<Info>(data.path(), data.path() / "weapons" / "Weapon3"), expected);
 }
 
 class WeaponInfoCases : public testing::TestWithParam<InfoCase> {};

@@ -245,7 +245,7 @@ std::string loaded_files(const quill::ecs::World& world, const assets::Handle<gl
     };
     std::vector<TakenFile> files{{map_path, size_of(map_path)}};
     const std::string folder = std::filesystem::path(map_path).parent_path().generic_string() + "/";
-    if (const auto json = quill::json::parse_file(data_dir, data_dir / map_path); json && json->find("buffers"))
+    if (const auto json = quill::json::parse_file(data_dir / map_path); json && json->find("buffers"))
         for (const auto& buffer : json->find("buffers")->items)
             if (const auto* uri = buffer.find("uri")) files.push_back({folder + uri->text, size_of(folder + uri->text)});
     const auto& images = world.resource<assets::Assets<assets::Image>>();

@@ -10,6 +10,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/platform.hpp"
+#include "engine/core/shown.hpp"
 
 namespace quill::core {
 namespace {

@@ -2,6 +2,7 @@
 #include <unordered_map>
 
 #include "engine/core/log.hpp"
+#include "engine/core/shown.hpp"
 #include "engine/gltf/gltf.hpp"
 
 namespace quill::gltf {

@@ -6,6 +6,7 @@
 #include <tiny_gltf.h>
 
 #include "engine/core/log.hpp"
+#include "engine/core/shown.hpp"
 #include "engine/gltf/convert.hpp"
 
 namespace quill::gltf::detail {

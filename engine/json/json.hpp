@@ -100,8 +100,7 @@ struct Member {
 // number grammar; at most 127 arrays and objects nested in one another.
 core::Result<Value> parse(std::string_view text);
 // The file's error texts are the system's reason, without the path.
-// A file of the export tree under root (core::read_export_file: refused when its links lead out).
-core::Result<Value> parse_file(const std::filesystem::path& root, const std::filesystem::path& path);
+core::Result<Value> parse_file(const std::filesystem::path& path);
 
 // ---- Writer ----------------------------------------------------------------------------------
 
@@ -183,8 +182,8 @@ core::Result<T> read_text(std::string_view text) {
 }
 
 template <class T>
-core::Result<T> read_file(const std::filesystem::path& root, const std::filesystem::path& path) {
-    auto dom = parse_file(root, path);
+core::Result<T> read_file(const std::filesystem::path& path) {
+    auto dom = parse_file(path);
     if (!dom) return core::fail(dom.error());
     return Codec<T>::read(*dom);
 }

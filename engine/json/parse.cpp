@@ -353,8 +353,8 @@ private:
 
 core::Result<Value> parse(std::string_view text) { return Parser(text).document(); }
 
-core::Result<Value> parse_file(const std::filesystem::path& root, const std::filesystem::path& path) {
-    auto bytes = core::read_export_file(root, path);
+core::Result<Value> parse_file(const std::filesystem::path& path) {
+    auto bytes = core::read_file(path);
     if (!bytes) return core::fail(bytes.error());
     return parse(*bytes);
 }

@@ -7,6 +7,7 @@
 #include "bots/bots_rules.hpp"
 #include "engine/core/glm_format.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/shown.hpp"
 #include "match/collision_layers.hpp"
 #include "shell/engine.hpp"
 #include "world/map_collision.hpp"

@@ -4,6 +4,7 @@
 #include "bots/bots.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/numbers.hpp"
+#include "engine/core/shown.hpp"
 #include "player/player_audio.hpp"
 #include "shell/engine.hpp"
 

@@ -8,6 +8,7 @@
 #include "bots/bots_options.hpp"
 #include "engine/core/files.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/shown.hpp"
 #include "engine/core/text.hpp"
 #include "engine/json/json.hpp"
 #include "shell/engine.hpp"
@@ -50,7 +51,9 @@ constexpr float DEFAULT_ATTACK_TIME = 1.5f;
 
 std::optional<BotType> build_type(const std::filesystem::path& data_dir, const std::string& name, const BotDef& def,
                                   const assets::AssetServer& server) {
-    const auto info = json::read_file<BotInfo>(data_dir, data_dir / TYPES_FOLDER / name / "info.json");
+    const auto text = core::read_export_file(data_dir, data_dir / TYPES_FOLDER / name / "info.json");
+    if (!text) return std::nullopt;
+    const auto info = json::read_text<BotInfo>(*text);
     if (!info) return std::nullopt;
     BotType type;
     type.name = name;

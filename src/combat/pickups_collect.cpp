@@ -4,6 +4,7 @@
 #include "combat/pickups.hpp"
 #include "combat/projectiles_options.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/shown.hpp"
 #include "match/frame_phases.hpp"
 #include "shell/engine.hpp"
 #include "shell/scene.hpp"

@@ -2,11 +2,12 @@
 #include <algorithm>
 #include <system_error>
 
-#include "combat/weapons_systems.hpp"
 #include "combat/weapons_options.hpp"
 #include "combat/weapons_shots.hpp"
+#include "combat/weapons_systems.hpp"
 #include "engine/core/debug_format.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/shown.hpp"
 #include "engine/core/text.hpp"
 #include "engine/gltf/gltf.hpp"
 #include "shell/balance.hpp"

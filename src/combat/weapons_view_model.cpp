@@ -6,6 +6,7 @@
 #include "engine/anim/anim.hpp"
 #include "engine/core/debug_format.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/shown.hpp"
 #include "engine/render/render.hpp"
 #include "player/camera_entities.hpp"
 #include "shell/engine.hpp"

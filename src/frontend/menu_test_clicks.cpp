@@ -2,6 +2,7 @@
 #include <charconv>
 
 #include "engine/core/log.hpp"
+#include "engine/core/shown.hpp"
 #include "frontend/menu_options.hpp"
 #include "frontend/menu_scene.hpp"
 #include "ngui/node_methods.hpp"

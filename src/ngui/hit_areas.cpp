@@ -7,6 +7,7 @@
 
 #include "engine/core/glm_format.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/shown.hpp"
 #include "engine/ecs/hierarchy.hpp"
 #include "ngui/node_methods.hpp"
 #include "ngui/widget_drawing.hpp"

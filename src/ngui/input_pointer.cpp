@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/log.hpp"
+#include "engine/core/shown.hpp"
 #include "ngui/input.hpp"
 #include "ngui/ngui_options.hpp"
 #include "ngui/node_methods.hpp"

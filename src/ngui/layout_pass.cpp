@@ -7,6 +7,7 @@
 
 #include "engine/core/glm_format.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/shown.hpp"
 #include "ngui/hit_areas.hpp"
 #include "ngui/ngui_options.hpp"
 #include "ngui/node_methods.hpp"

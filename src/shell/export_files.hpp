@@ -5,6 +5,7 @@
 #include <system_error>
 #include <utility>
 
+#include "engine/core/files.hpp"
 #include "engine/json/json.hpp"
 #include "shell/engine.hpp"
 
@@ -18,7 +19,9 @@ inline bool file_exists(const std::filesystem::path& path) {
 
 template <class T>
 T read_or_default(const std::filesystem::path& data_dir, const std::filesystem::path& path) {
-    auto read = json::read_file<T>(data_dir, path);
+    const auto text = core::read_export_file(data_dir, path);
+    if (!text) return T{};
+    auto read = json::read_text<T>(*text);
     return read ? std::move(read).value() : T{};
 }
 

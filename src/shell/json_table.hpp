@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/files.hpp"
 #include "engine/json/json.hpp"
 #include "shell/engine.hpp"
 
@@ -51,7 +52,9 @@ private:
     static constexpr std::uint64_t NOT_READ = ~std::uint64_t{0};
 
     static Rows load(const std::filesystem::path& root, const std::filesystem::path& path) {
-        auto rows = json::read_file<Rows>(root, path);
+        const auto text = core::read_export_file(root, path);
+        if (!text) return Rows{};
+        auto rows = json::read_text<Rows>(*text);
         return rows ? std::move(rows).value() : Rows{};
     }
 

@@ -5,6 +5,7 @@
 #include "engine/core/debug_format.hpp"
 #include "engine/core/files.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/shown.hpp"
 #include "engine/json/json.hpp"
 #include "shell/engine.hpp"
 #include "shell/scene.hpp"

@@ -2,6 +2,7 @@
 
 #include "engine/core/files.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/shown.hpp"
 #include "shell/engine.hpp"
 #include "shell/paths.hpp"
 

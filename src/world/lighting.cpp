@@ -24,7 +24,9 @@ glm::vec3 linear(glm::vec3 srgb) {
 }
 
 std::optional<ProbeGrid> read_grid(const std::filesystem::path& data_dir, const std::filesystem::path& folder) {
-    auto grid = json::read_file<ProbeGrid>(data_dir, folder / "probes.json");
+    const auto text = core::read_export_file(data_dir, folder / "probes.json");
+    if (!text) return std::nullopt;
+    auto grid = json::read_text<ProbeGrid>(*text);
     if (!grid) return std::nullopt;
     return *grid;
 }

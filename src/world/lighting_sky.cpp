@@ -5,6 +5,7 @@
 
 #include "engine/core/glm_format.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/shown.hpp"
 #include "shell/engine.hpp"
 #include "world/lighting.hpp"
 

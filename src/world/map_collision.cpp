@@ -3,6 +3,7 @@
 
 #include "engine/core/files.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/shown.hpp"
 #include "engine/core/text.hpp"
 #include "engine/ecs/hierarchy.hpp"
 #include "match/collision_layers.hpp"

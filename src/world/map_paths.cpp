@@ -4,6 +4,7 @@
 #include "engine/core/debug_format.hpp"
 #include "engine/core/files.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/shown.hpp"
 #include "shell/engine.hpp"
 #include "world/map_paths.hpp"
 

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/log.hpp"
+#include "engine/core/shown.hpp"
 #include "messages/particles.hpp"
 #include "shell/engine.hpp"
 #include "shell/scene_state.hpp"

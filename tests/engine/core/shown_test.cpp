@@ -1,5 +1,5 @@
 // Outside texts in log lines: short ones whole, long ones cut at a character boundary and marked.
-#include "engine/core/log.hpp"
+#include "engine/core/shown.hpp"
 
 #include <string>
 

@@ -1,8 +1,32 @@
 #include "engine/assets/image.hpp"
 
+#include <algorithm>
 #include <string>
 
+#include <fmt/format.h>
+
 namespace quill::assets {
+namespace {
+
+std::uint64_t mebibytes(std::uint64_t bytes) { return (bytes + (std::uint64_t{1} << 20) - 1) >> 20; }
+
+}  // namespace
+
+core::Result<std::shared_ptr<const void>> ImageBudget::take(std::uint64_t bytes) const {
+    // Holds the budget's count, so a share may be given back after its budget's owner is gone.
+    struct Share {
+        std::shared_ptr<State> state;
+        std::uint64_t bytes;
+        ~Share() { state->used.fetch_sub(bytes, std::memory_order_relaxed); }
+    };
+    std::uint64_t used = state_->used.load(std::memory_order_relaxed);
+    do {
+        if (bytes > state_->limit - std::min(used, state_->limit))
+            return core::fail(fmt::format("its {} MiB of texels would pass the {} MiB that decoded images may take",
+                                          mebibytes(bytes), mebibytes(state_->limit)));
+    } while (!state_->used.compare_exchange_weak(used, used + bytes, std::memory_order_relaxed));
+    return std::shared_ptr<const void>(std::make_shared<Share>(state_, bytes));
+}
 
 SamplerDescriptor linear_repeat_sampler() {
     SamplerDescriptor s;

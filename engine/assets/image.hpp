@@ -1,8 +1,10 @@
 #pragma once
 // Images: texels kept in main memory (the renderer uploads them on the main thread) with the
 // sampler the renderer should use.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -62,6 +64,9 @@ struct Image {
     // Bits a game sets on the asset once it has rewritten its texels, so an image that outlives a
     // scene, or serves two, is never converted twice.
     std::uint32_t corrections = 0;
+    // The share of the decoded-image budget its texels took (ImageBudget); given back when the
+    // image goes.
+    std::shared_ptr<const void> budget_share{};
 
     std::size_t texel_size() const { return assets::texel_size(format); }
     std::size_t texel_count() const { return std::size_t{width} * height * depth * layers; }
@@ -89,9 +94,34 @@ struct ImageLoaderSettings {
 // The largest image side loaded until the renderer tells its own limit.
 inline constexpr std::uint32_t DEFAULT_MAX_IMAGE_SIDE = 16384;
 
+// The texel bytes all decoded images may hold at once: a decode takes its share before it
+// allocates, and an image that would pass the budget is refused, so hostile files cannot take the
+// memory between them. Copies of the budget share one count.
+class ImageBudget {
+public:
+    explicit ImageBudget(std::uint64_t bytes) : state_(std::make_shared<State>(bytes)) {}
+    // A share that is given back when the last holder of the returned pointer drops it; refused,
+    // with the reason, when the budget has no room for it.
+    core::Result<std::shared_ptr<const void>> take(std::uint64_t bytes) const;
+    std::uint64_t used() const { return state_->used.load(std::memory_order_relaxed); }
+    std::uint64_t limit() const { return state_->limit; }
+
+private:
+    struct State {
+        explicit State(std::uint64_t bytes) : limit(bytes) {}
+        const std::uint64_t limit;
+        std::atomic<std::uint64_t> used{0};
+    };
+    std::shared_ptr<State> state_;
+};
+
+inline constexpr std::uint64_t DEFAULT_IMAGE_BUDGET = std::uint64_t{2} << 30;
+
 // Any PNG (grey, grey-alpha, palette, RGB, RGBA; 8 or 16 bits) into RGBA8. A file declaring a side
-// above max_side, or more pixels than its compressed data could hold, is refused before anything
-// of that size is allocated.
-core::Result<Image> decode_png(std::span<const std::uint8_t> bytes, const ImageLoaderSettings& settings, std::uint32_t max_side);
+// above max_side, more pixels than its compressed data could hold, or more texel bytes than the
+// budget has room for is refused before anything of that size is allocated.
+// A decode outside the asset server (tools, tests) may go without a bound.
+core::Result<Image> decode_png(std::span<const std::uint8_t> bytes, const ImageLoaderSettings& settings, std::uint32_t max_side,
+                               const ImageBudget& budget = ImageBudget(~std::uint64_t{0}));
 
 }  // namespace quill::assets

@@ -9,7 +9,7 @@ void finish_asset_loads(ecs::World& world) {
 namespace {
 
 core::Result<Image> load_png(LoadContext& ctx) {
-    return decode_png(ctx.bytes(), ctx.settings<ImageLoaderSettings>(), ctx.max_image_side());
+    return decode_png(ctx.bytes(), ctx.settings<ImageLoaderSettings>(), ctx.max_image_side(), ctx.image_budget());
 }
 
 core::Result<AudioClip> load_sound(LoadContext& ctx) { return decode_audio(ctx.bytes()); }

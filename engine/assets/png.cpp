@@ -68,10 +68,11 @@ unsigned channels(std::uint8_t color_type) {
 constexpr double MAX_INFLATE_RATIO = 1032.0;
 
 // The size the header declares, checked before any texel is allocated: against the largest side
-// wanted and against what the compressed data could possibly hold. A header libpng cannot read is
-// left for it to report.
-core::Result<void> check_declared_size(std::span<const std::uint8_t> bytes, std::uint32_t max_side) {
-    if (bytes.size() < 33 || std::memcmp(bytes.data() + 12, "IHDR", 4) != 0) return {};
+// wanted and against what the compressed data could possibly hold; then its RGBA texels take their
+// share of the budget. A header libpng cannot read is left for it to report (and takes no share).
+core::Result<std::shared_ptr<const void>> check_declared_size(std::span<const std::uint8_t> bytes, std::uint32_t max_side,
+                                                              const ImageBudget& budget) {
+    if (bytes.size() < 33 || std::memcmp(bytes.data() + 12, "IHDR", 4) != 0) return std::shared_ptr<const void>();
     const std::uint32_t width = big_endian(bytes.data() + 16);
     const std::uint32_t height = big_endian(bytes.data() + 20);
     if (width > max_side || height > max_side)
@@ -81,7 +82,7 @@ core::Result<void> check_declared_size(std::span<const std::uint8_t> bytes, std:
     const std::uint64_t compressed = idat_bytes(bytes);
     if (raw_bytes > MAX_INFLATE_RATIO * static_cast<double>(compressed))
         return core::fail(fmt::format("it declares {} x {} pixels but holds only {} bytes of image data", width, height, compressed));
-    return {};
+    return budget.take(std::uint64_t{width} * height * 4);
 }
 
 // Everything that must survive a longjmp lives outside this frame's automatic variables.
@@ -122,10 +123,13 @@ bool decode(png_structp png, png_infop info, Decode& d) {
 
 }  // namespace
 
-core::Result<Image> decode_png(std::span<const std::uint8_t> bytes, const ImageLoaderSettings& settings, std::uint32_t max_side) {
+core::Result<Image> decode_png(std::span<const std::uint8_t> bytes, const ImageLoaderSettings& settings, std::uint32_t max_side,
+                               const ImageBudget& budget) {
     if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) return core::fail("not a PNG file");
-    if (auto size = check_declared_size(bytes, max_side); !size) return core::fail(size.error());
+    auto share = check_declared_size(bytes, max_side, budget);
+    if (!share) return core::fail(share.error());
     Image image;
+    image.budget_share = std::move(share).value();
     image.format = settings.is_srgb ? TextureFormat::Rgba8UnormSrgb : TextureFormat::Rgba8Unorm;
     image.sampler = settings.sampler;
     Decode d{MemoryReader{bytes.data(), bytes.size()}, {}, &image, {}, max_side};

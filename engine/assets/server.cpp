@@ -11,6 +11,7 @@
 #include "engine/assets/worker_pool.hpp"
 #include "engine/core/files.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/shown.hpp"
 
 namespace quill::assets {
 
@@ -81,7 +82,7 @@ struct Finished {
 };
 
 void warn_refused(std::string_view path) {
-    log::warn("refused asset path \"{}\": it must stay inside the data directory (no absolute path, no \"..\")", path);
+    log::warn("refused asset path \"{}\": it must stay inside the data directory (no absolute path, no \"..\")", log::shown(path));
 }
 
 std::string lower_extension(std::string_view path) {
@@ -107,6 +108,7 @@ struct ServerCore {
     std::unordered_map<std::uint64_t, IdInfo> ids;
     std::vector<Finished> finished;
     std::atomic<std::uint32_t> max_image_side{DEFAULT_MAX_IMAGE_SIDE};
+    ImageBudget image_budget{DEFAULT_IMAGE_BUDGET};  // under the mutex
     // Last: its threads stop before the rest goes away.
     WorkerPool pool;
 
@@ -152,7 +154,7 @@ struct ServerCore {
             const std::string label = key.substr(file.size() + 1);
             if (std::find(made.begin(), made.end(), label) != made.end()) continue;
             mark_failed(ref->id);
-            log::warn("{} has no part \"{}\"", file, label);
+            log::warn("{} has no part \"{}\"", log::shown(file), log::shown(label));
         }
     }
 
@@ -207,7 +209,7 @@ struct ServerCore {
     }
 
     void fail(Job& job, const std::string& reason) {
-        log::warn("could not load {}: {}", job.path, reason);
+        log::warn("could not load {}: {}", log::shown(job.path), log::shown(reason));
         mark_job_failed(job);
     }
 
@@ -228,7 +230,7 @@ std::shared_ptr<StrongRef> load_untyped(ServerCore& core, std::type_index type, 
     if (const auto it = core.tracked.find(key); it != core.tracked.end()) {
         if (auto ref = it->second.ref.lock()) {
             if (it->second.type == type) return ref;
-            log::warn("asset {} is already loading as another type", key);
+            log::warn("asset {} is already loading as another type", log::shown(key));
             return core.new_ref(type, key, LoadState::Failed);
         }
     }
@@ -237,7 +239,7 @@ std::shared_ptr<StrongRef> load_untyped(ServerCore& core, std::type_index type, 
         return core.failed_ref(type, key);
     }
     if (!core.types.contains(type)) {
-        log::warn("could not load {}: its asset type is not registered", key);
+        log::warn("could not load {}: its asset type is not registered", log::shown(key));
         return core.failed_ref(type, key);
     }
     const std::string ext = lower_extension(file);
@@ -245,7 +247,7 @@ std::shared_ptr<StrongRef> load_untyped(ServerCore& core, std::type_index type, 
     if (hash == std::string::npos) {
         const LoaderEntry* loader = core.find_loader(ext, type);
         if (!loader) {
-            log::warn("could not load {}: no loader for this kind of file", key);
+            log::warn("could not load {}: no loader for this kind of file", log::shown(key));
             return core.failed_ref(type, key);
         }
         auto ref = core.new_ref(type, key, LoadState::Loading);
@@ -262,7 +264,7 @@ std::shared_ptr<StrongRef> load_untyped(ServerCore& core, std::type_index type, 
     if (!file_ref) {
         const LoaderEntry* loader = core.find_loader(ext, std::nullopt);
         if (!loader) {
-            log::warn("could not load {}: no loader for this kind of file", key);
+            log::warn("could not load {}: no loader for this kind of file", log::shown(key));
             core.mark_failed(ref->id);
             return ref;
         }
@@ -272,7 +274,7 @@ std::shared_ptr<StrongRef> load_untyped(ServerCore& core, std::type_index type, 
     }
     if (file_it->second.done) {
         core.mark_failed(ref->id);
-        log::warn("{} has no part \"{}\"", file, key.substr(hash + 1));
+        log::warn("{} has no part \"{}\"", log::shown(file), log::shown(key.substr(hash + 1)));
     } else {
         file_it->second.waiting_labels.push_back(key);
     }
@@ -297,7 +299,7 @@ std::shared_ptr<StrongRef> labeled_untyped(ServerCore& core, Job& job, std::type
 void add_inserter(Job& job, Inserter inserter) { job.inserters.push_back(std::move(inserter)); }
 
 void warn_settings_mismatch(const Job& job) {
-    log::warn("the settings given for {} belong to another loader; loading with the defaults", job.path);
+    log::warn("the settings given for {} belong to another loader; loading with the defaults", log::shown(job.path));
 }
 
 const std::any& job_settings(const Job& job) { return job.settings; }
@@ -331,6 +333,11 @@ core::Result<std::filesystem::path> LoadContext::resolve_relative(std::string_vi
 }
 
 std::uint32_t LoadContext::max_image_side() const { return core_->max_image_side.load(std::memory_order_relaxed); }
+
+ImageBudget LoadContext::image_budget() const {
+    std::lock_guard lock(core_->mutex);
+    return core_->image_budget;
+}
 
 // ---- AssetServer ---------------------------------------------------------------------------------
 
@@ -404,6 +411,16 @@ void AssetServer::set_max_image_side(std::int64_t side) {
 }
 
 std::uint32_t AssetServer::max_image_side() const { return core_->max_image_side.load(std::memory_order_relaxed); }
+
+void AssetServer::set_image_budget(std::uint64_t bytes) {
+    std::lock_guard lock(core_->mutex);
+    core_->image_budget = ImageBudget(bytes);
+}
+
+ImageBudget AssetServer::image_budget() const {
+    std::lock_guard lock(core_->mutex);
+    return core_->image_budget;
+}
 
 bool AssetServer::idle() const { return core_->pool.idle(); }
 

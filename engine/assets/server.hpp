@@ -105,6 +105,8 @@ public:
 
     // The server's largest image side (AssetServer::max_image_side).
     std::uint32_t max_image_side() const;
+    // The budget every image this server decodes takes its share of (AssetServer::set_image_budget).
+    ImageBudget image_budget() const;
 
 private:
     detail::ServerCore* core_;
@@ -168,6 +170,10 @@ public:
     // texture limit; loads starting afterwards use the new value. Non-positive values are ignored.
     void set_max_image_side(std::int64_t side);
     std::uint32_t max_image_side() const;
+    // The texel bytes the images it decodes may hold at once (DEFAULT_IMAGE_BUDGET until set);
+    // loads starting afterwards count against the new budget.
+    void set_image_budget(std::uint64_t bytes);
+    ImageBudget image_budget() const;
 
     // Main thread: stores the values of every load finished since the last call.
     void finish_loads(ecs::World& world) const;

@@ -132,7 +132,7 @@ std::vector<assets::Handle<assets::Image>> convert_images(Conversion& c) {
             images.push_back(c.ctx.load_with_settings<assets::Image>(path, settings));
             continue;
         }
-        auto decoded = assets::decode_png(image.image, settings, c.ctx.max_image_side());
+        auto decoded = assets::decode_png(image.image, settings, c.ctx.max_image_side(), c.ctx.image_budget());
         if (!decoded) {
             log::warn("{}: image {} not loaded: {}", c.ctx.path(), i, decoded.error());
             images.emplace_back();

@@ -178,6 +178,65 @@ TEST(Png, TheServerRefusesImagesBeyondItsLimitWithOneWarning) {
                                                              "warning could not load ui/huge.png: it declares 16384 x 16384 pixels, more than 4 on a side"));
 }
 
+struct BudgetCase {
+    const char* name;
+    std::uint64_t held;  // bytes other images hold already
+    std::uint32_t side;
+    bool decoded;
+};
+
+class PngBudget : public ::testing::TestWithParam<BudgetCase> {};
+
+// A budget of 4 MiB: an image takes the share of its RGBA texels while it lives, and one that
+// would pass what is left is refused before its texels are allocated.
+TEST_P(PngBudget, TakesItsShareOrIsRefused) {
+    const assets::ImageBudget budget(std::uint64_t{4} << 20);
+    const auto held = budget.take(GetParam().held);
+    ASSERT_TRUE(held);
+    const std::uint32_t side = GetParam().side;
+    const auto png = encode(side, side, PNG_FORMAT_RGBA, std::vector<std::uint8_t>(std::size_t{side} * side * 4, 9));
+    {
+        const auto image = assets::decode_png(bytes_of(png), {}, assets::DEFAULT_MAX_IMAGE_SIDE, budget);
+        ASSERT_EQ(image.ok(), GetParam().decoded);
+        if (image) {
+            EXPECT_EQ(budget.used(), GetParam().held + std::uint64_t{side} * side * 4);
+        } else {
+            EXPECT_THAT(image.error(), HasSubstr("of texels would pass the 4 MiB that decoded images may take"));
+            EXPECT_EQ(budget.used(), GetParam().held);
+        }
+    }
+    EXPECT_EQ(budget.used(), GetParam().held);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PngBudget,
+                         ::testing::Values(BudgetCase{"Fits", 0, 512, true}, BudgetCase{"FillsItExactly", 0, 1024, true},
+                                           BudgetCase{"PassesWhatIsLeft", std::uint64_t{7} << 19, 512, false},
+                                           BudgetCase{"PassesItAlone", 0, 1025, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Over the server's budget: one warning naming the file; once an image goes, its share is free.
+TEST(Png, TheServerRefusesImagesPastItsBudgetUntilOthersGo) {
+    support::TempFolder folder;
+    const auto picture = encode(512, 512, PNG_FORMAT_RGBA, std::vector<std::uint8_t>(512 * 512 * 4, 3));
+    for (const char* name : {"ui/a.png", "ui/b.png", "ui/c.png"}) folder.write(name, picture);
+    AssetApp app(folder.path());
+    app.world().resource_mut<assets::AssetServer>().set_image_budget(std::uint64_t{3} << 19);
+    support::LogCapture log;
+    auto a = app.server().load<assets::Image>("ui/a.png");
+    app.settle();
+    const auto b = app.server().load<assets::Image>("ui/b.png");
+    app.settle();
+    EXPECT_EQ(app.server().load_state(a), assets::LoadState::Loaded);
+    EXPECT_EQ(app.server().load_state(b), assets::LoadState::Failed);
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"warning could not load ui/b.png: its 1 MiB of texels would pass the 2 MiB "
+                                                    "that decoded images may take"});
+    a = {};
+    app.settle();
+    const auto c = app.server().load<assets::Image>("ui/c.png");
+    app.settle();
+    EXPECT_EQ(app.server().load_state(c), assets::LoadState::Loaded);
+}
+
 TEST(Png, TheServerLoadsWithTheGivenSettingsAndReportsSettingsOfAnotherLoader) {
     support::TempFolder folder;
     folder.write("ui/atlas.png", encode(1, 1, PNG_FORMAT_RGBA, {5, 6, 7, 8}));

@@ -55,8 +55,10 @@ void die_and_leave(const std::string& display, const std::string& window, Output
     xdotool(display, fmt::format("mousemove --window {} 10 10", window));
     if (!watch.wait_for("match over: ", 1, std::chrono::seconds(120))) return;
     const std::string quit = "BottomLeftCorner/QuitButton [";
-    // The results' layout after the match-over line logs the button's place.
-    const std::size_t before = watch.count(quit);
+    // The results' layout after the match-over line logs the button's place; counted from the
+    // output up to that line, since both lines can arrive in one read.
+    const std::string output = watch.output();
+    const std::size_t before = count_of(output.substr(0, output.find("match over: ")), quit);
     watch.wait_for(quit, before + 1);
     for (int attempt = 0; attempt < 3 && watch.count("scene: Menu") == 0; ++attempt) {
         click_hit_area(display, window, watch.output(), "BottomLeftCorner/QuitButton");

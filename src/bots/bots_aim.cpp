@@ -9,7 +9,6 @@
 
 namespace bots {
 
-
 namespace {
 
 constexpr glm::vec3 ROOT_AIM_LIFT{0.0f, 1.2f, 0.0f};

@@ -4,7 +4,6 @@
 
 namespace bots {
 
-
 namespace {
 
 constexpr float WALKING_SPEED = 0.1f;

@@ -14,7 +14,6 @@
 
 namespace bots {
 
-
 namespace {
 
 constexpr float TRACE_PERIOD = 2.0f;

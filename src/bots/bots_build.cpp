@@ -10,7 +10,6 @@
 
 namespace bots {
 
-
 void add_bot_systems(ecs::World& world) {
     scene::reset_scene_resource<Wave>(world);
     scene::add_scene_systems(world, scene::Startup, ecs::sys<load_bot_defs>);

@@ -10,7 +10,6 @@
 
 namespace bots {
 
-
 namespace {
 
 constexpr float DAMAGE_SOUND_GAP = 0.1f;

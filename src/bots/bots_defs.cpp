@@ -41,7 +41,6 @@ struct json::Codec<bots::BotInfo> : json::RecordCodec<bots::BotInfo> {
 
 namespace bots {
 
-
 namespace {
 
 constexpr std::string_view TYPES_FOLDER = "bots";

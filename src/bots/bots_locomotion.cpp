@@ -14,7 +14,6 @@
 
 namespace bots {
 
-
 namespace {
 
 constexpr float SINK_SPEED = 6.0f;  // m/s: a corpse's floating height goes

@@ -17,7 +17,6 @@
 
 namespace bots {
 
-
 namespace {
 
 constexpr std::uint32_t COLLISION_FRAMES_BEFORE_WAVES = 3;

@@ -15,7 +15,6 @@
 
 namespace tdm_bots {
 
-
 namespace {
 
 constexpr float PI = std::numbers::pi_v<float>;

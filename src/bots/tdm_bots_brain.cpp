@@ -13,7 +13,6 @@
 
 namespace tdm_bots {
 
-
 namespace {
 
 constexpr float PI = std::numbers::pi_v<float>;

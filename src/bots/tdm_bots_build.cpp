@@ -8,7 +8,6 @@
 
 namespace tdm_bots {
 
-
 void build_tdm_bots(ecs::World& world) {
     world.remove_resource<TdmScores>();
     world.insert_resource(TdmScores{});

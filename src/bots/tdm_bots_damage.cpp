@@ -4,7 +4,6 @@
 
 namespace tdm_bots {
 
-
 void damage_tdm_bots(ecs::MessageReader<bots::BotDamage> damages, ecs::Query<const ecs::Transform&, BotVitals&> bodies,
                      ecs::ResMut<TdmScores> scores, ecs::ResMut<player::PlayerState> player,
                      ecs::MessageWriter<feel::HitMark> marks) {

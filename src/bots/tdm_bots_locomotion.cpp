@@ -16,7 +16,6 @@
 
 namespace tdm_bots {
 
-
 namespace {
 
 constexpr float PROBE_LIFT = 2.0f;

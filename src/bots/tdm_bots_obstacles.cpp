@@ -12,7 +12,6 @@
 
 namespace tdm_bots {
 
-
 namespace {
 
 constexpr glm::vec3 DOWN{0.0f, -1.0f, 0.0f};

@@ -12,7 +12,6 @@
 
 namespace tdm_bots {
 
-
 namespace {
 
 constexpr float FALL_TIME = 0.45f;

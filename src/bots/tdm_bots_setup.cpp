@@ -18,7 +18,6 @@
 
 namespace tdm_bots {
 
-
 namespace {
 
 constexpr std::array<std::string_view, 10> NICKNAMES{"Blocky", "Smudger", "Crafty", "Boomer", "Sniperoo",

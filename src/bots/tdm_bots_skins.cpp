@@ -11,7 +11,6 @@
 
 namespace tdm_bots {
 
-
 namespace {
 
 constexpr double TRACE_EVERY = 3.0;

@@ -8,7 +8,6 @@
 
 namespace tdm_bots {
 
-
 namespace {
 
 constexpr float REFERENCE_SHARE = 0.32f;  // of the viewport's height

@@ -9,7 +9,6 @@
 
 namespace team_match {
 
-
 void build_team_match(ecs::World& world) {
     if (is_team_fight(world.resource<launch::LaunchOptions>())) {
         TeamMatchState state;

@@ -18,7 +18,6 @@
 namespace team_match {
 namespace {
 
-
 constexpr float COUNTDOWN_SIZE = 64.0f;
 constexpr glm::vec4 COUNTDOWN_COLOUR{1.0f, 0.25f, 0.1f, 1.0f};
 constexpr int COUNTDOWN_Z = 150000;

@@ -11,7 +11,6 @@
 namespace team_match {
 namespace {
 
-
 constexpr ngui::Colour GOLD{0.97f, 0.84f, 0.02f, 1.0f};
 constexpr ngui::Colour WHITE{1.0f, 1.0f, 1.0f, 1.0f};
 

@@ -9,7 +9,6 @@
 
 namespace beams {
 
-
 namespace {
 
 std::optional<glm::vec3> normalised(glm::vec3 v) {

@@ -10,7 +10,6 @@
 
 namespace beams {
 
-
 namespace {
 
 const StripCache::Entry& strip_for(StripCache& strips, const std::string& key, const RayDef& ray,

@@ -8,7 +8,6 @@
 
 namespace weapons {
 
-
 float spread_gap(float spread) { return std::min(GAP_PER_BLOOM * spread, MAX_GAP); }
 
 glm::vec4 part_box(const CrosshairSprite& sprite, float gap, float scale) {

@@ -14,7 +14,6 @@
 
 namespace death_fx {
 
-
 namespace {
 
 // The first entity below root, level by level in child order, that matches.

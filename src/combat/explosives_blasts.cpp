@@ -11,7 +11,6 @@
 
 namespace explosives {
 
-
 projectiles::SpawnProjectile prop_blast(const ExplosiveDef& def, glm::vec3 center) {
     return projectiles::SpawnProjectile{
         .self_radius = std::nullopt,

@@ -10,7 +10,6 @@
 
 namespace explosives {
 
-
 void explosive_colliders(ecs::Query<ecs::Entity, const gltf::GltfExtras&, ecs::Added<gltf::GltfExtras>> nodes, ecs::Commands commands) {
     for (auto [node, extras] : nodes) {
         auto read = json::read_text<Extras>(extras.value);

@@ -8,7 +8,6 @@
 
 namespace feel {
 
-
 void add_feel_systems(ecs::World& world) {
     // A kick or shake left from the last match never carries into this one.
     scene::reset_scene_resource<Kick>(world);

@@ -11,7 +11,6 @@
 
 namespace feel {
 
-
 namespace {
 
 bool has_entry(const Flash& flash, ecs::Entity mesh) {

@@ -13,7 +13,6 @@
 
 namespace feel {
 
-
 float kicked(float kick, float degrees) { return std::min(kick + degrees * glm::pi<float>() / 180.0f, MAX_KICK); }
 
 float traumatised(float trauma, float distance) {

@@ -11,7 +11,6 @@
 
 namespace feel {
 
-
 namespace {
 
 // (c, d) per piece; d = 1 is below the centre. The image shows the lower-left piece.

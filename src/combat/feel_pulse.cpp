@@ -6,7 +6,6 @@
 
 namespace feel {
 
-
 void hurt_aberration_pulse(ecs::MessageReader<bots::PlayerHit> hits, ecs::Res<app::GameTime> time,
                            ecs::Query<render::ChromaticAberration&> effects, ecs::Local<AberrationPulse> state) {
     const float p = hits.read().empty() ? state->pulse : 1.0f;

@@ -10,7 +10,6 @@
 
 namespace feel {
 
-
 namespace {
 
 constexpr float GRAVITY = 9.8f;

@@ -7,7 +7,6 @@
 
 namespace particles {
 
-
 namespace {
 
 // The asset folder of the nearest ancestor scene root that names one.

@@ -7,7 +7,6 @@
 
 namespace particles {
 
-
 void add_particle_systems(ecs::World& world) {
     // Each step's spawns and inserts are in place before the next one runs.
     scene::add_scene_systems(world, scene::Update,

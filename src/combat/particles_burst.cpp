@@ -9,7 +9,6 @@
 
 namespace particles {
 
-
 namespace {
 
 ecs::Entity resolve_target(ecs::Entity flash, const FlashFire& fire, const std::vector<ecs::Entity>& below,

@@ -12,7 +12,6 @@
 
 namespace particles {
 
-
 namespace {
 
 // The emitter's own layers, else those of its nearest ancestor that has some, else layer 0.

@@ -14,7 +14,6 @@
 
 namespace particles {
 
-
 namespace {
 
 constexpr float GRAVITY = 9.81f;

@@ -11,7 +11,6 @@
 
 namespace pickups {
 
-
 void spin_pickups(ecs::Res<app::GameTime> time, ecs::Query<const Pickup&, ecs::Transform&> pickups) {
     const auto t = static_cast<float>(time->elapsed);
     const glm::quat turn = glm::angleAxis(1.5f * t, glm::vec3(0.0f, 1.0f, 0.0f));

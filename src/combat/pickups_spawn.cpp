@@ -13,7 +13,6 @@
 
 namespace pickups {
 
-
 namespace {
 
 bool has_pickup_scene(const std::filesystem::path& data_dir) {

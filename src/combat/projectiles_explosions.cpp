@@ -4,7 +4,6 @@
 
 namespace projectiles {
 
-
 namespace {
 
 assets::Material explosion_material() {

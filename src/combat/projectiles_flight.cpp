@@ -9,7 +9,6 @@
 
 namespace projectiles {
 
-
 namespace {
 
 constexpr glm::vec3 CHEST{0.0f, 1.0f, 0.0f};  // where a blast pushes and hurts the player from

@@ -8,7 +8,6 @@
 
 namespace projectiles {
 
-
 namespace {
 
 bool finite(glm::vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }

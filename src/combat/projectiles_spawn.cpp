@@ -8,7 +8,6 @@
 
 namespace projectiles {
 
-
 namespace {
 
 glm::vec4 linear(glm::vec4 srgb) {

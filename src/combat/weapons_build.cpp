@@ -9,7 +9,6 @@
 
 namespace weapons {
 
-
 void add_weapon_systems(ecs::World& world) {
     scene::add_scene_systems(world, scene::Startup, ecs::group(ecs::sys<load_weapons>, ecs::sys<spawn_crosshair_root>));
     scene::add_scene_systems(world, scene::PostStartup, ecs::sys<spawn_player_view>);

@@ -8,7 +8,6 @@
 namespace weapons {
 namespace {
 
-
 bool below_view_model(ecs::Entity entity, const ecs::Query<const ecs::Parent&>& parents,
                       const ecs::Query<ecs::Entity, ecs::With<ViewModel>>& models) {
     std::optional<ecs::Entity> above = entity;

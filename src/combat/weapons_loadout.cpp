@@ -18,7 +18,6 @@
 namespace weapons {
 namespace {
 
-
 constexpr float SHORTEST_CLIP = 0.05f;  // seconds; a clip this short or shorter counts as absent
 constexpr float DEFAULT_HEAD_MULTIPLIER = 1.4f;
 

@@ -11,7 +11,6 @@
 namespace weapons {
 namespace {
 
-
 std::string two_places(glm::vec3 v) { return fmt::format("[{:.2f}, {:.2f}, {:.2f}]", v.x, v.y, v.z); }
 
 std::string two_places(const std::vector<float>& xs) {

@@ -15,7 +15,6 @@
 namespace weapons {
 namespace {
 
-
 constexpr float RELOAD_DIP = 0.15f;
 constexpr float RECOIL_BACK = 0.06f;  // times shot_pulse
 constexpr float RECOIL_PITCH = 0.08f;  // radians, times shot_pulse

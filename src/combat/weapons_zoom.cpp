@@ -8,7 +8,6 @@
 namespace weapons {
 namespace {
 
-
 constexpr float DEGREES_PER_RADIAN = 57.29578f;
 constexpr float RADIANS_PER_DEGREE = 0.017453292f;
 

@@ -12,7 +12,6 @@
 namespace armory {
 namespace {
 
-
 std::uint32_t scrolled(std::uint32_t offset, std::int64_t rows) {
     if (rows < 0) return offset - static_cast<std::uint32_t>(std::min<std::int64_t>(-rows, offset));
     const auto room = std::numeric_limits<std::uint32_t>::max() - offset;

@@ -38,7 +38,6 @@ struct json::Codec<menu::LobbyInfo> : json::RecordCodec<menu::LobbyInfo> {
 namespace menu {
 namespace {
 
-
 constexpr std::string_view CHARACTER = "characters/default/character.gltf";
 constexpr std::string_view CHARACTER_SPOT = "MainMenu_Pers_MainMenu";
 constexpr float DEGREES = 0.017453292f;

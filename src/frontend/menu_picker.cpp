@@ -14,7 +14,6 @@
 namespace menu {
 namespace {
 
-
 constexpr glm::vec4 TEXT_WHITE{1.0f};
 constexpr glm::vec4 MODE_COLOUR{0.7f, 0.75f, 0.85f, 1.0f};
 constexpr glm::vec4 HELP_COLOUR{0.6f, 0.65f, 0.75f, 1.0f};

@@ -43,7 +43,6 @@ namespace menu {
 struct MenuOptions;
 extern const launch::ModuleOptions LAUNCH_OPTIONS;
 
-
 struct MapPicker;
 
 inline constexpr window::ClearColor CLEAR_COLOR{0.08f, 0.1f, 0.14f};

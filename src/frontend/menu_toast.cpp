@@ -6,7 +6,6 @@
 namespace menu {
 namespace {
 
-
 constexpr float TOAST_TEXT_SIZE = 20.0f;
 constexpr float TOAST_PADDING = 10.0f;
 constexpr float TOAST_BOTTOM = 40.0f;

@@ -38,7 +38,6 @@ namespace settings_ui {
 struct SettingsUiOptions;
 extern const launch::ModuleOptions LAUNCH_OPTIONS;
 
-
 // ---- Values the window shows and cycles through -----------------------------------------------
 
 inline constexpr std::array<std::uint32_t, 8> FPS_CHOICES{0, 30, 60, 120, 144, 165, 240, 360};

@@ -23,7 +23,6 @@ namespace cursor {
 struct CursorIconOptions;
 extern const launch::ModuleOptions LAUNCH_OPTIONS;
 
-
 struct CursorImage {
     assets::Handle<assets::Image> image;
 };

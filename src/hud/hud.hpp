@@ -22,7 +22,6 @@
 
 namespace hud {
 
-
 // The damage flash, 1 at a hit and down by 1 per second.
 struct Flash {
     float level = 0.0f;

@@ -14,7 +14,6 @@
 namespace hud {
 namespace {
 
-
 constexpr glm::vec3 OVERLAY_RED{0.85f, 0.0f, 0.0f};
 constexpr glm::vec3 HEAL_GREEN{0.1f, 0.8f, 0.1f};
 constexpr glm::vec4 ARROW_TINT{0.85f, 0.0f, 0.0f, 0.9f};

@@ -39,7 +39,6 @@ namespace ingame_ui {
 struct IngameUiOptions;
 extern const launch::ModuleOptions LAUNCH_OPTIONS;
 
-
 // The spawned screens of this match (scene resources); none when the layout is missing.
 struct IngameScreen {
     std::optional<ecs::Entity> entity;

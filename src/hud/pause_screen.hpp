@@ -30,7 +30,6 @@ namespace pause_screen {
 struct PauseOptions;
 extern const launch::ModuleOptions LAUNCH_OPTIONS;
 
-
 // The "pause" settings screen of this match (a scene resource); none when its layout is missing.
 struct PauseScreen {
     std::optional<ecs::Entity> entity;

@@ -25,7 +25,6 @@
 
 namespace plain_hud {
 
-
 struct PlainHud {};
 struct PlainNode {};  // on every node of the plain HUD
 struct HealthFill {};

@@ -37,7 +37,6 @@ namespace results {
 struct ResultsOptions;
 extern const launch::ModuleOptions LAUNCH_OPTIONS;
 
-
 inline constexpr float LOADING_SECONDS = 0.8f;  // real time the caption shows
 
 // Real seconds since the death; none while no death is being handled.

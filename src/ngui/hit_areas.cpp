@@ -16,7 +16,6 @@
 namespace ngui {
 namespace {
 
-
 // Buttons and sliders, but not the thumbs, which move with their slider's value.
 std::vector<bool> served_nodes(const NguiScreen& screen) {
     const std::size_t count = screen.nodes.size();

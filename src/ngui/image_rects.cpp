@@ -8,7 +8,6 @@
 namespace ngui {
 namespace {
 
-
 constexpr glm::vec4 WHOLE_UV{0.0f, 0.0f, 1.0f, 1.0f};
 
 ui::TexelRect ordered(glm::vec2 a, glm::vec2 b) { return {glm::min(a, b), glm::max(a, b)}; }

@@ -14,7 +14,6 @@
 namespace ngui {
 namespace {
 
-
 constexpr window::MouseButton LEFT{window::MouseButtonKind::Left, 0};
 // A slider moved by less than this stays where it is, so a held, still slider costs nothing.
 constexpr float SLIDER_STEP = 0.001f;

@@ -7,7 +7,6 @@
 namespace ngui {
 namespace {
 
-
 void apply_press_def(NguiScreen& screen, const PressDef& press, bool pressed) {
     const std::size_t count = screen.nodes.size();
     for (const MoverDef& mover : press.move) {

@@ -17,7 +17,6 @@
 namespace ngui {
 namespace {
 
-
 // What a node without a parent inherits; a constant, as a temporary built per node stalled too.
 constexpr NodeDrawing TOP_LEVEL{};
 

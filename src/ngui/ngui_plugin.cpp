@@ -11,7 +11,6 @@
 
 namespace ngui {
 
-
 void add_ngui_messages(app::App& app) { scene::add_scene_messages<NguiClick, NguiSlider>(app); }
 
 // After every screen edit of the frame; the clicks it sends are handled in the next frame's act phase.

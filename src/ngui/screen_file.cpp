@@ -64,7 +64,6 @@ void Codec<ngui::AspectDef>::write(Writer& out, const ngui::AspectDef& aspect) {
 namespace ngui {
 namespace {
 
-
 // The value of a node's `parent`, for the error's place; the node has read, so it is there.
 const json::Value& parent_value(const json::Value& node) {
     if (node.kind == json::Kind::Array) return node.items[1];

@@ -10,7 +10,6 @@
 namespace ngui {
 namespace {
 
-
 constexpr std::string_view INPUT_BLOCKER = "InputBlocker";
 
 // The file's records, or none when it is unreadable or does not parse.

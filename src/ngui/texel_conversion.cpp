@@ -8,7 +8,6 @@
 namespace ngui {
 namespace {
 
-
 constexpr float GAMMA = 2.2f;
 // The background the exported screens are assumed to be mixed over, in gamma space.
 constexpr float BACKGROUND = 0.2f;

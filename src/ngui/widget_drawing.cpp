@@ -18,7 +18,6 @@
 namespace ngui {
 namespace {
 
-
 // The exporter's degrees turn the other way round from the UI's clockwise radians.
 constexpr float DEGREES_TO_RADIANS = 0.017453292f;
 // A fill this close to whole draws the whole sprite.

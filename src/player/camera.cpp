@@ -10,7 +10,6 @@
 
 namespace camera {
 
-
 float look_sensitivity(float setting) { return std::clamp(setting, 0.0f, 1.0f) * 0.004f + 0.0005f; }
 
 std::string_view camera_mode_name(CameraMode mode) { return mode == CameraMode::Walk ? "Walk" : "Fly"; }

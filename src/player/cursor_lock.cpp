@@ -5,7 +5,6 @@
 
 namespace cursor {
 
-
 void lock_cursor_on_click(ecs::Res<window::MouseButtonInput> buttons, ecs::Option<ecs::Res<pause_screen::Paused>> paused,
                           ecs::Option<ecs::Res<results::MatchOver>> match_over,
                           ecs::Option<ecs::Res<player::PlayerState>> player_state,

@@ -8,7 +8,6 @@
 
 namespace player {
 
-
 namespace {
 
 const physics::MoveAndSlideConfig SLIDE_CONFIG{};

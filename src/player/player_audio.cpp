@@ -18,7 +18,6 @@ void add_spatial_listener(ecs::Query<ecs::Entity, ecs::With<PlayerCamera>> camer
 
 namespace player {
 
-
 bool is_team_fight(const launch::LaunchOptions& options) {
     return options.mode && core::equals_ignore_ascii_case(*options.mode, "teamfight");
 }

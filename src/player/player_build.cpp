@@ -15,7 +15,6 @@
 
 namespace player {
 
-
 void add_player_motion(ecs::World& world) {
     scene::add_scene_systems(world, scene::Startup,
                              ecs::group(ecs::sys<player_spawn>, ecs::configure(ecs::sys<camera::initial_view_from_env>)

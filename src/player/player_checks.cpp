@@ -9,7 +9,6 @@
 
 namespace player {
 
-
 namespace {
 
 bool touches_dead_trigger(const ecs::Children& children, const ecs::Query<const physics::CollidingEntities&>& contacts,

@@ -13,7 +13,6 @@
 
 namespace player {
 
-
 namespace {
 
 constexpr glm::vec3 LIFT{0.0f, 1.0f, 0.0f};

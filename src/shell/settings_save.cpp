@@ -5,7 +5,6 @@
 
 namespace settings {
 
-
 void save_changed_settings(ecs::Res<Settings> settings, ecs::ResMut<SettingsSave> save, ecs::Res<app::FrameCount> frame,
                            ecs::Local<DragSave> drag) {
     const bool changed = save.read().seen != *settings;

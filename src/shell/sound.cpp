@@ -14,7 +14,6 @@
 
 namespace sound {
 
-
 std::optional<SoundIndex> parse_sound_index(std::string_view text) {
     using Groups = std::map<std::string, std::map<std::string, std::vector<std::string>>>;
     auto groups = json::read_text<Groups>(text);

@@ -8,7 +8,6 @@
 
 namespace graphics {
 
-
 namespace {
 
 constexpr float DEGREES_TO_RADIANS = 0.017453292f;

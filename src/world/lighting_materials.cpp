@@ -10,7 +10,6 @@
 
 namespace lighting {
 
-
 namespace {
 
 // The linear value of the 0.15 grey that the exporter's blends were judged against.

@@ -12,7 +12,6 @@
 
 namespace map {
 
-
 void spawn_collider(ecs::Commands& commands, const ColliderDef& def, const ecs::Transform& transform, const ColliderShape& shape) {
     const ecs::Entity collider = commands.spawn(ecs::Name{def.name}, transform, physics::RigidBody{physics::BodyKind::Static});
     const ecs::Entity child = commands.spawn(physics::Collider{shape.shape}, ecs::Transform{def.center, shape.rotation, glm::vec3(1.0f)});

@@ -10,7 +10,6 @@
 
 namespace map {
 
-
 std::shared_ptr<const physics::TriangleMesh> triangle_mesh(const assets::Mesh& mesh) {
     auto indices = assets::triangle_indices(mesh);
     if (indices.size() < 3 || mesh.positions.empty()) return nullptr;

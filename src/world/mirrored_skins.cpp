@@ -10,7 +10,6 @@
 
 namespace mirrored_skins {
 
-
 namespace {
 
 template <class Index>

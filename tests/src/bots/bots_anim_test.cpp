@@ -11,7 +11,6 @@
 namespace bots_test {
 namespace {
 
-
 class Clips : public ::testing::Test {
 protected:
     Clips() {

@@ -11,7 +11,6 @@
 namespace bots_test {
 namespace {
 
-
 bots::BotType melee_type(float attack_distance) {
     bots::BotType type;
     type.name = "melee";

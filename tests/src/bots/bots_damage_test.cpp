@@ -16,7 +16,6 @@
 namespace bots_test {
 namespace {
 
-
 class Damage : public ::testing::Test {
 protected:
     Damage() {

@@ -12,7 +12,6 @@
 namespace bots {
 namespace {
 
-
 class TypeFolders : public ::testing::Test {
 protected:
     TypeFolders() { app.add_plugin(assets::AssetsPlugin{data.path(), 1}); }

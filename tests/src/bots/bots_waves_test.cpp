@@ -14,7 +14,6 @@
 namespace bots_test {
 namespace {
 
-
 bool contains(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }

@@ -20,7 +20,6 @@
 namespace tdm_bots {
 namespace {
 
-
 constexpr float PI = std::numbers::pi_v<float>;
 
 template <class T>

@@ -158,7 +158,6 @@ TEST(TdmBuild, ResetsTheScoreboardInEveryModeAndAddsTheBotsInATeamFight) {
 namespace tdm_bots {
 namespace {
 
-
 template <class T>
 std::vector<T> sent(ecs::World& world) {
     const auto [older, newer] = world.resource<ecs::Messages<T>>().since(0);

@@ -10,7 +10,6 @@
 namespace team_match {
 namespace {
 
-
 constexpr std::string_view ONE_NODE =
     R"([{"name": "NetworkStartTableNGUI", "parent": null, "active": true, "pos": [0, 0, 0], "scale": [1, 1], "rot_z": 0}])";
 

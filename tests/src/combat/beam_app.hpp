@@ -13,7 +13,6 @@
 
 namespace beams::testing {
 
-
 inline constexpr double FRAME = 0.1;
 
 class BeamApp {

@@ -9,7 +9,6 @@
 namespace beams::testing {
 namespace {
 
-
 constexpr glm::ivec2 SIZE{64, 64};
 
 // A 1 m wide rectangle (the one-key curve keeps the whole width) that lives a second.

@@ -12,7 +12,6 @@
 namespace weapons {
 namespace {
 
-
 constexpr std::string_view FILE_TEXT = R"({
   "crosshairs": {
     "1": {"left": {"sprite": "bar", "offset": [4, 9], "size": [8, 2]},

@@ -10,7 +10,6 @@
 namespace death_fx {
 namespace {
 
-
 class AngelApp {
 public:
     AngelApp() {

@@ -11,7 +11,6 @@
 
 namespace {
 
-
 constexpr double FRAME = 1.0 / 60.0;
 
 class DemoApp {

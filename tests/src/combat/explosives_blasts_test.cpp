@@ -12,7 +12,6 @@
 namespace explosives {
 namespace {
 
-
 constexpr double STEP = 1.0 / 64.0;
 
 ExplosiveDef def_of(float radius, float radius_max) {

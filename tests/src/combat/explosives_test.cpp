@@ -12,7 +12,6 @@
 namespace explosives {
 namespace {
 
-
 struct ExtrasCase {
     std::string_view name;
     std::string_view extras;

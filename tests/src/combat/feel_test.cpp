@@ -17,7 +17,6 @@
 namespace feel {
 namespace {
 
-
 constexpr double FRAME = 1.0 / 60.0;
 
 template <class T>

@@ -15,7 +15,6 @@
 namespace particles {
 namespace {
 
-
 constexpr double FRAME = 1.0 / 60.0;
 
 // Emitter extras with the required keys, a life of `life` s and the extra keys.

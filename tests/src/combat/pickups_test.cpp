@@ -14,7 +14,6 @@
 namespace pickups {
 namespace {
 
-
 constexpr double STEP = 1.0 / 64.0;
 
 std::size_t count_lines(const support::LogCapture& log, std::string_view line) {

@@ -18,7 +18,6 @@
 namespace projectiles {
 namespace {
 
-
 constexpr double STEP = 1.0 / 64.0;
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float INF = std::numeric_limits<float>::infinity();

@@ -12,7 +12,6 @@
 namespace weapons {
 namespace {
 
-
 constexpr float DEGREES = 57.29578f;
 
 TEST(ZoomEasing, TheFirstFrameAt60HzMovesAQuarterOfTheWay) {

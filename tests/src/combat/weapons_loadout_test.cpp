@@ -15,7 +15,6 @@
 namespace weapons {
 namespace {
 
-
 constexpr std::string_view NINE_WEAPONS = R"({"Weapon3": {"ammoInClip": 30, "maxAmmo": 120}, "Weapon1": {"ammoInClip": 12, "maxAmmo": 48},
  "Weapon9": {"isMelee": 1, "maxAmmo": 5}, "Weapon5": {}, "Weapon61": {}, "Weapon50": {}, "Weapon2": {}, "Weapon11": {},
  "Weapon75": {}, "Weapon7": {"ammoInClip": 8}})";

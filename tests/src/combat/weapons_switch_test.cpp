@@ -18,7 +18,6 @@
 namespace weapons {
 namespace {
 
-
 constexpr double STEP = 1.0 / 64.0;
 
 SwitchRequest pressing(std::initializer_list<std::size_t> selectors) {

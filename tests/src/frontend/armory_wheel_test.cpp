@@ -13,7 +13,6 @@
 namespace armory {
 namespace {
 
-
 struct RowsCase {
     std::string name;
     float lines;

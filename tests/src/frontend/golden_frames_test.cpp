@@ -20,7 +20,6 @@
 
 namespace {
 
-
 constexpr int WIDTH = 320, HEIGHT = 180, TOLERANCE = 2;
 const std::filesystem::path GOLDEN = std::filesystem::path(QUILL_SOURCE_DIR) / "tests/src/frontend/golden";
 

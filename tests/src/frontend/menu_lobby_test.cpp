@@ -20,7 +20,6 @@
 namespace menu {
 namespace {
 
-
 struct ExperienceCase {
     std::string name;
     std::int64_t xp;

@@ -55,7 +55,6 @@ TEST(MapPicker, ATallColumnScrollsToItsEnd) {
 namespace menu {
 namespace {
 
-
 // Thirty maps in a window of 800 x 600: the column is far taller than the window.
 struct PickerApp {
     support::TempFolder data;

@@ -15,7 +15,6 @@
 namespace mode_select {
 namespace {
 
-
 std::size_t add(ngui::NguiScreen& screen, std::string name, std::optional<std::size_t> parent) {
     ngui::NodeDef node;
     node.name = std::move(name);

@@ -26,7 +26,6 @@
 
 namespace settings_ui::testing {
 
-
 inline ngui::NguiScreen demo_settings_screen() {
     ngui::NguiScreen screen;
     auto nodes = ngui::parse_screen_nodes(support::demo_text("ui/settings/ui.json"));

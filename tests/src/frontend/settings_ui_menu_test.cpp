@@ -7,7 +7,6 @@
 namespace settings_ui {
 namespace {
 
-
 // The lobby's part of the settings window over a lobby screen and, when asked, the settings screen.
 struct MenuApp {
     support::UserFolder user;

@@ -30,7 +30,6 @@
 
 namespace {
 
-
 void build_match_interface(ecs::World& world) {
     ingame_ui::build_ingame_hud(world);
     plain_hud::add_plain_hud_systems(world);

@@ -22,7 +22,6 @@
 namespace ngui {
 namespace {
 
-
 constexpr glm::ivec2 WINDOW{1280, 720};
 constexpr int TOLERANCE = 2;
 // 768 canvas units in 720 pixels.

@@ -16,7 +16,6 @@
 namespace ngui {
 namespace {
 
-
 float gamma_mix_coverage(float a) {
     const float background = std::pow(GLYPH_BG, 2.2f);
     return (std::pow(a + (1.0f - a) * GLYPH_BG, 2.2f) - background) / (1.0f - background);

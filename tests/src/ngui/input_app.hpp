@@ -12,7 +12,6 @@
 
 namespace ngui::testing {
 
-
 inline const window::MouseButton LEFT{window::MouseButtonKind::Left, 0};
 
 template <class T>

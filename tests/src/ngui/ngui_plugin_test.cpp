@@ -18,7 +18,6 @@
 namespace ngui {
 namespace {
 
-
 template <auto F>
 std::size_t in_update(ecs::World& world) {
     auto* update = world.resource_mut<ecs::ScheduleStore>().get(scene::Update);

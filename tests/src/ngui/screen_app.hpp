@@ -22,7 +22,6 @@
 
 namespace ngui::testing {
 
-
 inline constexpr float CANVAS = 64.0f;
 
 // A screen as spawn_ngui_screen makes it, from records instead of files.

@@ -12,7 +12,6 @@
 namespace ngui {
 namespace {
 
-
 // The four keys every node needs, before the ones a case adds.
 std::string node(std::string_view extra = "") {
     return R"({"name":"n","active":true,"pos":[1,2,3],"scale":[1,1])" + std::string(extra) + "}";

@@ -21,7 +21,6 @@
 namespace ngui {
 namespace {
 
-
 constexpr std::string_view NODE = R"({"name": "NAME", "parent": null, "active": true, "pos": [0, 0, 0], "scale": [1, 1], "rot_z": 0})";
 
 std::string node_named(std::string_view name) {

@@ -6,7 +6,6 @@
 namespace controls {
 namespace {
 
-
 TEST(WindowKeys, EveryControlsKeyHasTheWindowKeyOfTheSameName) {
     for (const auto& row : KEY_NAMES) EXPECT_EQ(window::key_code_name(window_key(row.key)), row.name);
     EXPECT_EQ(window_key(KeyCode::Escape), window::KeyCode::Escape);

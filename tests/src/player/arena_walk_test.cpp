@@ -7,7 +7,6 @@
 
 namespace player_test {
 
-
 struct ArenaWalk : ::testing::Test {
     arena::ArenaCollision arena;
     ecs::Entity player;

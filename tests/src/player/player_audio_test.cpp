@@ -10,7 +10,6 @@
 namespace player_test {
 namespace {
 
-
 class PlayerAudio : public ::testing::Test {
 protected:
     PlayerAudio() {

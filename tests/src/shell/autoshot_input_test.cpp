@@ -6,7 +6,6 @@
 namespace startup {
 namespace {
 
-
 struct InputApp {
     app::App app = app::App::headless();
     explicit InputApp(std::optional<std::string> autoshot) {

@@ -11,7 +11,6 @@
 namespace sound_test {
 namespace {
 
-
 struct IndexCase {
     const char* name;
     const char* text;

@@ -13,7 +13,6 @@
 namespace lighting {
 namespace {
 
-
 const std::filesystem::path DEMO = std::filesystem::path(QUILL_BINARY_DIR) / "demo-export";
 
 TEST(LightmapRect, TakesThePerAxisMinimumAndMaximumOfTheCorners) {

@@ -12,7 +12,6 @@
 namespace lighting {
 namespace {
 
-
 struct BrightnessCase {
     const char* name;
     glm::vec3 tint;

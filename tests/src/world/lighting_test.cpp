@@ -13,7 +13,6 @@
 namespace lighting {
 namespace {
 
-
 std::string probes_json(std::string_view resolution) {
     return "{\"resolution\": " + std::string(resolution) + ", \"min\": [0, 0, 0], \"max\": [10, 4, 10]}";
 }

@@ -10,7 +10,6 @@
 namespace mirrored_skins {
 namespace {
 
-
 assets::Mesh triangles(assets::Indices indices) {
     assets::Mesh mesh;
     mesh.positions = {glm::vec3(0.0f), glm::vec3(1.0f, 0.0f, 0.0f), glm::vec3(0.0f, 1.0f, 0.0f), glm::vec3(1.0f)};

@@ -13,7 +13,6 @@
 namespace lighting {
 namespace {
 
-
 std::string strip_png(std::uint32_t width, std::uint32_t height) {
     window::RgbImage image{width, height, std::vector<std::uint8_t>(std::size_t{width} * height * 3, 90)};
     return window::encode_png(image);

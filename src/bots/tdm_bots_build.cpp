@@ -1,5 +1,6 @@
 // The Team Fight bots' part of a map start.
 #include "bots/tdm_bots_bodies.hpp"
+#include "bots/tdm_bots_cameras.hpp"
 #include "bots/tdm_bots_systems.hpp"
 #include "match/frame_phases.hpp"
 #include "player/player_audio.hpp"
@@ -21,6 +22,7 @@ void build_tdm_bots(ecs::World& world) {
     scene::add_scene_systems(world, scene::Update,
                              phases::present(ecs::group(ecs::chain(ecs::sys<apply_bot_skins>, ecs::sys<animate_bot_bodies>),
                                                         ecs::sys<trace_bot_visibility>, ecs::sys<update_name_tags>)));
+    scene::add_scene_systems(world, scene::PostUpdate, ecs::group(ecs::sys<bot_view_camera>, ecs::sys<kill_cam>));
 }
 
 }  // namespace tdm_bots

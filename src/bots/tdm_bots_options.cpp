@@ -17,6 +17,11 @@ constexpr launch::Option<TdmBotOptions> ROWS[] = {
       "Set: the Team Fight bots never move; they still aim and shoot.",
       "Not valid text: unset.", Use::Hook},
      &Options::bot_freeze},
+    {{"TRWK_BOT_VIEW", "unset",
+      "N or N,A: the camera shows the N-th living Team Fight bot (from 0) from 3.5 m, A degrees about it (0 in front, "
+      "180 behind); nothing when fewer bots live.",
+      "Not valid text: unset. An N that is not digits: 0; an A that is not a number: 0.", Use::Hook},
+     &Options::bot_view},
     {{"TRWK_TRACE_GROUND", "unset",
       "Set: log each Team Fight bot's height above the floor, path and goal every two seconds of game time.",
       "Not valid text: unset.", Use::Hook},

@@ -11,6 +11,7 @@ namespace tdm_bots {
 struct TdmBotOptions {
     std::optional<std::string> bot_skin;              // TRWK_BOT_SKIN
     bool bot_freeze = false;                          // TRWK_BOT_FREEZE
+    std::optional<std::string> bot_view;              // TRWK_BOT_VIEW
     bool trace_ground = false;                        // TRWK_TRACE_GROUND
     bool trace_jump = false;                          // TRWK_TRACE_JUMP
     std::optional<std::string> bot_mask;              // TRWK_BOT_MASK

@@ -35,6 +35,7 @@ from demo_export.ui_hitmarker import write_ui_hitmarker
 from demo_export.ui_lobby import write_ui_lobby
 from demo_export.ui_match import write_ui_match
 from demo_export.ui_modes import write_ui_modes
+from demo_export.ui_respawn import write_ui_respawn
 from demo_export.ui_settings import write_ui_settings
 from demo_export.ui_team import write_team_ui
 from demo_export.weapons import write_weapons
@@ -42,7 +43,7 @@ from demo_export.weapons import write_weapons
 WRITERS = [write_arena, write_lobby, write_map_tables, write_characters, write_sounds, write_ui, write_weapons,
            write_rays, write_ui_settings, write_bots, write_team_ui, write_team, write_postprocess, write_gallery,
            write_pickups, write_crosshairs, write_ui_hitmarker, write_effects, write_modes, write_ui_lobby,
-           write_ui_modes, write_ui_match]
+           write_ui_modes, write_ui_match, write_ui_respawn]
 
 
 def main(argv):

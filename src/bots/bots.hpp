@@ -189,7 +189,11 @@ void remove_dead_zombies(ecs::Res<app::GameTime> time,
                          ecs::Query<ecs::Entity, Bot&, const ecs::Children*> zombies,
                          ecs::Query<ecs::With<BotPart>> hit_colliders, ecs::Commands commands);
 
-// Update: brings a dead player back at the spawn point after 3 s (10 s in a Team Fight).
+inline constexpr float RESPAWN_DELAY = 3.0f;
+inline constexpr float TEAM_FIGHT_RESPAWN_DELAY = 10.0f;
+
+// Update: brings a dead player back at the spawn point after 3 s (10 s in a Team Fight); a timer
+// that another system set lower is counted down from there.
 void respawn_player(ecs::Res<app::GameTime> time, ecs::Res<launch::LaunchOptions> options,
                     ecs::Option<ecs::Res<results::MatchOver>> over,
                     ecs::Option<ecs::ResMut<player::PlayerState>> state,

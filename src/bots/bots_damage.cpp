@@ -14,8 +14,6 @@ namespace {
 
 constexpr float DAMAGE_SOUND_GAP = 0.1f;
 constexpr float CORPSE_LIFE = 2.0f;
-constexpr float RESPAWN_DELAY = 3.0f;
-constexpr float TEAM_FIGHT_RESPAWN_DELAY = 10.0f;
 
 void play_type_sound(ecs::Commands& commands, const BotType& type, std::string_view key, glm::vec3 at) {
     const auto found = type.sounds.find(std::string(key));

@@ -1,12 +1,14 @@
-// A short Team Fight on the demo arena: the clock runs out, the outcome and the reward are logged
-// once, and the reward lands in wallet.json.
+// Team Fights on the demo arena: the clock runs out with the outcome and the reward logged once and
+// paid into wallet.json; the bots' set-up; the player's death window after a bot's kill.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "e2e_support.hpp"
 
@@ -128,6 +130,85 @@ TEST(TeamFightRun, EveryBotsBodyIsHookedUpAndAnimated) {
     EXPECT_GE(blue, 1u) << run.output;
     EXPECT_GE(red, 1u) << run.output;
     EXPECT_EQ(count_of(run.output, "bot anim "), blue + red) << run.output;
+}
+
+// The labels of the death window's trace lines, one map per frame, grouped by the death they follow.
+using TracedFrame = std::map<std::string, std::string>;
+std::vector<std::vector<TracedFrame>> death_windows(const std::string& output) {
+    std::vector<std::vector<TracedFrame>> deaths;
+    std::istringstream lines(output);
+    const std::string head = "respawn window: ";
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("tdm kill: you died") != std::string::npos) deaths.emplace_back();
+        const std::size_t at = line.find(head);
+        if (at == std::string::npos || deaths.empty()) continue;
+        TracedFrame frame;
+        std::istringstream entries(line.substr(at + head.size()));
+        for (std::string entry; std::getline(entries, entry, ',');) {
+            if (entry.starts_with(" ")) entry.erase(0, 1);
+            const std::size_t equals = entry.find('=');
+            if (equals != std::string::npos) frame[entry.substr(0, equals)] = entry.substr(equals + 1);
+        }
+        deaths.back().push_back(std::move(frame));
+    }
+    return deaths;
+}
+
+// Each value of the label in the frames that show it, in order, once per change.
+std::vector<std::string> countdown(const std::vector<TracedFrame>& frames, const std::string& label) {
+    std::vector<std::string> values;
+    for (const TracedFrame& frame : frames) {
+        const auto found = frame.find(label);
+        if (found != frame.end() && (values.empty() || values.back() != found->second)) values.push_back(found->second);
+    }
+    return values;
+}
+
+// Walking from the Blue start into the frozen Red bots, the player is killed and waits in the death
+// window: Space while it counts down to the early respawn does nothing and the automatic countdown
+// runs out; at the next death Space once the battle button shows respawns the player at once.
+TEST(TeamFightRun, AfterABotsKillTheDeathWindowCountsDownAndSpaceRespawnsOnlyOnceAllowed) {
+    PrivateDisplay x_server;
+    ASSERT_FALSE(x_server.name().empty()) << "Xvfb did not start";
+    Sandbox sandbox;
+    const RunOptions options = team_fight({{"TRWK_TRACE", "1"}, {"TRWK_MATCH_TIME", "600"}, {"TRWK_BOT_FREEZE", "1"},
+                                           {"TRWK_AUTOWALK", "1"}, {"TRWK_YAW", "-90"}},
+                                          std::chrono::seconds(600));
+    const auto press_space = [](const std::string& display, const std::string& window) {
+        xdotool(display, "mousemove --window " + window + " 10 10");
+        xdotool(display, "key space");
+    };
+    const auto drive = [&](const std::string& display, const std::string& window, OutputWatch& watch) {
+        const std::string died = "tdm kill: you died";
+        if (!watch.wait_for(died, 1, std::chrono::seconds(300)) || !watch.wait_for("canRespawnTimerLabel=3", 1)) return;
+        press_space(display, window);
+        if (!watch.wait_for("autoRespawnTimerLabel=1", 1) || !watch.wait_for(died, 2, std::chrono::seconds(300))) return;
+        const std::string allowed = "autoRespawnTimerLabel=6";
+        if (!watch.wait_for(allowed, watch.count(allowed) + 1)) return;
+        press_space(display, window);
+        const std::string trace = "player pos=";  // every half second of game time
+        watch.wait_for(trace, watch.count(trace) + 4);
+    };
+    const auto run = run_driven(sandbox, x_server, options, drive);
+    ASSERT_FALSE(run.timed_out) << run.output;
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    const auto deaths = death_windows(run.output);
+    ASSERT_GE(deaths.size(), 2u) << run.output;
+    const auto& first = deaths[0];
+    ASSERT_FALSE(first.empty()) << run.output;
+    // The death's own frame shows the wait, not the button.
+    EXPECT_EQ(first.front().at("canRespawnTimerLabel"), "3");
+    EXPECT_FALSE(first.front().contains("BtnGoBattleLabel"));
+    EXPECT_FALSE(first.front().at("KillerNicknameLabel").empty());
+    EXPECT_EQ(countdown(first, "canRespawnTimerLabel"), (std::vector<std::string>{"3", "2", "1"}));
+    EXPECT_EQ(countdown(first, "autoRespawnTimerLabel"), (std::vector<std::string>{"7", "6", "5", "4", "3", "2", "1"}));
+    for (const TracedFrame& frame : first) EXPECT_NE(frame.contains("canRespawnTimerLabel"), frame.contains("BtnGoBattleLabel"));
+    // The second window closed early: its countdown reached 6 and stopped before 1.
+    const auto second = countdown(deaths[1], "autoRespawnTimerLabel");
+    ASSERT_FALSE(second.empty()) << run.output;
+    EXPECT_EQ(second.front(), "7");
+    EXPECT_NE(std::find(second.begin(), second.end(), "6"), second.end());
+    EXPECT_EQ(std::find(second.begin(), second.end(), "1"), second.end()) << run.output;
 }
 
 }  // namespace

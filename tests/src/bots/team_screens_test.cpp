@@ -1,10 +1,11 @@
-// The demo's Team Fight screens, filled as a match fills them, laid out at 1280 x 720 and
+// The demo's Team Fight screens and the death window, filled as a match fills them, laid out at 1280 x 720 and
 // 1920 x 1080: nothing overlaps, no text leaves its box, every character has its glyph.
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "bots/tdm_bots_death_window.hpp"
 #include "bots/team_match.hpp"
 #include "shell/engine.hpp"
 #include "support/screen_check.hpp"
@@ -65,6 +66,26 @@ TEST_P(TeamScreens, TheScoresHudLooksFinished) {
     show_team_scores(bench.screen(*hud), TeamScores{1234, 987}, "14:59");
     bench.settle();
     EXPECT_EQ(faults(*hud), Faults{});
+}
+
+// Every weapon of the demo sheet in both panels, the longest nickname and three-digit duel counts,
+// while the window waits and once a battle is allowed.
+TEST_P(TeamScreens, TheDeathWindowLooksFinished) {
+    const auto respawn = bench.load("respawn");
+    ASSERT_TRUE(respawn);
+    bench.settle();
+    const json::Value table = tdm_bots::load_weapon_table(support::DEMO_EXPORT);
+    ASSERT_FALSE(table.members.empty());
+    for (const auto& [id, record] : table.members) {
+        if (!std::filesystem::exists(support::DEMO_EXPORT / "weapons" / id)) continue;  // a sheet entry the export left out
+        const tdm_bots::KillerCard killer{"Sniperoo", {123, 456}, 9.0f, tdm_bots::WeaponRate{id, 50.0f}};
+        tdm_bots::fill_death_window(bench.screen(*respawn), killer, tdm_bots::WeaponRate{id, 120.0f}, table, bench.server());
+        for (const float timer : {8.5f, 5.5f}) {
+            tdm_bots::show_respawn_countdowns(bench.screen(*respawn), timer);
+            bench.settle();
+            EXPECT_EQ(faults(*respawn), Faults{}) << id << ", " << timer << " s before the respawn";
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, TeamScreens, testing::Values(glm::uvec2(1280, 720), glm::uvec2(1920, 1080)),

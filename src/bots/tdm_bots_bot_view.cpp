@@ -7,6 +7,7 @@
 #include "bots/tdm_bots_cameras.hpp"
 #include "engine/core/numbers.hpp"
 #include "match/collision_layers.hpp"
+#include "shell/engine.hpp"
 
 namespace tdm_bots {
 

@@ -12,6 +12,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/numbers.hpp"
 #include "ngui/node_methods.hpp"
+#include "shell/engine.hpp"
 #include "shell/scene_state.hpp"
 #include "world/map_paths.hpp"
 

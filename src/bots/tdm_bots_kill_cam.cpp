@@ -7,6 +7,7 @@
 #include "engine/core/log.hpp"
 #include "match/collision_layers.hpp"
 #include "player/camera.hpp"
+#include "shell/engine.hpp"
 
 namespace tdm_bots {
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "bots/tdm_bots_cameras.hpp"
+#include "shell/engine.hpp"
 #include "support/case_name.hpp"
 
 namespace tdm_bots {

@@ -13,6 +13,7 @@
 #include "match/frame_phases.hpp"
 #include "ngui/node_methods.hpp"
 #include "screen_nodes.hpp"
+#include "shell/engine.hpp"
 #include "support/case_name.hpp"
 #include "support/demo_text.hpp"
 #include "support/log_capture.hpp"

@@ -164,15 +164,16 @@ std::vector<std::string> countdown(const std::vector<TracedFrame>& frames, const
     return values;
 }
 
-// Walking from the Blue start into the frozen Red bots, the player is killed and waits in the death
-// window: Space while it counts down to the early respawn does nothing and the automatic countdown
-// runs out; at the next death Space once the battle button shows respawns the player at once.
+// Walking from the Blue start toward the south-east corner, in the view of the frozen Red bots
+// (which face +z), the player is killed and waits in the death window: Space while it counts down
+// to the early respawn does nothing and the automatic countdown runs out; at the next death Space
+// once the battle button shows respawns the player at once.
 TEST(TeamFightRun, AfterABotsKillTheDeathWindowCountsDownAndSpaceRespawnsOnlyOnceAllowed) {
     PrivateDisplay x_server;
     ASSERT_FALSE(x_server.name().empty()) << "Xvfb did not start";
     Sandbox sandbox;
     const RunOptions options = team_fight({{"TRWK_TRACE", "1"}, {"TRWK_MATCH_TIME", "600"}, {"TRWK_BOT_FREEZE", "1"},
-                                           {"TRWK_AUTOWALK", "1"}, {"TRWK_YAW", "-90"}},
+                                           {"TRWK_AUTOWALK", "1"}, {"TRWK_YAW", "-125.5"}},
                                           std::chrono::seconds(600));
     const auto press_space = [](const std::string& display, const std::string& window) {
         xdotool(display, "mousemove --window " + window + " 10 10");

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <numeric>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -130,6 +131,84 @@ TEST(TeamFightRun, EveryBotsBodyIsHookedUpAndAnimated) {
     EXPECT_GE(blue, 1u) << run.output;
     EXPECT_GE(red, 1u) << run.output;
     EXPECT_EQ(count_of(run.output, "bot anim "), blue + red) << run.output;
+}
+
+// A key shot of the frozen bots through TRWK_BOT_VIEW (the given value) with the parts mask, once
+// every body is in.
+struct BotViewShot {
+    std::optional<Png> picture;
+    std::string output;
+};
+BotViewShot bot_view_shot(const std::string& view) {
+    BotViewShot result;
+    PrivateDisplay x_server;
+    if (x_server.name().empty()) {
+        ADD_FAILURE() << "Xvfb did not start";
+        return result;
+    }
+    Sandbox sandbox;
+    sandbox.write_config("settings.json", R"({"anti_aliasing": "Off"})");  // flat colours up to the edges
+    const auto work = sandbox.root.path / "work";
+    const auto shot = work / "screenshots" / "shot-0.png";
+    RunOptions options = team_fight({{"TRWK_BOT_FREEZE", "1"}, {"TRWK_TRACE_ANIM", "1"}, {"TRWK_BOT_MASK", "parts"}, {"TRWK_BOT_VIEW", view}},
+                                    std::chrono::seconds(180));
+    options.working_dir = work;
+    const auto drive = [&shot](const std::string& display, const std::string& window, OutputWatch& watch) {
+        // Three rounds of the nine bodies' animators: every body is in and skinned.
+        if (watch.wait_for("bot anim ", 27, std::chrono::seconds(150))) take_key_shot(display, window, shot);
+    };
+    const auto run = run_driven(sandbox, x_server, std::move(options), drive);
+    EXPECT_FALSE(run.timed_out) << run.output;
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    result.picture = read_png(shot);
+    result.output = run.output;
+    return result;
+}
+
+constexpr int VIEW_CENTRE_X = 160, VIEW_CENTRE_Y = 90;
+const Rgb BODY_BLUE{0, 0, 255};
+const Rgb WEAPON_MAGENTA{255, 0, 255};  // the parts mask's colour of every mesh not a body part
+
+// A tag glyph over the sky or a wall: light blue (the Blue tag colour, blended at its edges).
+bool blue_tag_pixel(const Rgb& c) { return c.b >= 200 && c.b - c.r >= 40; }
+
+// The columns where the viewed bot's weapon shows: magenta below the centre, within the bot's
+// width of the centre column.
+std::vector<int> weapon_columns(const Png& picture) {
+    std::vector<int> columns;
+    for (int y = VIEW_CENTRE_Y; y < VIEW_CENTRE_Y + 60; ++y)
+        for (int x = VIEW_CENTRE_X - 25; x <= VIEW_CENTRE_X + 25; ++x)
+            if (near(picture.pixel(x, y), WEAPON_MAGENTA, 8)) columns.push_back(x);
+    return columns;
+}
+
+// The first living bot, Blocky (Blue, facing +z): the centre is its pivot 1 m above its feet, on
+// its body's flat blue, and its blue tag shows above the head. Seen from 180 degrees its sides
+// swap in the picture: the weapon it carries at its side shows on the other side of the centre.
+TEST(TeamFightRun, TheBotViewShowsTheFirstLivingBotsBodyWithItsTagFromTheFrontAndFromBehind) {
+    const BotViewShot front = bot_view_shot("0");
+    const BotViewShot back = bot_view_shot("0,180");
+    ASSERT_TRUE(front.picture) << front.output;
+    ASSERT_TRUE(back.picture) << back.output;
+    for (const BotViewShot* shot : {&front, &back}) {
+        const Png& picture = *shot->picture;
+        const Rgb centre = picture.pixel(VIEW_CENTRE_X, VIEW_CENTRE_Y);
+        EXPECT_TRUE(near(centre, BODY_BLUE, 8)) << centre.r << " " << centre.g << " " << centre.b;
+        std::size_t tag = 0;
+        for (int y = 20; y < 50; ++y)  // above the head, below the HUD's top bar
+            for (int x = VIEW_CENTRE_X - 30; x <= VIEW_CENTRE_X + 30; ++x) tag += blue_tag_pixel(picture.pixel(x, y)) ? 1 : 0;
+        EXPECT_GE(tag, 5u);
+    }
+    // Where the weapon shows as a whole (its middle column): it sways a little with the idle clip.
+    const auto middle = [](const std::vector<int>& columns) {
+        return static_cast<double>(std::accumulate(columns.begin(), columns.end(), 0)) / static_cast<double>(columns.size());
+    };
+    const std::vector<int> seen_front = weapon_columns(*front.picture);
+    const std::vector<int> seen_back = weapon_columns(*back.picture);
+    ASSERT_FALSE(seen_front.empty());
+    ASSERT_FALSE(seen_back.empty());
+    EXPECT_LT(middle(seen_front), VIEW_CENTRE_X);
+    EXPECT_GT(middle(seen_back), VIEW_CENTRE_X);
 }
 
 // The labels of the death window's trace lines, one map per frame, grouped by the death they follow.

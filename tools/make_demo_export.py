@@ -27,8 +27,10 @@ from demo_export.modes import write_modes
 from demo_export.pickups import write_pickups
 from demo_export.postprocess import write_postprocess
 from demo_export.rays import write_rays
+from demo_export.shop import write_shop
 from demo_export.sounds import write_sounds
 from demo_export.team import write_team
+from demo_export.ui_armory import write_ui_armory
 from demo_export.ui_crosshairs import write_crosshairs
 from demo_export.ui import write_ui
 from demo_export.ui_hitmarker import write_ui_hitmarker
@@ -43,7 +45,7 @@ from demo_export.weapons import write_weapons
 WRITERS = [write_arena, write_lobby, write_map_tables, write_characters, write_sounds, write_ui, write_weapons,
            write_rays, write_ui_settings, write_bots, write_team_ui, write_team, write_postprocess, write_gallery,
            write_pickups, write_crosshairs, write_ui_hitmarker, write_effects, write_modes, write_ui_lobby,
-           write_ui_modes, write_ui_match, write_ui_respawn]
+           write_ui_modes, write_ui_match, write_ui_respawn, write_shop, write_ui_armory]
 
 
 def main(argv):

@@ -6,12 +6,7 @@
 
 namespace team_match::nodes {
 
-std::vector<std::size_t> children(const ngui::NguiScreen& screen, std::size_t parent) {
-    std::vector<std::size_t> found;
-    for (std::size_t node = 0; node < screen.nodes.size(); ++node)
-        if (screen.nodes[node].parent == parent) found.push_back(node);
-    return found;
-}
+std::vector<std::size_t> children(const ngui::NguiScreen& screen, std::size_t parent) { return ngui::child_nodes(screen, parent); }
 
 std::optional<std::size_t> child(const ngui::NguiScreen& screen, std::size_t parent, std::string_view name) {
     for (const std::size_t node : children(screen, parent))

@@ -5,17 +5,15 @@
 
 #include "engine/core/numbers.hpp"
 #include "frontend/armory.hpp"
-#include "match/frame_phases.hpp"
 #include "shell/engine.hpp"
-#include "shell/scene.hpp"
 
 namespace armory {
 namespace {
 
-std::uint32_t scrolled(std::uint32_t offset, std::int64_t rows) {
-    if (rows < 0) return offset - static_cast<std::uint32_t>(std::min<std::int64_t>(-rows, offset));
-    const auto room = std::numeric_limits<std::uint32_t>::max() - offset;
-    return offset + static_cast<std::uint32_t>(std::min<std::int64_t>(rows, room));
+std::uint64_t scrolled(std::uint64_t row, std::int64_t rows) {
+    if (rows < 0) return row - std::min(static_cast<std::uint64_t>(-(rows + 1)) + 1, row);
+    const auto room = std::numeric_limits<std::uint64_t>::max() - row;
+    return row + std::min(static_cast<std::uint64_t>(rows), room);
 }
 
 }  // namespace
@@ -31,17 +29,12 @@ void scroll_armory_list(ecs::Res<window::MouseWheel> wheel,
     if (wheel->y == 0.0f || !std::isfinite(wheel->y)) return;
     const std::int64_t rows = wheel_rows(wheel->y);
     for (auto [armory, visibility] : armories) {
-        if (!visibility.visible || armory.read().scroll_locked) continue;
-        const std::uint32_t offset = scrolled(armory.read().scroll_offset, rows);
-        if (offset == armory.read().scroll_offset) continue;
-        armory->scroll_offset = offset;
-        armory->list_refresh = true;
+        if (!visibility.visible || armory.read().popup_open) continue;
+        const std::uint64_t row = scrolled(armory.read().scroll_row, rows);
+        if (row == armory.read().scroll_row) continue;
+        armory->scroll_row = row;
+        armory->refresh = true;
     }
-}
-
-void add_armory_systems(ecs::World& world) {
-    // The preview camera's switch joins here with the armory's screen.
-    scene::add_scene_systems(world, scene::Update, phases::act(ecs::sys<scroll_armory_list>));
 }
 
 }  // namespace armory

@@ -25,18 +25,18 @@ inline constexpr std::string_view SKINS_FILE = "weapons/skins.json";
 // balance.json, never read.
 struct Item {
     std::int32_t categoryNabor = 0;
-    std::string localizeWeaponKey;
+    std::string localizeWeaponKey{};
     std::int32_t rarity = 0;
     std::int32_t fireRateShop = 0;
     std::int32_t ammoInClip = 0;
     bool isMelee = false;
     float speedModifier = 0;
-    std::vector<float> dpses;
+    std::vector<float> dpses{};
     bool isShotGun = false;
     std::int32_t countShots = 0;
-    std::vector<std::int32_t> InShopEffects;  // keys of the effects map
+    std::vector<std::int32_t> InShopEffects{};  // keys of the effects map
 
-    std::optional<balance::ShopStats> shop;
+    std::optional<balance::ShopStats> shop{};
     std::int64_t price = 0;
     std::int32_t price_level = 0;
     bool in_gems = false;

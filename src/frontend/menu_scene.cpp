@@ -25,7 +25,7 @@ void setup_menu_scene(ecs::World& world) {
                              group(phases::input(sys<menu_test_clicks>), phases::act(sys<place_lobby_character>)));
     scene::reset_scene_resource<mode_select::ModeSelect>(world);
     scene::add_scene_systems(world, scene::Update,
-                             phases::act(group(sys<mode_select::scroll_map_grid>, sys<expire_toasts>, sys<centre_toast_texts>,
+                             phases::act(group(sys<mode_select::scroll_map_grid>, sys<expire_toasts<Toast>>, sys<centre_toast_texts>,
                                                sys<customise_lobby>, sys<lobby_avatar>, sys<lobby_clicks>, sys<currency_labels>,
                                                sys<event_button_gradient>, sys<plain_menu_buttons>, sys<plain_button_colors>,
                                                sys<arrange_map_picker>)));

@@ -78,10 +78,19 @@ struct Toast {
 struct ToastText {
     bool measured = false;
 };
+// The toast's nodes without its marker; screens with toasts of their own (the armory's) add theirs.
+ecs::Entity spawn_toast_box(ecs::Commands& commands, std::string text);
 ecs::Entity spawn_toast(ecs::Commands& commands, std::string text);
 void centre_toast_texts(ecs::Query<ui::Node&, const ui::Text&, ToastText&> texts,
                         ecs::Local<std::shared_ptr<ui::FontLibrary>> fonts);
-void expire_toasts(ecs::Res<app::GameTime> time, ecs::Query<ecs::Entity, Toast&> toasts, ecs::Commands commands);
+// Counts every toast carrying Marker down by the game clock and despawns it at 0 or less.
+template <class Marker>
+void expire_toasts(ecs::Res<app::GameTime> time, ecs::Query<ecs::Entity, Marker&> toasts, ecs::Commands commands) {
+    for (auto [entity, toast] : toasts) {
+        toast->seconds -= static_cast<float>(time->delta);
+        if (toast.read().seconds <= 0.0f) commands.despawn_recursive(entity);
+    }
+}
 
 // One item of TRWK_MENU_CLICK: the node name and, after "#", which of its active buttons.
 struct ScriptedClick {

@@ -14,10 +14,10 @@ constexpr glm::vec4 TOAST_BACKGROUND{0.0f, 0.0f, 0.0f, 0.7f};
 
 }  // namespace
 
-ecs::Entity spawn_toast(ecs::Commands& commands, std::string text) {
+ecs::Entity spawn_toast_box(ecs::Commands& commands, std::string text) {
     // Nodes are placed from their parent's top-left corner: a holder of no height along the
     // window's bottom edge lets the toast hang above that edge whatever the window's size.
-    const auto toast = commands.spawn(Toast{}, ui::Node{ui::px(0), ui::percent(100), ui::percent(100), ui::px(0)},
+    const auto toast = commands.spawn(ui::Node{ui::px(0), ui::percent(100), ui::percent(100), ui::px(0)},
                                       ui::GlobalZIndex{TOAST_Z}, ui::PassThrough{});
     const auto box = commands.spawn(
         ui::Node{ui::percent(25), ui::px(-TOAST_BOTTOM - TOAST_HEIGHT), ui::percent(50), ui::px(TOAST_HEIGHT)},
@@ -32,6 +32,12 @@ ecs::Entity spawn_toast(ecs::Commands& commands, std::string text) {
     return toast;
 }
 
+ecs::Entity spawn_toast(ecs::Commands& commands, std::string text) {
+    const auto toast = spawn_toast_box(commands, std::move(text));
+    commands.insert(toast, Toast{});
+    return toast;
+}
+
 void centre_toast_texts(ecs::Query<ui::Node&, const ui::Text&, ToastText&> texts,
                         ecs::Local<std::shared_ptr<ui::FontLibrary>> fonts) {
     for (auto [node, text, toast] : texts) {
@@ -40,13 +46,6 @@ void centre_toast_texts(ecs::Query<ui::Node&, const ui::Text&, ToastText&> texts
         const glm::vec2 size = ui::measure_text(**fonts, text);
         toast->measured = true;
         *node = ui::Node{ui::px(-size.x / 2.0f), ui::px(0), ui::px(size.x), ui::px(size.y)};
-    }
-}
-
-void expire_toasts(ecs::Res<app::GameTime> time, ecs::Query<ecs::Entity, Toast&> toasts, ecs::Commands commands) {
-    for (auto [entity, toast] : toasts) {
-        toast->seconds -= static_cast<float>(time->delta);
-        if (toast.read().seconds <= 0.0f) commands.despawn_recursive(entity);
     }
 }
 

@@ -14,7 +14,7 @@ constexpr launch::Option<SettingsUiOptions> ROWS[] = {
       "Another name: TabSetting.", Use::Hook},
      &Options::tab},
     {{"TRWK_LIST_SCROLL", "0",
-      "The first row the settings window's key list shows.",
+      "The first row the settings window's key list and the armory's item list show.",
       "Not digits: 0.", Use::Hook},
      &Options::list_scroll},
     {{"TRWK_REBIND_KEY", "unset",

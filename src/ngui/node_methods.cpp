@@ -97,6 +97,13 @@ std::vector<std::size_t> collect_descendants(const NguiScreen& screen, std::size
     return found;
 }
 
+std::vector<std::size_t> child_nodes(const NguiScreen& screen, std::size_t parent) {
+    std::vector<std::size_t> found;
+    for (std::size_t node = parent + 1; node < screen.nodes.size(); ++node)
+        if (screen.nodes[node].parent == parent) found.push_back(node);
+    return found;
+}
+
 std::optional<std::size_t> find_descendant(const NguiScreen& screen, std::size_t root, std::string_view name) {
     const std::vector<std::size_t> below = collect_descendants(screen, root);
     std::span<const std::size_t> cursor(below);
@@ -300,9 +307,30 @@ void set_image_once(NguiScreen& screen, std::size_t node, const ImageHandle& ima
     write_override(screen, screen.image_overrides, node, image);
 }
 
+void set_scale(NguiScreen& screen, std::size_t node, glm::vec2 scale) {
+    if (screen.nodes[node].scale == scale) return;
+    screen.nodes[node].scale = scale;
+    screen.dirty = true;
+}
+
 void make_clickable(NguiScreen& screen, std::size_t node) {
     if (screen.nodes[node].button) return;
     screen.nodes[node].button = ButtonDef{};
+    screen.dirty = true;
+}
+
+void make_backdrop_button(NguiScreen& screen, std::size_t node) {
+    auto& button = screen.nodes[node].button;
+    if (button && button->backdrop) return;
+    if (!button) button = ButtonDef{};
+    button->backdrop = true;
+    screen.dirty = true;
+}
+
+void drop_anchors(NguiScreen& screen, std::size_t node) {
+    auto& widget = screen.nodes[node].widget;
+    if (!widget || widget->anchors.empty()) return;
+    widget->anchors.clear();
     screen.dirty = true;
 }
 

@@ -18,6 +18,8 @@ namespace ngui {
 std::optional<std::size_t> find_node(const NguiScreen& screen, std::string_view name);
 // root, then every node below it, in index order; empty for an invalid root.
 std::vector<std::size_t> collect_descendants(const NguiScreen& screen, std::size_t root);
+// The nodes whose parent is `parent`, in index order.
+std::vector<std::size_t> child_nodes(const NguiScreen& screen, std::size_t parent);
 std::optional<std::size_t> find_descendant(const NguiScreen& screen, std::size_t root, std::string_view name);
 // The next index at or after the cursor whose node has the name; the cursor ends just behind it.
 std::optional<std::size_t> find_named_in(std::span<const std::size_t>& cursor, const NguiScreen& screen,
@@ -57,9 +59,15 @@ void set_slider_value(NguiScreen& screen, std::size_t node, float value);
 void set_active(NguiScreen& screen, std::size_t node, bool active);
 void set_offset(NguiScreen& screen, std::size_t node, glm::vec2 offset);
 void set_size(NguiScreen& screen, std::size_t node, glm::vec2 size);
+// The node's own scale (its record's), when different.
+void set_scale(NguiScreen& screen, std::size_t node, glm::vec2 scale);
 void set_image_once(NguiScreen& screen, std::size_t node, const ImageHandle& image);
 // A default button record, so the layout gives the node a hit area.
 void make_clickable(NguiScreen& screen, std::size_t node);
+// The same with the hit area highlighted on hover and press; a record the node has keeps the rest.
+void make_backdrop_button(NguiScreen& screen, std::size_t node);
+// The widget (if any) is placed by its position alone, no longer by anchors.
+void drop_anchors(NguiScreen& screen, std::size_t node);
 
 // Edits by name: the first node of that name in the whole screen (`_of`) or among root and its
 // descendants (`_in`); nothing happens when there is none.

@@ -6,6 +6,6 @@ namespace loadout {
 
 SavedLoadout load_loadout() { return user_files::load<SavedLoadout>(LOADOUT_FILE).value_or(SavedLoadout{}); }
 
-void save_loadout(const SavedLoadout& saved) { user_files::save_record(LOADOUT_FILE, saved, "the loadout"); }
+bool save_loadout(const SavedLoadout& saved) { return user_files::save_record(LOADOUT_FILE, saved, "the loadout"); }
 
 }  // namespace loadout

@@ -17,8 +17,8 @@ inline constexpr std::string_view LOADOUT_FILE = "loadout.json";
 // Field order is the key order of loadout.json.
 struct SavedLoadout {
     // Category number (1 Primary .. 6 Heavy; a quoted decimal key in the file) to weapon id.
-    std::map<std::int32_t, std::string> equipped;
-    std::vector<std::string> owned;  // in the order bought
+    std::map<std::int32_t, std::string> equipped{};
+    std::vector<std::string> owned{};  // in the order bought
     bool unlock_all = false;
     bool operator==(const SavedLoadout&) const = default;
 };
@@ -27,8 +27,8 @@ struct SavedLoadout {
 // loadout.json.bad). Never fails.
 SavedLoadout load_loadout();
 
-// Writes loadout.json whole; a failure logs "could not save the loadout to {}: {}".
-void save_loadout(const SavedLoadout& saved);
+// Writes loadout.json whole; a failure logs "could not save the loadout to {}: {}" and gives false.
+bool save_loadout(const SavedLoadout& saved);
 
 }  // namespace loadout
 

@@ -30,9 +30,11 @@ void keep_bad(std::string_view file_name, std::string_view reason) {
     if (!core::keep_bad_copy(path)) quill::log::warn("could not keep unreadable {} aside", path.string());
 }
 
-void save_or_warn(std::string_view file_name, std::string_view text, std::string_view what) {
+bool save_or_warn(std::string_view file_name, std::string_view text, std::string_view what) {
     auto saved = save(file_name, text);
-    if (!saved) quill::log::warn("could not save {} to {}: {}", what, path_of(file_name).string(), saved.error());
+    if (saved) return true;
+    quill::log::warn("could not save {} to {}: {}", what, path_of(file_name).string(), saved.error());
+    return false;
 }
 
 }  // namespace detail

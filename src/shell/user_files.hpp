@@ -20,8 +20,8 @@ namespace detail {
 std::optional<std::string> read_existing(std::string_view file_name);
 // Moves the file aside as "<name>.bad" with one warning naming both paths; the reason goes to debug.
 void keep_bad(std::string_view file_name, std::string_view reason);
-// save(); a failure logs "could not save {what} to {path}: {error}".
-void save_or_warn(std::string_view file_name, std::string_view text, std::string_view what);
+// save(); a failure logs "could not save {what} to {path}: {error}" and gives false.
+bool save_or_warn(std::string_view file_name, std::string_view text, std::string_view what);
 }  // namespace detail
 
 // Reads and parses a per-user record. Missing file: nullopt (silently). A file that exists but cannot be
@@ -46,10 +46,10 @@ void remove_stale_temporaries();
 core::Result<void> save(std::string_view file_name, std::string_view text);
 
 // Saves a record as pretty JSON; a failure logs "could not save {what} to {path}: {error}" ("could not
-// save the wallet to ...") and play goes on with the values in memory.
+// save the wallet to ...") and gives false; play goes on with the values in memory.
 template <class T>
-void save_record(std::string_view file_name, const T& record, std::string_view what) {
-    detail::save_or_warn(file_name, json::write(record), what);
+bool save_record(std::string_view file_name, const T& record, std::string_view what) {
+    return detail::save_or_warn(file_name, json::write(record), what);
 }
 
 }  // namespace user_files

@@ -40,6 +40,12 @@ bool checked(std::initializer_list<std::string_view> parts) {
     return false;
 }
 
+bool names_one_component(std::string_view folder, std::string_view id, std::string_view file) {
+    if (id.find_first_of("/\\") == std::string_view::npos) return true;
+    warn_refused({folder, id, file});
+    return false;
+}
+
 }  // namespace
 
 std::optional<std::filesystem::path> data_path(const std::filesystem::path& data_dir,
@@ -58,6 +64,17 @@ std::optional<std::filesystem::path> data_path(const std::filesystem::path& data
 std::optional<std::string> asset_path(std::initializer_list<std::string_view> parts) {
     if (!checked(parts)) return std::nullopt;
     return joined(parts);
+}
+
+std::optional<std::filesystem::path> data_path_in(const std::filesystem::path& data_dir, std::string_view folder,
+                                                  std::string_view id, std::string_view file) {
+    if (!names_one_component(folder, id, file)) return std::nullopt;
+    return data_path(data_dir, {folder, id, file});
+}
+
+std::optional<std::string> asset_path_in(std::string_view folder, std::string_view id, std::string_view file) {
+    if (!names_one_component(folder, id, file)) return std::nullopt;
+    return asset_path({folder, id, file});
 }
 
 }  // namespace map

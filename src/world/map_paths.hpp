@@ -18,4 +18,10 @@ std::optional<std::filesystem::path> data_path(const std::filesystem::path& data
 // The same check for a path relative to the asset root (the data directory).
 std::optional<std::string> asset_path(std::initializer_list<std::string_view> parts);
 
+// folder/id/file for a folder named by an id from the export (a weapon id), which is one path
+// component: besides the checks above the id holds no "/" or "\\" (refused with the same warning).
+std::optional<std::filesystem::path> data_path_in(const std::filesystem::path& data_dir, std::string_view folder,
+                                                  std::string_view id, std::string_view file);
+std::optional<std::string> asset_path_in(std::string_view folder, std::string_view id, std::string_view file);
+
 }  // namespace map

@@ -88,10 +88,10 @@ TEST(TeamFightRun, FrozenBotsAreSetUpInOrderAndStayAtTheirSpawnHeights) {
     EXPECT_EQ(run.exit_code, 0) << run.output;
     const char* lines[] = {
         "bot Blocky (Blue): Weapon2, 72.00 per 0.45 s", "bot Smudger (Blue): Weapon9, 25.00 per 0.50 s",
-        "bot Crafty (Blue): Weapon2, 72.00 per 0.45 s", "bot Boomer (Blue): Weapon3, 12.00 per 0.10 s",
+        "bot Crafty (Blue): Weapon2, 72.00 per 0.45 s", "bot Boomer (Blue): Weapon7, 14.00 per 0.12 s",
         "bot Sniperoo (Red): Weapon1, 8.00 per 0.30 s", "bot Boxley (Red): Weapon2, 72.00 per 0.45 s",
         "bot Zapper (Red): Weapon61, 60.00 per 1.20 s", "bot Rex (Red): Weapon2, 72.00 per 0.45 s",
-        "bot Nova (Red): Weapon3, 12.00 per 0.10 s"};
+        "bot Nova (Red): Weapon7, 14.00 per 0.12 s"};
     std::size_t after = 0;
     for (const char* line : lines) {
         EXPECT_EQ(count_of(run.output, line), 1u) << line << "\n" << run.output;

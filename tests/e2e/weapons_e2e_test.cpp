@@ -31,7 +31,7 @@ TEST(WeaponsRun, AutofireOnTheArenaLogsTheLoadoutAndTracesItsShots) {
                                                  std::chrono::seconds(180)});
     ASSERT_FALSE(run.timed_out) << run.output;
     EXPECT_EQ(run.exit_code, 0) << run.output;
-    EXPECT_EQ(count_of(run.output, "9 weapon definitions"), 1u) << run.output;
+    EXPECT_EQ(count_of(run.output, "11 weapon definitions"), 1u) << run.output;
     EXPECT_EQ(count_of(run.output, "loadout: Weapon3, Weapon1, Weapon9, Weapon5, Weapon61, Weapon50, Weapon2, Weapon11\n"), 1u)
         << run.output;
     // Once the map's props are in, the rifle's rays strike the crate's hit box straight ahead.

@@ -1,14 +1,16 @@
-"""The weapons: the sheet, each weapon's folder (info.json, sounds, weapon.gltf), the weapons' view of
-balance.json and the rocket table with its model.
+"""The weapons: the sheet, each weapon's folder (info.json, sounds, weapon.gltf), balance.json and the rocket table
+with its model.
 
-The ids are the default loadout's, one weapon of every kind the match tells apart; the last id has a
-sheet record and no folder, so the loadout leaves it out."""
+The ids are the default loadout's, one weapon of every kind the match tells apart, and two the armory sells; the
+last id has a sheet record and no folder, so the loadout leaves it out. The armory's keys of the records and of
+balance.json come from the shop's module."""
 
 from .audio import noise, tone, write_wav
 from .characters import arms_node
 from .effects import weapon_flash_nodes
 from .formats import write_json
 from .gltf import Geometry, Gltf, material
+from .shop import SHOP_BALANCE, SHOP_FIELDS
 
 
 def sheet_record(category, **keys):
@@ -52,6 +54,13 @@ WEAPONS = {
     "Weapon11": (  # railgun
         sheet_record(5, railgun=1, ammoInClip=4, maxAmmo=20, damageByTier=[70]),
         [("Idle", 2.0), ("Shoot", 1.0), ("Reload", 2.0)], [0.0], {}, RIFLE_SOUNDS),
+    "Weapon7": (  # carbine, sold for coins
+        sheet_record(1, ammoInClip=25, InitialAmmo=100, maxAmmo=125, tekKoof=0.4, upKoofFire=0.5, downKoof=3.0,
+                     damageByTier=[14]),
+        [("Idle", 2.0), ("Shoot", 0.12), ("Reload", 1.8)], [0.0], {}, RIFLE_SOUNDS),
+    "Weapon14": (  # long rifle, sold for gems
+        sheet_record(5, ammoInClip=3, maxAmmo=18, upKoofFire=2.0, downKoof=2.0, damageByTier=[85]),
+        [("Idle", 2.0), ("Shoot", 1.4), ("Reload", 2.6)], [0.0], {}, RIFLE_SOUNDS),
 }
 UNEXPORTED = {"Weapon75": sheet_record(6, ammoInClip=100, maxAmmo=300, damageByTier=[6])}
 
@@ -95,8 +104,9 @@ def write_weapons(root):
     folder = root / "weapons"
     sheet = {weapon_id: record for weapon_id, (record, *_) in WEAPONS.items()}
     sheet.update(UNEXPORTED)
-    write_json(folder / "weapons.json", sheet)
-    write_json(folder / "balance.json", BALANCE)
+    write_json(folder / "weapons.json", {weapon_id: {**record, **SHOP_FIELDS.get(weapon_id, {})}
+                                         for weapon_id, record in sheet.items()})
+    write_json(folder / "balance.json", {**BALANCE, **SHOP_BALANCE})
     for n, (weapon_id, (_, clips, flash_xs, sides, sounds)) in enumerate(WEAPONS.items()):
         weapon_folder = folder / weapon_id
         info = {"animations": dict(clips), "clips": [name for name, _ in clips], "sounds": {}, "shot_sides": sides}

@@ -355,6 +355,7 @@ TEST(WeaponClips, AddsOneClipNodePerNameInFileOrder) {
     }
 }
 
+// The sheet also holds the two weapons only the armory sells (Weapon7, Weapon14).
 TEST(DemoExport, HasEveryWeaponOfTheDefaultLoadoutButTheLast) {
     const auto demo = std::filesystem::path(QUILL_BINARY_DIR) / "demo-export";
     support::UserFolder user;
@@ -364,7 +365,7 @@ TEST(DemoExport, HasEveryWeaponOfTheDefaultLoadoutButTheLast) {
     const ActiveLoadout loadout =
         build_loadout(demo, std::nullopt, loadout::load_loadout(), app.world().resource<assets::AssetServer>());
     EXPECT_EQ(log.lines(), (std::vector<std::string>{
-                               "info 9 weapon definitions",
+                               "info 11 weapon definitions",
                                "info loadout: Weapon3, Weapon1, Weapon9, Weapon5, Weapon61, Weapon50, Weapon2, Weapon11"}));
     ASSERT_EQ(loadout.slots.size(), 8u);
     const auto& slots = loadout.slots;

@@ -50,29 +50,30 @@ struct ScrollCase {
     Armory before;
     bool shown;
     float lines;
-    std::uint32_t offset;
+    std::uint64_t row;
     bool refresh;
 };
 
 class ArmoryWheel : public ::testing::TestWithParam<ScrollCase> {};
 
-TEST_P(ArmoryWheel, ScrollsTheShownUnlockedList) {
+TEST_P(ArmoryWheel, ScrollsTheShownListWithoutAPopup) {
     WheelApp app;
     const auto entity = app.armory(GetParam().before, GetParam().shown);
     app.wheel(GetParam().lines);
-    EXPECT_EQ(app.state(entity).scroll_offset, GetParam().offset);
-    EXPECT_EQ(app.state(entity).list_refresh, GetParam().refresh);
+    EXPECT_EQ(app.state(entity).scroll_row, GetParam().row);
+    EXPECT_EQ(app.state(entity).refresh, GetParam().refresh);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Armory, ArmoryWheel,
-    ::testing::Values(ScrollCase{"ThreeLinesTowardsTheUser", {}, true, -3.0f, 3, true},
-                      ScrollCase{"Hidden", {}, false, -3.0f, 0, false},
-                      ScrollCase{"Locked", {.scroll_locked = true}, true, -3.0f, 0, false},
-                      ScrollCase{"UpAtTheTop", {}, true, 0.5f, 0, false},
-                      ScrollCase{"UpStopsAtTheTop", {.scroll_offset = 1}, true, 2.0f, 0, true},
-                      ScrollCase{"UpByWholeRows", {.scroll_offset = 5}, true, 1.5f, 3, true},
-                      ScrollCase{"NoMovement", {.scroll_offset = 4}, true, 0.0f, 4, false}),
+    ::testing::Values(ScrollCase{"ThreeLinesTowardsTheUser", {.refresh = false}, true, -3.0f, 3, true},
+                      ScrollCase{"Hidden", {.refresh = false}, false, -3.0f, 0, false},
+                      ScrollCase{"PopupOpen", {.refresh = false, .popup_open = true}, true, -3.0f, 0, false},
+                      ScrollCase{"UpAtTheTop", {.refresh = false}, true, 0.5f, 0, false},
+                      ScrollCase{"UpStopsAtTheTop", {.scroll_row = 1, .refresh = false}, true, 2.0f, 0, true},
+                      ScrollCase{"UpByWholeRows", {.scroll_row = 5, .refresh = false}, true, 1.5f, 3, true},
+                      ScrollCase{"DownStopsAtTheLastRow", {.scroll_row = UINT64_MAX - 1, .refresh = false}, true, -3.0f, UINT64_MAX, true},
+                      ScrollCase{"NoMovement", {.scroll_row = 4, .refresh = false}, true, 0.0f, 4, false}),
     support::CaseName{});
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "frontend/armory.hpp"
 #include "frontend/menu_scene.hpp"
 #include "frontend/mode_select.hpp"
 #include "frontend/settings_ui.hpp"
@@ -66,6 +67,33 @@ TEST_P(DemoScreens, EveryTabOfTheSettingsWindowAndTheKeyWindowsLookFinished) {
         settings_ui::show_rebind_window(bench.screen(*settings), window);
         bench.settle();
         EXPECT_EQ(faults(*settings), Faults{}) << window;
+    }
+}
+
+TEST_P(DemoScreens, EveryTabSlotAndFocusOfTheArmoryLooksFinished) {
+    const auto shop = bench.load("armory");
+    ASSERT_TRUE(shop);
+    bench.settle();
+    armory::Armory state = armory::prepare_armory(bench.screen(*shop), support::DEMO_EXPORT, bench.server(), 0);
+    armory_preview::PreviewWeapon preview;
+    const auto check = [&](const std::string& what) {
+        armory::redraw_armory(bench.screen(*shop), state, bench.server(), preview);
+        bench.settle();
+        EXPECT_EQ(faults(*shop), Faults{}) << what;
+    };
+    for (std::int32_t category = 1; category <= 6; ++category) {
+        state.category = category;
+        check("category " + std::to_string(category));
+    }
+    state.category = 1;
+    state.selected = "Weapon7";
+    check("Weapon7 in focus");
+    state.popup_open = true;
+    check("the effect popup");
+    state.popup_open = false;
+    for (std::size_t tab = 1; tab < armory::TABS.size(); ++tab) {
+        state.tab = tab;
+        check(std::string(armory::TABS[tab].button));
     }
 }
 

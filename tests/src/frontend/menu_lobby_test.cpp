@@ -82,7 +82,7 @@ TEST(Lobby, APictureSmallerThanTheCropIsShownWhole) {
 
 TEST(Lobby, AToastLivesTwoAndAHalfSecondsOfGameTime) {
     auto app = app::App::headless();
-    app.add_systems(app::Update, ecs::sys<expire_toasts>);
+    app.add_systems(app::Update, ecs::sys<expire_toasts<Toast>>);
     ecs::Commands commands(app.world(), "test");
     const auto first = spawn_toast(commands, "one");
     app.world().apply_commands();

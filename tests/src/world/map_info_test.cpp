@@ -295,6 +295,30 @@ TEST(MapPaths, JoinsPlainPartsAndRefusesTheOthers) {
     EXPECT_TRUE(has_line(log.lines(), "warning refusing \"maps/arena//etc/passwd\": not a path inside the data directory"));
 }
 
+TEST(MapPaths, AnIdNamesOneFolder) {
+    support::LogCapture log{spdlog::level::trace};
+    EXPECT_EQ(asset_path_in("weapons", "Weapon3", "icon.png"), "weapons/Weapon3/icon.png");
+    EXPECT_EQ(data_path_in("/data", "weapons", "Weapon3", "weapon.gltf"), std::filesystem::path("/data/weapons/Weapon3/weapon.gltf"));
+    EXPECT_TRUE(log.lines().empty());
+    struct Case {
+        const char* id;
+        const char* line;
+    };
+    const Case refused[] = {
+        {"Weapon3/../Weapon1", "warning refusing \"weapons/Weapon3/../Weapon1/icon.png\": not a path inside the data directory"},
+        {"sub/Weapon3", "warning refusing \"weapons/sub/Weapon3/icon.png\": not a path inside the data directory"},
+        {"sub\\Weapon3", "warning refusing \"weapons/sub\\\\Weapon3/icon.png\": not a path inside the data directory"},
+        {"..", "warning refusing \"weapons/../icon.png\": not a path inside the data directory"},
+        {"", "warning refusing \"weapons//icon.png\": not a path inside the data directory"},
+    };
+    for (const Case& c : refused) {
+        support::LogCapture refusals{spdlog::level::trace};
+        EXPECT_FALSE(asset_path_in("weapons", c.id, "icon.png")) << c.id;
+        EXPECT_FALSE(data_path_in("/data", "weapons", c.id, "icon.png")) << c.id;
+        EXPECT_EQ(refusals.lines(), (std::vector<std::string>{c.line, c.line})) << c.id;
+    }
+}
+
 TEST(MapGravity, AppliesTheMapsGravityAndLogsOnlyAnUnusualOne) {
     struct Case {
         const char* gravity;

@@ -3,7 +3,10 @@
 // frame with the screens hidden, and beside the same frame with the effects off. The three take
 // turns in rounds; each frame waits for the GPU, so a frame's time is its whole cost. Every side
 // draws the same 3D triangles in the same scene draws.
-// Goals: the screens add at most 30 %; the default effects at most 60 %.
+// Then the same lobby with the armory preview in it (its character holding a weapon, the armory
+// hidden) beside the lobby without the preview, each built afresh by a scene switch, in turns; both
+// must draw the same triangles in the same draws, since a hidden preview draws nothing.
+// Goals: the screens add at most 30 %; the default effects at most 60 %; the hidden preview 5 %.
 // Then the first 60 frames of a lobby whose screen file gives the root node a 50 MB name, beside
 // the same frames from the demo's own file (the scene built anew each time, the two taking turns):
 // the screen edits and lookups must not cost by the length of the names above a node. Goal: at
@@ -26,8 +29,11 @@
 #include "engine/core/files.hpp"
 #include "engine/render/render.hpp"
 #include "engine/window/window.hpp"
+#include "combat/particles.hpp"
+#include "frontend/armory_preview.hpp"
 #include "frontend/menu_scene.hpp"
 #include "ngui/screen.hpp"
+#include "shell/scene_state.hpp"
 #include "support/bench_window.hpp"
 #include "support/goal_line.hpp"
 #include "support/rasteriser.hpp"
@@ -45,6 +51,8 @@ constexpr const char* effects_goal = "lobby frame at 1280x720 with its default e
 constexpr const char* long_name_goal = "the first 60 lobby frames with a 50 MB node name, median";
 constexpr int FIRST_FRAMES = 60, NAME_ROUNDS = 3;
 constexpr std::size_t LONG_NAME_BYTES = std::size_t{50} << 20;
+constexpr const char* preview_goal = "lobby frame at 1280x720 with the armory preview hidden, median";
+constexpr int PREVIEW_ROUNDS = 4, STEADY_FRAMES = 30, LOAD_FRAMES = 3000;
 
 void show_screens(ecs::World& world, bool shown) {
     std::vector<ecs::Entity> screens;
@@ -181,6 +189,42 @@ std::string distinct(std::vector<T> values) {
     return text;
 }
 
+// Whether the lobby the next switch builds holds the armory preview. Both lobbies have the particle
+// systems and a hidden armory screen, as the game's lobby has.
+bool lobby_with_preview = false;
+
+void build_preview_lobby(ecs::World& world) {
+    drawn::build_lobby(world);
+    particles::add_particle_systems(world);
+    world.spawn(armory::Armory{}, ecs::Transform{}, ecs::Visibility::Hidden);
+    if (!lobby_with_preview) return;
+    armory_preview::add_armory_preview_systems(world);
+    world.resource_mut<armory_preview::PreviewWeapon>().wanted = "Weapon3";
+}
+
+bool preview_in(ecs::World& world) {
+    for (auto [character] : world.query<const armory_preview::PreviewChar&>())
+        if (character.started) return world.resource<armory_preview::PreviewWeapon>().shown.has_value();
+    return false;
+}
+
+// Builds the lobby afresh and runs frames until it is in: the same triangles for STEADY_FRAMES
+// frames in a row, and the preview's character animated and armed when it has one.
+bool switch_lobby(app::App& app, bool with_preview) {
+    lobby_with_preview = with_preview;
+    scene::request_scene(scene::SceneRequest::Menu{});
+    std::uint64_t last = 0;
+    int steady = 0;
+    for (int frame = 0; frame < LOAD_FRAMES && steady < STEADY_FRAMES; ++frame) {
+        app.update(1.0 / 60.0);
+        const std::uint64_t triangles = app.world().resource<render::FrameStats>().triangles;
+        const bool in = !with_preview || preview_in(app.world());
+        steady = in && triangles != 0 && triangles == last ? steady + 1 : 0;
+        last = triangles;
+    }
+    return steady >= STEADY_FRAMES;
+}
+
 std::string side_work(const Side& side) {
     return std::to_string(side.seconds.size()) + " frames\n3D triangles per frame:" + distinct(side.triangles);
 }
@@ -196,6 +240,7 @@ int main() {
     settings::Settings settings;
     settings.vsync = false;  // the player's defaults otherwise
     drawn::add_lobby(app, bench::bench_window("bench_lobby"), drawn::demo_export(), settings);
+    scene::add_scene_messages<particles::Burst>(app);
     window::add_frame_drawer(app, [](ecs::World&) { glFinish(); });
     const std::filesystem::path data_dir = drawn::demo_export();
 
@@ -217,6 +262,22 @@ int main() {
         time_frames(app, FRAMES_PER_ROUND, effects_off);
         put_effects(world, effects);
     }
+    app.insert_resource(scene::SceneHooks{{}, build_preview_lobby, {}});
+    Side hidden_preview, no_preview;
+    for (int round = 0; round < PREVIEW_ROUNDS; ++round) {
+        if (!switch_lobby(app, true)) {
+            std::fprintf(stderr, "the lobby with the armory preview did not settle\n");
+            return 1;
+        }
+        time_frames(app, FRAMES_PER_ROUND, hidden_preview);
+        if (!switch_lobby(app, false)) {
+            std::fprintf(stderr, "the lobby without the armory preview did not settle\n");
+            return 1;
+        }
+        time_frames(app, FRAMES_PER_ROUND, no_preview);
+    }
+    bench::work_ledger().record(preview_goal, "ours", shown_work(hidden_preview));
+    bench::work_ledger().record(preview_goal, "floor", shown_work(no_preview));
     bench::work_ledger().record(goal_name, "ours", side_work(screens));
     bench::work_ledger().record(goal_name, "floor", side_work(floor));
     bench::work_ledger().record(effects_goal, "ours", shown_work(screens));
@@ -238,6 +299,13 @@ int main() {
                                                         .floor = median(effects_off.seconds) * 1e3,
                                                         .target = bench::Target::RatioAtMost,
                                                         .limit = 1.60});
+    const bool preview_figures = bench::print_goal_line({.name = preview_goal,
+                                                         .unit = "ms",
+                                                         .ours = median(hidden_preview.seconds) * 1e3,
+                                                         .floor_name = "the same lobby without the preview",
+                                                         .floor = median(no_preview.seconds) * 1e3,
+                                                         .target = bench::Target::RatioAtMost,
+                                                         .limit = 1.05});
 
     const std::filesystem::path long_tree = long_name_tree(data_dir);
     if (long_tree.empty()) {
@@ -261,5 +329,5 @@ int main() {
                                                       .floor = median(short_runs),
                                                       .target = bench::Target::RatioAtMost,
                                                       .limit = 1.5});
-    return figures && effect_figures && long_figures && bench::work_ledger().all_same() ? 0 : 1;
+    return figures && effect_figures && preview_figures && long_figures && bench::work_ledger().all_same() ? 0 : 1;
 }

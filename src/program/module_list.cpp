@@ -11,6 +11,7 @@
 #include "combat/projectiles.hpp"
 #include "combat/weapons.hpp"
 #include "frontend/armory.hpp"
+#include "frontend/armory_preview.hpp"
 #include "frontend/menu_scene.hpp"
 #include "frontend/settings_ui.hpp"
 #include "hud/cursor_icon.hpp"
@@ -63,6 +64,7 @@ constexpr modules::Module GAME_MODULES[] = {
     ngui::module,
     graphics::module,
     menu::module,
+    armory_preview::module,
     armory::module,
     settings_ui::module,
     setup::module,

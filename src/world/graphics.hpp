@@ -18,6 +18,7 @@
 #include "engine/render/post_effects.hpp"
 #include "engine/render/render.hpp"
 #include "engine/window/window.hpp"
+#include "match/match_state.hpp"
 #include "shell/engine.hpp"
 #include "shell/module.hpp"
 #include "shell/paths.hpp"
@@ -121,11 +122,13 @@ struct AppliedProfile {
 
 // Every frame: when the settings changed, a camera was added, or the map or the number of cameras
 // concerned differs from the last application, applies the vsync setting and the current map's
-// profile to every 3D camera without NoPostEffects; an idle frame queues nothing.
+// profile to every 3D camera without NoPostEffects (the armory preview's camera keeps none); an idle
+// frame queues nothing.
 void apply_graphics_profile(
     ecs::Res<settings::Settings> settings, ecs::Res<scene::CurrentMap> current_map,
     ecs::Res<paths::DataDir> data_dir,
-    ecs::Query<ecs::Entity, const render::Camera&, ecs::Without<render::NoPostEffects>> cameras,
+    ecs::Query<ecs::Entity, const render::Camera&, ecs::Without<render::NoPostEffects>,
+               ecs::Without<armory_preview::PreviewCamera>> cameras,
     ecs::Query<ecs::Entity, ecs::Added<render::Camera>> added_cameras,
     PrimaryWindow primary_window, ecs::Commands commands,
     ecs::Local<AppliedProfile> applied);

@@ -75,7 +75,8 @@ void write_present_mode(PrimaryWindow& window, bool vsync) {
 
 void apply_graphics_profile(
     ecs::Res<settings::Settings> settings, ecs::Res<scene::CurrentMap> current_map, ecs::Res<paths::DataDir> data_dir,
-    ecs::Query<ecs::Entity, const render::Camera&, ecs::Without<render::NoPostEffects>> cameras,
+    ecs::Query<ecs::Entity, const render::Camera&, ecs::Without<render::NoPostEffects>,
+               ecs::Without<armory_preview::PreviewCamera>> cameras,
     ecs::Query<ecs::Entity, ecs::Added<render::Camera>> added_cameras,
     PrimaryWindow primary_window, ecs::Commands commands,
     ecs::Local<AppliedProfile> applied) {

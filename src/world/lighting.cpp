@@ -170,7 +170,8 @@ void setup_map_lights(ecs::Res<map::MapOptions> options, ecs::Res<map::MapInfo> 
     }
 }
 
-void setup_map_fog(ecs::Res<map::MapInfo> info, ecs::Query<ecs::Entity, ecs::With<render::Camera>> cameras,
+void setup_map_fog(ecs::Res<map::MapInfo> info,
+                   ecs::Query<ecs::Entity, ecs::With<render::Camera>, ecs::Without<armory_preview::PreviewCamera>> cameras,
                    ecs::Option<ecs::ResMut<window::ClearColor>> clear, ecs::Commands commands) {
     const auto camera = cameras.single();
     if (!camera) return;

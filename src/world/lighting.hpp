@@ -61,9 +61,10 @@ void setup_map_lights(ecs::Res<map::MapOptions> options, ecs::Res<map::MapInfo> 
                       ecs::Res<scene::CurrentMap> map, ecs::ResMut<assets::Assets<assets::Image>> images,
                       ecs::Commands commands);
 
-// Startup: on the scene's one 3D camera, exposure factor 1 without tonemapping and, when the map
-// has fog, distance fog whose colour also becomes the clear colour.
-void setup_map_fog(ecs::Res<map::MapInfo> info, ecs::Query<ecs::Entity, ecs::With<render::Camera>> cameras,
+// Startup: on the scene's one 3D camera (the armory preview's aside), exposure factor 1 without
+// tonemapping and, when the map has fog, distance fog whose colour also becomes the clear colour.
+void setup_map_fog(ecs::Res<map::MapInfo> info,
+                   ecs::Query<ecs::Entity, ecs::With<render::Camera>, ecs::Without<armory_preview::PreviewCamera>> cameras,
                    ecs::Option<ecs::ResMut<window::ClearColor>> clear, ecs::Commands commands);
 
 // ---- The sky --------------------------------------------------------------------------------

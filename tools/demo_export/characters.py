@@ -45,8 +45,52 @@ def add_player_clips(clip):
     ])
 
 
-def write_character(folder, gltf_name, bin_name, add_clips=add_player_clips, colour=(0.35, 0.45, 0.7, 1.0)):
-    """add_clips(clip) adds the animations: clip(name, duration, channels)."""
+def quat_multiply(a, b):
+    ax, ay, az, aw = a
+    bx, by, bz, bw = b
+    return [aw * bx + ax * bw + ay * bz - az * by, aw * by - ax * bz + ay * bw + az * bx,
+            aw * bz + ax * by - ay * bx + az * bw, aw * bw - ax * bx - ay * by - az * bz]
+
+
+def quat_rotate(q, v):
+    x, y, z, _ = quat_multiply(quat_multiply(q, [v[0], v[1], v[2], 0.0]), [-q[0], -q[1], -q[2], q[3]])
+    return [x, y, z]
+
+
+# The armory preview puts a weapon into "Weapon_point" with this grip (its own transform there):
+# translation, rotation (x, y, z, w) and uniform scale.
+GRIP_TRANSLATION = (-0.04, 0.0, -0.52)
+GRIP_ROTATION = [0.5, -0.5, -0.5, 0.5]
+# Where the held weapon's grip sits in front of the chest, and the turn that lays its barrel (+Z
+# in the model) along the character's +X, upright.
+HELD_AT = (-0.12, 1.3, 0.3)
+HELD_TURN = quat_about((0, 1, 0), 90)
+
+
+def add_arms_and_hand(gltf, spine):
+    """Arms as plain meshes hanging from the spine, and the hand node "Hand_R" with "Weapon_point"
+    placed so that the preview's grip puts the weapon at HELD_AT; all children of the spine joint."""
+    sleeve = gltf.add("materials", material("Sleeve", [0.3, 0.38, 0.6, 1.0], roughness=0.6))
+    shoulder = joint_origin(1)[1] + 0.5
+    arms = []
+    for name, x in (("Arm_left", 0.3), ("Arm_right", -0.3)):
+        box = Geometry().box((x - 0.06, shoulder - 0.62, -0.06), (x + 0.06, shoulder, 0.06))
+        arms.append(gltf.node(name, mesh=gltf.mesh(name, [gltf.primitive(box, sleeve)]),
+                              translation=[0.0, -joint_origin(1)[1], 0.0]))
+    # hand * grip = held: hand rotation = turn * inverse(grip), hand origin = held - hand(grip translation).
+    inverse_grip = [-GRIP_ROTATION[0], -GRIP_ROTATION[1], -GRIP_ROTATION[2], GRIP_ROTATION[3]]
+    hand_turn = [round(c, 7) + 0.0 for c in quat_multiply(HELD_TURN, inverse_grip)]
+    offset = quat_rotate(hand_turn, GRIP_TRANSLATION)
+    spine_at = joint_origin(1)
+    hand_at = [round(HELD_AT[i] - offset[i] - spine_at[i], 7) + 0.0 for i in range(3)]
+    point = gltf.node("Weapon_point")
+    hand = gltf.node("Hand_R", translation=hand_at, rotation=hand_turn, children=[point])
+    gltf.doc["nodes"][spine].setdefault("children", []).extend(arms + [hand])
+
+
+def write_character(folder, gltf_name, bin_name, add_clips=add_player_clips, colour=(0.35, 0.45, 0.7, 1.0), arms=False):
+    """add_clips(clip) adds the animations: clip(name, duration, channels); with arms, the character
+    also gets its arms and the hand that holds the armory preview's weapon."""
     gltf = Gltf(bin_name)
     skin_mat = gltf.add("materials", material("BodySuit", list(colour), roughness=0.6))
     body = Geometry(skinned=True)
@@ -71,6 +115,8 @@ def write_character(folder, gltf_name, bin_name, add_clips=add_player_clips, col
         inverse_binds.extend(translation_matrix(-x, -y, -z))
     skin = gltf.add("skins", {"name": "BodySkin", "joints": [first_joint + i for i in range(len(JOINTS))], "skeleton": first_joint,
                               "inverseBindMatrices": gltf.accessor("MAT4", FLOAT, inverse_binds)})
+    if arms:
+        add_arms_and_hand(gltf, first_joint + 1)
     body_node = gltf.node("Body", mesh=mesh, skin=skin)
     root = gltf.node("Character", children=[body_node, first_joint])
 
@@ -218,4 +264,4 @@ def arms_node(gltf):
 def write_characters(root):
     write_player_body(root / "characters" / "player_body")
     write_json(root / "characters" / "player_body" / "anims.json", player_anims())
-    write_character(root / "characters" / "default", "character.gltf", "character.bin")
+    write_character(root / "characters" / "default", "character.gltf", "character.bin", arms=True)

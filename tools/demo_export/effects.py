@@ -1,6 +1,6 @@
 """Effects in the demo export: the dead angel (characters/dead_angel/angel.gltf), a looping smoke
-emitter on the arena, and the weapons' particle nodes: muzzle-flash drivers on the rifle and the
-shotgun, and on the pistol an emitter that shows one sprite per shot.
+emitter on the arena, and the weapons' particle nodes: muzzle-flash drivers on the rifle, the
+shotgun and the carbine, and on the pistol an emitter that shows one sprite per shot.
 
 Particle settings sit in node extras, as the exporter writes them; textures beside the scene."""
 
@@ -11,6 +11,7 @@ from .gltf import Geometry, Gltf, material
 
 RIFLE = "Weapon3"
 SHOTGUN = "Weapon2"
+CARBINE = "Weapon7"
 PISTOL = "Weapon1"
 
 # The arena's smoke: on the ledge in the south-east corner, below the top of the south wall, where
@@ -75,7 +76,7 @@ def weapon_flash_nodes(gltf, folder, weapon_id, flash_positions):
     """The model's "GunFlash" nodes at the given points; the rifle's and the shotgun's drive a flash
     sprite each, and the pistol gets its one-sprite emitter at its flash point."""
     nodes = []
-    drives_flash = weapon_id in (RIFLE, SHOTGUN)
+    drives_flash = weapon_id in (RIFLE, SHOTGUN, CARBINE)
     for point in flash_positions:
         fields = {"translation": point}
         if drives_flash:

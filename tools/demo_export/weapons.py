@@ -1,9 +1,11 @@
-"""The weapons: the sheet, each weapon's folder (info.json, sounds, weapon.gltf), balance.json and the rocket table
-with its model.
+"""The weapons: the sheet, each weapon's folder (info.json, sounds, weapon.gltf, and for the armory preview its own
+keyframe clips clips.json and profile.json), the weapons' view of balance.json and the rocket table with its model.
 
 The ids are the default loadout's, one weapon of every kind the match tells apart, and two the armory sells; the
 last id has a sheet record and no folder, so the loadout leaves it out. The armory's keys of the records and of
 balance.json come from the shop's module."""
+
+import math
 
 from .audio import noise, tone, write_wav
 from .characters import arms_node
@@ -80,6 +82,33 @@ def clip_keys(name, rest):
     return [[x, y, z], [x, y + 0.005, z], [x, y, z]]
 
 
+# The armory preview's pose while not firing: the body turning slowly about its up axis.
+PROFILE_SWAY_DEGREES = 12.0
+PROFILE_LENGTH = 4.0
+
+
+def y_turn(degrees):
+    h = math.radians(degrees) / 2
+    return [0.0, round(math.sin(h), 7), 0.0, round(math.cos(h), 7)]
+
+
+def preview_clip(name, length):
+    """One clip of clips.json: the body's keys of the model's own clip, three keys over its length,
+    with a tilt of the barrel up on shots."""
+    keys = clip_keys(name, (0.0, 0.0, 0.0))
+    track = {"path": "Body", "translation": keys}
+    if name.startswith("Shoot"):
+        track["rotation"] = [[0.0, 0.0, 0.0, 1.0], [round(-math.sin(math.radians(4)), 7), 0.0, 0.0, round(math.cos(math.radians(4)), 7)],
+                             [0.0, 0.0, 0.0, 1.0]]
+    return {"length": length, "fps": (len(keys) - 1) / length, "tracks": [track]}
+
+
+def preview_profile():
+    """profile.json: a slow sway, written in the record's array form (length, fps, tracks)."""
+    turns = [y_turn(-PROFILE_SWAY_DEGREES), y_turn(PROFILE_SWAY_DEGREES), y_turn(-PROFILE_SWAY_DEGREES)]
+    return [PROFILE_LENGTH, (len(turns) - 1) / PROFILE_LENGTH, [{"path": "Body", "rotation": turns}]]
+
+
 def write_weapon_model(folder, weapon_id, colour, clips, flash_xs):
     gltf = Gltf("weapon.bin")
     metal = gltf.add("materials", material("GunMetal", colour, metallic=0.6, roughness=0.4))
@@ -87,7 +116,7 @@ def write_weapon_model(folder, weapon_id, colour, clips, flash_xs):
     body_node = gltf.node("Body", mesh=gltf.mesh("Body", [gltf.primitive(body, metal)]))
     children = [body_node, gltf.node("BulletSpawnPoint", translation=[0.0, 0.0, BARREL_Z]), arms_node(gltf)]
     children += weapon_flash_nodes(gltf, folder, weapon_id, [[x, 0.0, BARREL_Z + 0.02] for x in flash_xs])
-    root = gltf.node("Weapon", children=children)
+    root = gltf.node(weapon_id + "_inner", children=children)
     for name, length in clips:
         gltf.animation(name, length, [(body_node, "translation", clip_keys(name, (0.0, 0.0, 0.0)))])
     gltf.write(folder, "weapon.gltf", "weapon", [root])
@@ -114,6 +143,9 @@ def write_weapons(root):
             info["sounds"][name] = name + ".wav"
             write_wav(weapon_folder / (name + ".wav"), make())
         write_json(weapon_folder / "info.json", info)
+        if clips:
+            write_json(weapon_folder / "clips.json", {name: preview_clip(name, length) for name, length in clips})
+            write_json(weapon_folder / "profile.json", preview_profile())
         write_weapon_model(weapon_folder, weapon_id, [0.2 + 0.08 * n, 0.22, 0.25, 1.0], clips, flash_xs)
     write_json(root / "rockets" / "rockets.json", ROCKETS)
     for name in ROCKETS:

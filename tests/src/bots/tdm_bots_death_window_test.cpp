@@ -205,11 +205,11 @@ TEST_F(DeathWindow, NamesTheKillerItsHealthTheDuelAndBothWeapons) {
     EXPECT_FLOAT_EQ(fill_of("ProgressBarHealth", "fill"), 4.2f / 9.0f);
     EXPECT_EQ(text("Header_Label"), "Killed with");
     EXPECT_EQ(text("AutoRespawnLabel"), "Auto respawn in");
-    // The sheet has no name keys for these weapons: their ids show.
+    // The sheet's name keys give the shown names, through the screen's texts.
     const auto killer_panel = *ngui::find_node(screen(), "KillerWeapon");
     const auto own_panel = *ngui::find_node(screen(), "YourWeapon");
-    EXPECT_EQ(ngui::label_text(screen(), *ngui::find_descendant(screen(), killer_panel, "ItemName_Label")), "Weapon61");
-    EXPECT_EQ(ngui::label_text(screen(), *ngui::find_descendant(screen(), own_panel, "ItemName_Label")), "Weapon3");
+    EXPECT_EQ(ngui::label_text(screen(), *ngui::find_descendant(screen(), killer_panel, "ItemName_Label")), "Sniper");
+    EXPECT_EQ(ngui::label_text(screen(), *ngui::find_descendant(screen(), own_panel, "ItemName_Label")), "Rifle");
     EXPECT_TRUE(screen().image_overrides.contains(*ngui::find_descendant(screen(), killer_panel, "ItemImage")));
     EXPECT_TRUE(screen().image_overrides.contains(*ngui::find_descendant(screen(), own_panel, "ItemImage")));
     // 60 per 1.2 s against the rifle's 12 per 0.1 s: the stronger weapon fills its bar.

@@ -30,7 +30,9 @@
 #include "engine/render/render.hpp"
 #include "engine/window/window.hpp"
 #include "combat/particles.hpp"
+#include "combat/particles_options.hpp"
 #include "frontend/armory_preview.hpp"
+#include "frontend/armory_preview_options.hpp"
 #include "frontend/menu_scene.hpp"
 #include "ngui/screen.hpp"
 #include "shell/scene_state.hpp"
@@ -241,6 +243,7 @@ int main() {
     settings.vsync = false;  // the player's defaults otherwise
     drawn::add_lobby(app, bench::bench_window("bench_lobby"), drawn::demo_export(), settings);
     scene::add_scene_messages<particles::Burst>(app);
+    app.insert_resource(particles::ParticleOptions{}).insert_resource(armory_preview::PreviewOptions{});
     window::add_frame_drawer(app, [](ecs::World&) { glFinish(); });
     const std::filesystem::path data_dir = drawn::demo_export();
 

@@ -131,14 +131,14 @@ BareEncode make_bare_encode(const render::FrameData& frame) {
     const render::ViewPost& post = view.post;
     const int grading = post.grading ? render::grading_level(*post.grading) : 0;
     auto program = gl::make_program(render::shaders::post_vertex(render::shaders::PostShader::Encode),
-                                    render::shaders::post_fragment(render::shaders::PostShader::Encode, render::encode_defines(post, grading)));
+                                    render::shaders::post_fragment(render::shaders::PostShader::Encode, render::encode_defines(view.tonemapping, post, grading)));
     if (!program) {
         std::fprintf(stderr, "bare encode program: %s\n", program.error().c_str());
         std::exit(1);
     }
     BareEncode bare;
     bare.program = std::move(*program);
-    render::set_encode_uniforms(bare.program.id(), view, post);
+    render::set_encode_uniforms(bare.program.id(), post);
     bare.color = gl::make_texture_2d(GL_RGBA16F, view.target.size.x, view.target.size.y);
     for (const GLenum name : {GL_TEXTURE_MIN_FILTER, GL_TEXTURE_MAG_FILTER}) glTextureParameteri(bare.color.id(), name, GL_LINEAR);
     for (const GLenum name : {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T}) glTextureParameteri(bare.color.id(), name, GL_CLAMP_TO_EDGE);

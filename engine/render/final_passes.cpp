@@ -23,10 +23,10 @@ constexpr int GRADING_LEVELS = 4;
 
 // The encode program of the frame's grading level. A camera with grading gets every level's
 // program at once, so that changing its values later builds nothing.
-GLuint encode_program(Renderer& renderer, const ViewPost& post) {
-    if (!post.grading) return post_program(renderer, PostShader::Encode, encode_defines(post, 0));
-    for (int level = 0; level < GRADING_LEVELS; ++level) post_program(renderer, PostShader::Encode, encode_defines(post, level));
-    return post_program(renderer, PostShader::Encode, encode_defines(post, grading_level(*post.grading)));
+GLuint encode_program(Renderer& renderer, Tonemapping tonemapping, const ViewPost& post) {
+    if (!post.grading) return post_program(renderer, PostShader::Encode, encode_defines(tonemapping, post, 0));
+    for (int level = 0; level < GRADING_LEVELS; ++level) post_program(renderer, PostShader::Encode, encode_defines(tonemapping, post, level));
+    return post_program(renderer, PostShader::Encode, encode_defines(tonemapping, post, grading_level(*post.grading)));
 }
 
 // White balance (warm raises red and lowers blue, tint lowers green) and a turn of the hue about
@@ -83,8 +83,10 @@ int grading_level(const ColorGrading& g) {
     return balance ? 1 : 0;
 }
 
-std::string encode_defines(const ViewPost& post, int grading) {
+std::string encode_defines(Tonemapping tonemapping, const ViewPost& post, int grading) {
     std::string defines;
+    if (tonemapping == Tonemapping::Reinhard) defines += "REINHARD ";
+    if (tonemapping == Tonemapping::AcesFitted) defines += "ACES ";
     if (post.bloom) defines += "BLOOM ";
     if (post.aberration) defines += "ABERRATION ";
     if (post.lens) defines += "LENS ";
@@ -93,8 +95,7 @@ std::string encode_defines(const ViewPost& post, int grading) {
     return defines;
 }
 
-void set_encode_uniforms(GLuint id, const ViewData& first, const ViewPost& post) {
-    glProgramUniform1i(id, 0, static_cast<int>(first.tonemapping));
+void set_encode_uniforms(GLuint id, const ViewPost& post) {
     if (post.bloom) {
         const float intensity = std::max(post.bloom->intensity, 0.0f);
         const float scene = post.bloom->composite == BloomComposite::EnergyConserving ? 1.0f - std::min(intensity, 1.0f) : 1.0f;
@@ -120,11 +121,11 @@ void set_encode_uniforms(GLuint id, const ViewData& first, const ViewPost& post)
 void run_encode(Renderer& renderer, const PassContext& c, const Pass& pass, const HdrTarget& source) {
     const FrameOutput& output = c.plan.outputs[pass.output];
     const ViewPost& post = c.views[output.views.back()].post;
-    const GLuint id = encode_program(renderer, post);
+    const GLuint id = encode_program(renderer, c.views[output.views.front()].tonemapping, post);
     if (id == 0) return;
     start_fullscreen(written_framebuffer(renderer, c, pass, GL_RGBA8), output.size);
     glUseProgram(id);
-    set_encode_uniforms(id, c.views[output.views.front()], post);
+    set_encode_uniforms(id, post);
     glBindTextureUnit(0, picture(source));
     if (post.bloom) glBindTextureUnit(1, output_targets(renderer, output).bloom.levels[0].color.id());
     draw_fullscreen(renderer);
@@ -141,9 +142,12 @@ void attach_edge_stencil(OutputPostTargets& targets, GLuint framebuffer, glm::iv
     glNamedFramebufferTexture(framebuffer, GL_DEPTH_STENCIL_ATTACHMENT, targets.edge_stencil.id(), 0);
 }
 
-// The edge pass starts from no edges anywhere and marks the pixels it finds one at; the weight
-// pass starts from no weights and runs only on the marked pixels (the others would give none),
-// which spares most of the frame its run-length searches.
+// Stencil marks of the edge pass (smaa_edges.frag.glsl).
+constexpr GLuint BLENDED_MARK = 1, EDGE_MARK = 2;
+
+// The edge pass starts from no edges anywhere and marks its pixels; the weight pass starts from
+// no weights and runs only on the pixels with an edge (the others would give none), which spares
+// most of the frame its run-length searches.
 void start_edge_stencil(PassKind kind) {
     const GLfloat none[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     glClearBufferfv(GL_COLOR, 0, none);
@@ -151,12 +155,37 @@ void start_edge_stencil(PassKind kind) {
     glStencilMask(0xFF);
     if (kind == PassKind::SmaaEdges) {
         glClearBufferfi(GL_DEPTH_STENCIL, 0, 1.0f, 0);
-        glStencilFunc(GL_ALWAYS, 1, 0xFF);
+        glStencilFunc(GL_ALWAYS, 0, 0xFF);  // the shader gives each pixel its marks
         glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
         return;
     }
-    glStencilFunc(GL_EQUAL, 1, 0xFF);
+    glStencilFunc(GL_EQUAL, EDGE_MARK, EDGE_MARK);
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+}
+
+// The blend changes only the marked pixels; every other one keeps its encoded colour exactly. So
+// the encoded picture is copied whole (a plain copy, no shading), the blend runs over the marked
+// pixels of the copy, and the copy goes to the output.
+void run_smaa_blend(Renderer& renderer, const PassContext& c, const Pass& pass, GLuint program) {
+    const FrameOutput& output = c.plan.outputs[pass.output];
+    OutputPostTargets& targets = output_targets(renderer, output);
+    const ColorTarget& blended = sized_color_target(targets.blended, GL_RGBA8, output.size);
+    glCopyImageSubData(targets.encoded.color.id(), GL_TEXTURE_2D, 0, 0, 0, 0, blended.color.id(), GL_TEXTURE_2D, 0, 0, 0, 0,
+                       output.size.x, output.size.y, 1);
+    start_fullscreen(blended.framebuffer.id(), output.size);
+    attach_edge_stencil(targets, blended.framebuffer.id(), output.size);
+    glEnable(GL_STENCIL_TEST);
+    glStencilMask(0);
+    glStencilFunc(GL_EQUAL, BLENDED_MARK, BLENDED_MARK);
+    glUseProgram(program);
+    glBindTextureUnit(0, targets.encoded.color.id());
+    glBindTextureUnit(1, targets.weights.color.id());
+    draw_fullscreen(renderer);
+    glDisable(GL_STENCIL_TEST);
+    glStencilMask(0xFF);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, blended.framebuffer.id());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, written_framebuffer(renderer, c, pass, GL_RGBA8));
+    glBlitFramebuffer(0, 0, output.size.x, output.size.y, 0, 0, output.size.x, output.size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
 }
 
 }  // namespace
@@ -183,10 +212,11 @@ void run_anti_aliasing(Renderer& renderer, const PassContext& c, const Pass& pas
             break;
         default:
             id = post_program(renderer, PostShader::SmaaBlend);
-            break;
+            if (id != 0) run_smaa_blend(renderer, c, pass, id);
+            return;
     }
     if (id == 0) return;
-    const GLuint framebuffer = written_framebuffer(renderer, c, pass, pass.kind == PassKind::Fxaa || pass.kind == PassKind::SmaaBlend ? GL_RGBA8 : GL_RG8);
+    const GLuint framebuffer = written_framebuffer(renderer, c, pass, pass.kind == PassKind::Fxaa ? GL_RGBA8 : GL_RG8);
     start_fullscreen(framebuffer, output.size);
     const bool stenciled = pass.kind == PassKind::SmaaEdges || pass.kind == PassKind::SmaaWeights;
     if (stenciled) {
@@ -195,7 +225,6 @@ void run_anti_aliasing(Renderer& renderer, const PassContext& c, const Pass& pas
     }
     glUseProgram(id);
     glBindTextureUnit(0, pass.kind == PassKind::SmaaWeights ? targets.edges.color.id() : targets.encoded.color.id());
-    glBindTextureUnit(1, targets.weights.color.id());
     draw_fullscreen(renderer);
     if (stenciled) glDisable(GL_STENCIL_TEST);
 }

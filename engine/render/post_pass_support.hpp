@@ -30,11 +30,12 @@ void run_taa(Renderer& renderer, const PassContext& c, const Pass& pass, HdrTarg
 // bloom_pass.cpp
 void run_bloom(Renderer& renderer, const PassContext& c, const Pass& pass, HdrTarget& target);
 // final_passes.cpp
-// The encode program's defines for a grading level (0 none to 3 with gamma), the level the
-// grading's values need, and its uniforms for the view's post effects.
-std::string encode_defines(const ViewPost& post, int grading);
+// The encode program's defines for the output's tonemapping (its first view's) and a grading
+// level (0 none to 3 with gamma), the level the grading's values need, and its uniforms for the
+// view's post effects.
+std::string encode_defines(Tonemapping tonemapping, const ViewPost& post, int grading);
 int grading_level(const ColorGrading& grading);
-void set_encode_uniforms(GLuint program, const ViewData& first, const ViewPost& post);
+void set_encode_uniforms(GLuint program, const ViewPost& post);
 void run_encode(Renderer& renderer, const PassContext& c, const Pass& pass, const HdrTarget& source);
 void run_anti_aliasing(Renderer& renderer, const PassContext& c, const Pass& pass);
 

@@ -1,6 +1,6 @@
 #pragma once
 // The GL targets the post passes draw into besides the pooled transient: per output (pre-pass,
-// bloom chain, the encoded picture and the morphological anti-aliasing's edges and weights) and
+// bloom chain, the encoded picture and the morphological anti-aliasing's edges, weights and blend) and
 // per camera (the TAA history and last frame's view-projection). Each is made again only when
 // its size changes.
 #include <cstdint>
@@ -52,6 +52,7 @@ struct OutputPostTargets {
     PrepassTarget prepass;
     BloomChain bloom;
     ColorTarget encoded, edges, weights;
+    ColorTarget blended;  // the anti-aliased picture, before it goes to the output
     // The pixels with an edge, marked by the edge pass for the weight pass (depth unused).
     gl::Texture edge_stencil;
     glm::ivec2 edge_stencil_size{0};

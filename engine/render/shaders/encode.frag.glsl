@@ -1,10 +1,10 @@
 // The output encode, fused with the final post effects that the variant's defines name: BLOOM
 // (composite of the bloom chain's first level), ABERRATION, LENS and GRADING (1: exposure, white
 // balance, hue and post-saturation; 2: the shadows, midtones and highlights sections too; 3: their
-// gamma as well). Without LENS or ABERRATION each pixel reads only its own texel.
+// gamma as well), and the tonemapping, REINHARD or ACES (fitted). Without LENS or ABERRATION each
+// pixel reads only its own texel.
 layout(binding = 0) uniform sampler2D t_hdr;
 layout(binding = 1) uniform sampler2D t_bloom;
-layout(location = 0) uniform int u_tonemapping;  // 0 none, 1 Reinhard, 2 ACES fitted
 layout(location = 1) uniform vec2 u_bloom;       // the scene's and the bloom's weights
 layout(location = 2) uniform float u_aberration;
 layout(location = 3) uniform vec4 u_lens;        // intensity, scale, edge curvature
@@ -91,8 +91,11 @@ void main() {
 #ifdef GRADING
     c = grade(c);
 #endif
-    if (u_tonemapping == 1) c = c / (1.0 + c);
-    else if (u_tonemapping == 2) c = (c * (2.51 * c + 0.03)) / (c * (2.43 * c + 0.59) + 0.14);
+#if defined(REINHARD)
+    c = c / (1.0 + c);
+#elif defined(ACES)
+    c = (c * (2.51 * c + 0.03)) / (c * (2.43 * c + 0.59) + 0.14);
+#endif
     c = clamp(c, 0.0, 1.0);
 #ifdef GRADING
     c = clamp(mix(vec3(luminance(c)), c, u_post_saturation), 0.0, 1.0);

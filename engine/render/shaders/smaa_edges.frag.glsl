@@ -1,7 +1,11 @@
 // Morphological anti-aliasing, first step: luma edges toward the left (r) and the bottom (g)
 // neighbour, where the step passes the threshold and is not much weaker than the strongest
-// step around the pixel. A pixel without an edge is discarded: its target was cleared to none,
-// and the stencil marks only the pixels with an edge, where the weights are worth working out.
+// step around the pixel. The stencil marks what the later steps need: 2 for a pixel with an edge
+// of its own (its weights are worth working out), 1 for every pixel the blend may change (its own
+// edge, or a step toward its right or top neighbour that passes the threshold, which that
+// neighbour's left or bottom edge needs). Any other pixel is discarded: its target was cleared
+// to no edges.
+#extension GL_ARB_shader_stencil_export : require
 layout(binding = 0) uniform sampler2D t_source;
 layout(location = 0) uniform float u_threshold;
 out vec4 out_color;
@@ -18,6 +22,8 @@ void main() {
     float top = abs(m - luma(ivec2(p.x, min(p.y + 1, last.y))));
     float strongest = max(max(left, bottom), max(right, top));
     vec2 edges = step(vec2(u_threshold), vec2(left, bottom)) * step(vec2(0.5 * strongest), vec2(left, bottom));
-    if (edges == vec2(0.0)) discard;
+    bool own = edges != vec2(0.0);
+    if (!own && max(right, top) < u_threshold) discard;
+    gl_FragStencilRefARB = own ? 3 : 1;
     out_color = vec4(edges, 0.0, 1.0);
 }

@@ -6,14 +6,23 @@
 
 namespace quill::physics {
 
-void restore_interpolated_poses(ecs::Query<ecs::Transform&, TransformInterpolation&> bodies) {
-    for (auto [transform, state] : bodies) {
+namespace {
+
+void set_pose(const ecs::Query<ecs::Transform&>& transforms, ecs::Entity entity, const ecs::Transform& now, const ecs::Transform& pose) {
+    if (now == pose) return;
+    if (auto target = transforms.get(entity)) *std::get<0>(*target) = pose;
+}
+
+}  // namespace
+
+void restore_interpolated_poses(InterpolatedBodies bodies, ecs::Query<ecs::Transform&> transforms) {
+    for (auto [entity, transform, state] : bodies) {
         // Someone wrote the Transform after the blend (or it is new): that pose is where it is now.
-        if (!state.read().written || !(*state.read().written == transform.read())) {
-            state->start = transform.read();
-            state->end = transform.read();
+        if (!state.read().written || !(*state.read().written == transform)) {
+            state->start = transform;
+            state->end = transform;
         } else {
-            ecs::set_if_neq(transform, state.read().end);
+            set_pose(transforms, entity, transform, state.read().end);
         }
         state->written.reset();
     }
@@ -23,14 +32,14 @@ void begin_interpolation_step(ecs::Query<const ecs::Transform&, TransformInterpo
     for (auto [transform, state] : bodies) state->start = transform;
 }
 
-void blend_interpolated_poses(ecs::Res<app::FixedTime> time, ecs::Query<ecs::Transform&, TransformInterpolation&> bodies) {
+void blend_interpolated_poses(ecs::Res<app::FixedTime> time, InterpolatedBodies bodies, ecs::Query<ecs::Transform&> transforms) {
     const float alpha = time->timestep > 0 ? static_cast<float>(std::clamp(time->overstep / time->timestep, 0.0, 1.0)) : 1.0f;
-    for (auto [transform, state] : bodies) {
-        state->end = transform.read();
-        ecs::Transform blended = state.read().end;
-        blended.translation = glm::mix(state.read().start.translation, state.read().end.translation, alpha);
-        blended.rotation = glm::slerp(state.read().start.rotation, state.read().end.rotation, alpha);
-        ecs::set_if_neq(transform, blended);
+    for (auto [entity, transform, state] : bodies) {
+        state->end = transform;
+        ecs::Transform blended = transform;
+        blended.translation = glm::mix(state.read().start.translation, transform.translation, alpha);
+        blended.rotation = glm::slerp(state.read().start.rotation, transform.rotation, alpha);
+        set_pose(transforms, entity, transform, blended);
         state->written = blended;
     }
 }

@@ -222,10 +222,13 @@ void sync_physics_world(ecs::World& world);
 // Fills CollidingEntities from exact sensor contacts.
 void update_sensor_contacts(ecs::World& world);
 
-// Interpolation steps, in the frame's order.
-void restore_interpolated_poses(ecs::Query<ecs::Transform&, TransformInterpolation&> bodies);
+// Interpolation steps, in the frame's order. The poses are read, and a Transform is asked for
+// mutably only when its pose changes, so a frame in which no body moves leaves the Transforms
+// unwritten and the transform propagation need not look through them.
+using InterpolatedBodies = ecs::Query<ecs::Entity, const ecs::Transform&, TransformInterpolation&>;
+void restore_interpolated_poses(InterpolatedBodies bodies, ecs::Query<ecs::Transform&> transforms);
 void begin_interpolation_step(ecs::Query<const ecs::Transform&, TransformInterpolation&> bodies);
-void blend_interpolated_poses(ecs::Res<app::FixedTime> time, ecs::Query<ecs::Transform&, TransformInterpolation&> bodies);
+void blend_interpolated_poses(ecs::Res<app::FixedTime> time, InterpolatedBodies bodies, ecs::Query<ecs::Transform&> transforms);
 
 // Adds PhysicsWorld and the systems: PreUpdate restores the true poses, each fixed step first
 // syncs and starts the interpolation, and Update first syncs the final poses, refreshes the

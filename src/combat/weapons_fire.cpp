@@ -260,8 +260,9 @@ void reload_weapon(ecs::Res<app::GameTime> time, controls::ActionInput input, ec
 void despawn_impacts(ecs::Res<app::GameTime> time, ecs::Query<ecs::Entity, Impact&> impacts, ecs::Commands commands) {
     const float dt = static_cast<float>(time->delta);
     for (auto [entity, impact] : impacts) {
-        impact->seconds_left -= dt;
-        if (impact->seconds_left <= 0.0f) commands.despawn(entity);
+        float& left = impact->seconds_left;  // one change mark a marker
+        left -= dt;
+        if (left <= 0.0f) commands.despawn(entity);
     }
 }
 

@@ -182,7 +182,7 @@ void BM_ArenaFrame(benchmark::State& state) {
     world.insert_resource(options);
     bench::work_ledger().record(frame_goal, markers ? "ours" : "floor", work);
 }
-BENCHMARK(BM_ArenaFrame)->Arg(MARKERS)->Arg(0)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ArenaFrame)->Arg(MARKERS)->Arg(0)->Unit(benchmark::kMicrosecond)->Repetitions(31)->ReportAggregatesOnly(true);
 
 }  // namespace
 

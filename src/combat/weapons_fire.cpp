@@ -257,13 +257,18 @@ void reload_weapon(ecs::Res<app::GameTime> time, controls::ActionInput input, ec
     start_reload(loadout, *slot, commands);
 }
 
-void despawn_impacts(ecs::Res<app::GameTime> time, ecs::Query<ecs::Entity, Impact&> impacts, ecs::Commands commands) {
+void despawn_impacts(ecs::Res<app::GameTime> time, ecs::Query<Impact&> impacts, ecs::Query<ecs::Entity, const Impact&> aged,
+                     ecs::Commands commands) {
     const float dt = static_cast<float>(time->delta);
-    for (auto [entity, impact] : impacts) {
+    bool spent = false;
+    for (auto [impact] : impacts) {
         float& left = impact->seconds_left;  // one change mark a marker
         left -= dt;
-        if (left <= 0.0f) commands.despawn(entity);
+        spent |= left <= 0.0f;
     }
+    if (!spent) return;
+    for (auto [entity, impact] : aged)
+        if (impact.seconds_left <= 0.0f) commands.despawn(entity);
 }
 
 }  // namespace weapons

@@ -145,8 +145,9 @@ void fire_weapon(ecs::Res<app::GameTime> time, controls::ActionInput input,
 void reload_weapon(ecs::Res<app::GameTime> time, controls::ActionInput input,
                    ecs::ResMut<ActiveLoadout> loadout, ecs::Commands commands);
 
-// Ages the impact markers and despawns the spent ones.
-void despawn_impacts(ecs::Res<app::GameTime> time, ecs::Query<ecs::Entity, Impact&> impacts,
+// Ages the impact markers and despawns the spent ones. The ageing walks the markers alone; their
+// entities are looked up only in a frame in which one is spent.
+void despawn_impacts(ecs::Res<app::GameTime> time, ecs::Query<Impact&> impacts, ecs::Query<ecs::Entity, const Impact&> aged,
                      ecs::Commands commands);
 
 // ---- switching and the view model ----

@@ -172,8 +172,15 @@ std::string drawn(std::size_t count, std::size_t bytes, std::uint32_t draws, std
     return quads(count, bytes) + "\n" + std::to_string(draws) + " draw calls\n" + std::to_string(fragments) + " fragments written";
 }
 
-ui::UiFrame build_frame(TextWorld& world) {
-    return ui::build_ui_frame(world.app.world(), world.app.world().resource<ui::StackOrder>(), world.images, world.fonts);
+// As the UI pass builds it: into the frame of the last build, whose buffers keep their capacity.
+void build_frame(TextWorld& world, ui::UiFrame& frame) {
+    ui::build_ui_frame(frame, world.app.world(), world.app.world().resource<ui::StackOrder>(), world.images, world.fonts);
+}
+
+ui::UiFrame built_frame(TextWorld& world) {
+    ui::UiFrame frame;
+    build_frame(world, frame);
+    return frame;
 }
 
 void BM_GlyphFrame(benchmark::State& state) {
@@ -184,7 +191,7 @@ void BM_GlyphFrame(benchmark::State& state) {
     std::uint64_t written = 0;
     for (auto _ : state) {
         fragments.begin();
-        frame = build_frame(world);
+        build_frame(world, frame);
         ui::draw_ui(*context.renderer, frame, context.framebuffer.id(), WINDOW);
         glFinish();
         written = fragments.end();
@@ -200,7 +207,7 @@ BENCHMARK(BM_GlyphFrame)->Repetitions(9)->ReportAggregatesOnly(true);
 void BM_CopyAndDrawQuads(benchmark::State& state) {
     Gpu& context = gpu();
     TextWorld world;
-    const ui::UiFrame made = build_frame(world);
+    const ui::UiFrame made = built_frame(world);
     const GLuint texture = made.batches.empty() ? 0 : made.batches.front().texture;
     std::vector<ui::UiVertex> copy;
     gl::StreamBuffer buffer;
@@ -239,7 +246,7 @@ void BM_GlyphBuild(benchmark::State& state) {
     TextWorld world;
     ui::UiFrame frame;
     for (auto _ : state) {
-        frame = build_frame(world);
+        build_frame(world, frame);
         benchmark::DoNotOptimize(frame.vertices.data());
     }
     bench::work_ledger().record(build_goal, "ours", quads(frame.vertices.size() / 6, frame.vertices.size() * sizeof(ui::UiVertex)));
@@ -250,7 +257,7 @@ BENCHMARK(BM_GlyphBuild)->Repetitions(9)->ReportAggregatesOnly(true);
 void BM_CopyQuads(benchmark::State& state) {
     gpu();
     TextWorld world;
-    const ui::UiFrame made = build_frame(world);
+    const ui::UiFrame made = built_frame(world);
     std::vector<ui::UiVertex> copy;
     for (auto _ : state) {
         copy = made.vertices;

@@ -13,8 +13,10 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -117,6 +119,21 @@ struct Text {
 
 inline constexpr std::size_t MATERIAL_PARAMS = 4;
 
+// Fragment code that many nodes draw with. Copies share one text, so the frame tells the codes of
+// thousands of glyphs apart by a pointer, not by comparing their text; codes made apart from the
+// same text are still equal.
+struct MaterialCode {
+    std::shared_ptr<const std::string> shared{};
+
+    MaterialCode() = default;
+    MaterialCode(std::string text) : shared(std::make_shared<const std::string>(std::move(text))) {}
+    MaterialCode(const char* text) : MaterialCode(std::string(text)) {}
+    std::string_view text() const { return shared ? std::string_view(*shared) : std::string_view(); }
+    friend bool operator==(const MaterialCode& a, const MaterialCode& b) {
+        return a.shared == b.shared || a.text() == b.text();
+    }
+};
+
 // A node drawn by its own GLSL 4.50 fragment code (after its image, before its text). The code
 // defines `vec4 ui_material(vec2 uv, vec4 tint)`: uv runs 0..1 across the box (y down), tint is
 // linear; it returns a linear colour with straight alpha. It may call `material_param(i)` for
@@ -124,7 +141,7 @@ inline constexpr std::size_t MATERIAL_PARAMS = 4;
 // compile is reported once ("ui material not built: {}") and its nodes are not drawn. Nodes with
 // the same code and image in a row are one draw.
 struct UiMaterial {
-    std::string fragment{};
+    MaterialCode fragment{};
     std::array<glm::vec4, MATERIAL_PARAMS> params{};
     glm::vec4 tint_srgb{1.0f};
     assets::Handle<assets::Image> image{};

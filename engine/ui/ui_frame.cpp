@@ -10,8 +10,11 @@
 namespace quill::ui {
 namespace {
 
+// White is the common tint (every glyph material has it): its linear value needs no powers.
+float linear_channel(float srgb) { return srgb == 1.0f ? 1.0f : assets::srgb_to_linear(srgb); }
+
 glm::vec4 linear(glm::vec4 srgb) {
-    return {assets::srgb_to_linear(srgb.r), assets::srgb_to_linear(srgb.g), assets::srgb_to_linear(srgb.b), srgb.a};
+    return {linear_channel(srgb.r), linear_channel(srgb.g), linear_channel(srgb.b), srgb.a};
 }
 
 // A node's box on screen: corners are given in pixels inside the unturned box, which is turned
@@ -94,14 +97,15 @@ TexelRect ordered(TexelRect rect) {
     return {glm::min(rect.min, rect.max), glm::max(rect.min, rect.max)};
 }
 
-// The image's GPU copy, noted in the frame; null (and noted as missing) when it has none yet.
+// The image's GPU copy, noted in the frame once for a run of nodes that draw it; null (and noted
+// as missing) when it has none yet.
 const render::GpuImage* drawn_image(UiFrame& frame, const render::GpuAssets& gpu, std::uint64_t id) {
     const render::GpuImage* image = render::find_image(gpu, id);
     if (!image || image->volume) {
         frame.missing_image = true;
         return nullptr;
     }
-    frame.images.emplace_back(id, image->revision);
+    if (frame.images.empty() || frame.images.back().first != id) frame.images.emplace_back(id, image->revision);
     return image;
 }
 
@@ -203,14 +207,21 @@ bool images_current(const UiFrame& frame, const render::GpuAssets& gpu) {
 bool refresh_ui_frame(UiFrame& frame, DrawnChanges& changes, const ecs::World& world, const render::GpuAssets& gpu,
                       FontLibrary& fonts) {
     if (!changes.changed && images_current(frame, gpu)) return false;
-    frame = build_ui_frame(world, world.resource<StackOrder>(), gpu, fonts);
+    build_ui_frame(frame, world, world.resource<StackOrder>(), gpu, fonts);
     changes.changed = false;
     ++changes.builds;
     return true;
 }
 
-UiFrame build_ui_frame(const ecs::World& world, const StackOrder& order, const render::GpuAssets& gpu, FontLibrary& fonts) {
-    UiFrame frame;
+void build_ui_frame(UiFrame& frame, const ecs::World& world, const StackOrder& order, const render::GpuAssets& gpu,
+                    FontLibrary& fonts) {
+    frame.vertices.clear();
+    frame.gradients.clear();
+    frame.material_params.clear();
+    frame.material_sources.clear();
+    frame.batches.clear();
+    frame.images.clear();
+    frame.missing_image = false;
     // One quad a node is the common case (glyphs, plain images); text and slices grow it further.
     frame.vertices.reserve(order.nodes.size() * 6);
     for (ecs::Entity entity : order.nodes) {
@@ -225,7 +236,6 @@ UiFrame build_ui_frame(const ecs::World& world, const StackOrder& order, const r
         if (const auto* material = world.get<UiMaterial>(entity)) push_material(frame, at, *material, gpu);
         if (const auto* text = world.get<Text>(entity)) push_text(frame, at, *text, fonts);
     }
-    return frame;
 }
 
 }  // namespace quill::ui

@@ -56,7 +56,7 @@ struct UiFrame {
     std::vector<UiVertex> vertices;
     std::vector<GpuGradient> gradients;
     std::vector<GpuMaterialParams> material_params;
-    std::vector<std::string> material_sources;
+    std::vector<MaterialCode> material_sources;
     std::vector<UiBatch> batches;
     // The GPU images drawn from, by asset id, with the revision they had.
     std::vector<std::pair<std::uint64_t, std::uint64_t>> images;
@@ -65,8 +65,10 @@ struct UiFrame {
 
 // The visible nodes of `order` as triangles: background colour, gradient, image, then text (its
 // shadow first). Images the GPU does not hold (yet) are left out. Needs a current GL context: the
-// glyph atlases go to the GPU as they fill.
-UiFrame build_ui_frame(const ecs::World& world, const StackOrder& order, const render::GpuAssets& gpu, FontLibrary& fonts);
+// glyph atlases go to the GPU as they fill. Built anew into `frame`, whose buffers keep their
+// capacity, so a frame built again allocates nothing.
+void build_ui_frame(UiFrame& frame, const ecs::World& world, const StackOrder& order, const render::GpuAssets& gpu,
+                    FontLibrary& fonts);
 
 // Builds `frame` again when something drawn changed, an image it draws from changed on the GPU or
 // was missing; true when it did. Per frame otherwise only the images' revisions are compared.

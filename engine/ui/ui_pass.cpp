@@ -4,6 +4,9 @@
 #include "engine/ui/ui_pass.hpp"
 
 #include <cstddef>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 #include "engine/core/log.hpp"
 #include "engine/ui/ui_shaders.hpp"
@@ -31,10 +34,8 @@ void copy_bytes(GLuint from, GLuint to, glm::ivec2 size) {
     glBlitNamedFramebuffer(from, to, 0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
 }
 
-// The program of a batch, null when its material did not build.
-const render::gl::Program* program_of(UiRenderer& renderer, const UiFrame& frame, std::uint32_t material) {
-    if (material == 0) return &renderer.program;
-    const std::string& code = frame.material_sources[material - 1];
+// The program of a material's code, null when it did not build.
+const render::gl::Program* material_program(UiRenderer& renderer, std::string_view code) {
     auto found = renderer.materials.find(code);
     if (found == renderer.materials.end()) {
         auto built = render::gl::make_program(shaders::material_vertex(), shaders::material_fragment(code));
@@ -106,11 +107,20 @@ void draw_ui(UiRenderer& renderer, const UiFrame& frame, GLuint framebuffer, glm
     glBindVertexArray(renderer.vertex_array.id());
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, shaders::GRADIENTS, renderer.gradients.buffer.id());
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, shaders::MATERIALS, renderer.material_params.buffer.id());
+    // Each material's program is looked up by its code once a pass, not once a batch.
+    std::vector<std::optional<const render::gl::Program*>> programs(frame.material_sources.size() + 1);
+    programs[0] = &renderer.program;
+    const render::gl::Program* in_use = nullptr;
     for (const UiBatch& batch : frame.batches) {
-        const render::gl::Program* program = program_of(renderer, frame, batch.material);
+        auto& slot = programs[batch.material];
+        if (!slot) slot = material_program(renderer, frame.material_sources[batch.material - 1].text());
+        const render::gl::Program* program = *slot;
         if (!program) continue;
-        glUseProgram(program->id());
-        glUniform2f(glGetUniformLocation(program->id(), "viewport"), static_cast<float>(size.x), static_cast<float>(size.y));
+        if (program != in_use) {
+            glUseProgram(program->id());
+            glUniform2f(glGetUniformLocation(program->id(), "viewport"), static_cast<float>(size.x), static_cast<float>(size.y));
+            in_use = program;
+        }
         glBindTextureUnit(shaders::IMAGE_UNIT, batch.texture);
         glDrawArrays(GL_TRIANGLES, static_cast<GLint>(batch.first), static_cast<GLsizei>(batch.count));
         ++renderer.draw_calls;

@@ -28,9 +28,10 @@ float to_gamma(float v) { return std::pow(std::max(v, 0.0f), 1.0f / GAMMA); }
 std::string_view glyph_shader() { return shaders::glyph; }
 
 ui::UiMaterial glyph_ui_material(const GlyphMaterial& material) {
+    static const ui::MaterialCode code{std::string(shaders::glyph)};
     const glm::vec4& color = material.glyph.color;
     const glm::vec4 color_linear{to_lin(color.r), to_lin(color.g), to_lin(color.b), 0.0f};
-    return ui::UiMaterial{.fragment = std::string(shaders::glyph),
+    return ui::UiMaterial{.fragment = code,
                                  .params = {material.glyph.rect, color, color_linear, glm::vec4(0.0f)},
                                  .tint_srgb = glm::vec4(1.0f),
                                  .image = material.page};

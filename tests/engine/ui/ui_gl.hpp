@@ -46,7 +46,7 @@ protected:
         ui.frame();
         const GLfloat color[4] = {clear.r, clear.g, clear.b, 1.0f};
         glClearNamedFramebufferfv(window_.framebuffer.id(), GL_COLOR, 0, color);
-        frame_ = build_ui_frame(ui.world(), ui.world().resource<StackOrder>(), gpu_, fonts_);
+        build_ui_frame(frame_, ui.world(), ui.world().resource<StackOrder>(), gpu_, fonts_);
         draw_ui(*ui_renderer_, frame_, window_.framebuffer.id(), SIZE);
     }
     // x, y in window pixels from the top-left corner.

@@ -71,7 +71,8 @@ protected:
         render::sync_images(gpu, app.world().resource_mut<assets::Assets<assets::Image>>());
         const GLfloat black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
         glClearNamedFramebufferfv(frame.framebuffer.id(), GL_COLOR, 0, black);
-        const ui::UiFrame drawn = ui::build_ui_frame(app.world(), app.world().resource<ui::StackOrder>(), gpu, fonts);
+        ui::UiFrame drawn;
+        ui::build_ui_frame(drawn, app.world(), app.world().resource<ui::StackOrder>(), gpu, fonts);
         ui::draw_ui(*ui_renderer_, drawn, frame.framebuffer.id(), WINDOW);
     }
     void expect_rgb(int x, int y, glm::vec3 light, const char* where) {

@@ -231,7 +231,9 @@ TEST(LabelEntities, GlyphQuadsAreGlyphMaterialChildrenOfTheWidget) {
         EXPECT_TRUE(app.world().has<Glyphs>(quad));
         EXPECT_TRUE(app.world().has<ui::PassThrough>(quad));
         const auto& material = app.world().component<ui::UiMaterial>(quad);
-        EXPECT_EQ(material.fragment, glyph_shader());
+        EXPECT_EQ(material.fragment.text(), glyph_shader());
+        // Every quad shares the one text, so the UI frame tells their codes apart by a pointer.
+        EXPECT_EQ(material.fragment.shared, app.world().component<ui::UiMaterial>(quads_made[0]).fragment.shared);
         EXPECT_EQ(material.image, app.world().component<NguiScreen>(entity).fonts.at("Font").first);
         EXPECT_EQ(material.params[0], glm::vec4(0.0f, 0.0f, 8.0f / 64.0f, 10.0f / 64.0f));
     }

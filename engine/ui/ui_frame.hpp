@@ -37,7 +37,8 @@ struct GpuGradient {
     glm::vec4 frame{0.0f};  // centre (pixels in the box), box size
 };
 
-// A UiMaterial's parameters as its shader reads them (std430).
+// A UiMaterial's parameters as its vertex stage reads them: four RGBA32F texels of a buffer
+// texture.
 struct GpuMaterialParams {
     glm::vec4 values[MATERIAL_PARAMS];
 };

@@ -71,6 +71,9 @@ core::Result<std::unique_ptr<UiRenderer>> create_ui_renderer() {
     auto renderer = std::make_unique<UiRenderer>();
     renderer->program = std::move(program).value();
     renderer->vertex_array = render::gl::make_vertex_array();
+    GLuint texels = 0;
+    glCreateTextures(GL_TEXTURE_BUFFER, 1, &texels);
+    renderer->material_texels = render::gl::Texture(texels);
     const GLuint vao = renderer->vertex_array.id();
     describe_attribute(vao, shaders::POSITION, 2, offsetof(UiVertex, position));
     describe_attribute(vao, shaders::LOCAL, 2, offsetof(UiVertex, local));
@@ -106,7 +109,10 @@ void draw_ui(UiRenderer& renderer, const UiFrame& frame, GLuint framebuffer, glm
     glVertexArrayVertexBuffer(renderer.vertex_array.id(), 0, renderer.vertices.buffer.id(), 0, sizeof(UiVertex));
     glBindVertexArray(renderer.vertex_array.id());
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, shaders::GRADIENTS, renderer.gradients.buffer.id());
-    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, shaders::MATERIALS, renderer.material_params.buffer.id());
+    if (!frame.material_params.empty()) {
+        glTextureBuffer(renderer.material_texels.id(), GL_RGBA32F, renderer.material_params.buffer.id());
+        glBindTextureUnit(shaders::MATERIAL_UNIT, renderer.material_texels.id());
+    }
     // Each material's program is looked up by its code once a pass, not once a batch.
     std::vector<std::optional<const render::gl::Program*>> programs(frame.material_sources.size() + 1);
     programs[0] = &renderer.program;

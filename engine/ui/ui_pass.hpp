@@ -21,6 +21,7 @@ struct UiRenderer {
     render::gl::StreamBuffer vertices;
     render::gl::StreamBuffer gradients;
     render::gl::StreamBuffer material_params;
+    render::gl::Texture material_texels;  // a buffer texture over material_params
     // The frame copied in as sRGB texels, so blending happens in linear light.
     render::gl::Texture blend_target;
     render::gl::Framebuffer blend_framebuffer;

@@ -6,8 +6,8 @@
 namespace quill::ui::shaders {
 
 inline constexpr unsigned GRADIENTS = 0;  // storage block Gradients
-inline constexpr unsigned MATERIALS = 1;  // storage block Materials
 inline constexpr int IMAGE_UNIT = 0;
+inline constexpr int MATERIAL_UNIT = 1;  // the materials' parameters, four texels each
 
 // Vertex attribute locations, in UiVertex's order.
 inline constexpr unsigned POSITION = 0;

@@ -13,9 +13,10 @@ flat out int v_fill;
 flat out int v_gradient;
 flat out vec4 v_tile_rect;
 #ifdef MATERIAL
-// A material's parameters, the same for the whole quad: read once a vertex, not once a fragment.
-struct MaterialParams { vec4 values[4]; };
-layout(std430, binding = 1) readonly buffer Materials { MaterialParams materials[]; };
+// A material's parameters, the same for the whole quad: read once a vertex, not once a fragment,
+// and from a buffer texture, whose fetches llvmpipe gathers many times faster than storage-buffer
+// loads indexed per vertex.
+layout(binding = 1) uniform samplerBuffer material_params;
 flat out vec4 v_material[4];
 #endif
 void main() {
@@ -28,6 +29,6 @@ void main() {
     v_gradient = int(gradient + 0.5);
     v_tile_rect = tile_rect;
 #ifdef MATERIAL
-    for (int i = 0; i < 4; ++i) v_material[i] = materials[v_gradient].values[i];
+    for (int i = 0; i < 4; ++i) v_material[i] = texelFetch(material_params, v_gradient * 4 + i);
 #endif
 }

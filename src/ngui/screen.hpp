@@ -29,6 +29,12 @@ struct LabelCacheEntry {
     std::int32_t height = 0;
 };
 
+// What a node's sprite was found as in its atlas.
+struct SpriteLookup {
+    ImageHandle image;
+    SpriteFrame frame;
+};
+
 struct NguiScreen {
     std::vector<NodeDef> nodes;
     std::vector<std::optional<ecs::Entity>> widget_entities;
@@ -47,6 +53,8 @@ struct NguiScreen {
     std::set<std::size_t> recolored;
     std::set<std::size_t> resprited;
     std::map<std::size_t, LabelCacheEntry> label_cache;
+    // By node: its sprite as the layout found it, kept until set_sprite names another.
+    std::vector<std::optional<SpriteLookup>> sprite_lookups;
     glm::vec2 last_window_size{0.0f};
     bool dirty = true;
 };

@@ -47,14 +47,20 @@ const LoadedAtlas* find_atlas(const NguiScreen& screen, const std::string& name,
     return memo.atlas;
 }
 
-// The sprite's atlas and frame, when the screen has both.
-std::optional<ResolvedSprite> resolve_sprite(const NguiScreen& screen, const NodeDef& node, AtlasMemo& memo) {
+// The sprite's atlas and frame, when the screen has both. Found by name once and then kept: a
+// keyed search per node and layout cost a quarter of a full layout.
+std::optional<ResolvedSprite> resolve_sprite(NguiScreen& screen, std::size_t index, AtlasMemo& memo) {
+    const NodeDef& node = screen.nodes[index];
     if (!node.sprite || !node.sprite->atlas) return std::nullopt;
-    const LoadedAtlas* atlas = find_atlas(screen, *node.sprite->atlas, memo);
-    if (!atlas) return std::nullopt;
-    const auto frame = atlas->second.sprites.find(node.sprite->name);
-    if (frame == atlas->second.sprites.end()) return std::nullopt;
-    return ResolvedSprite{&*node.sprite, &frame->second, &atlas->first};
+    std::optional<SpriteLookup>& kept = screen.sprite_lookups[index];
+    if (!kept) {
+        const LoadedAtlas* atlas = find_atlas(screen, *node.sprite->atlas, memo);
+        if (!atlas) return std::nullopt;
+        const auto frame = atlas->second.sprites.find(node.sprite->name);
+        if (frame == atlas->second.sprites.end()) return std::nullopt;
+        kept = SpriteLookup{atlas->first, frame->second};
+    }
+    return ResolvedSprite{&*node.sprite, &kept->frame, &kept->image};
 }
 
 // What one node's drawing reads, found once per layout.
@@ -186,9 +192,8 @@ glm::vec4 padded_box(glm::vec4 box, const ResolvedSprite& sprite) {
 
 // Built in place: small records handed back by value went through the stack, where their parts'
 // stores and the one load of all of them stalled the return.
-WidgetInputs widget_inputs(const NguiScreen& screen, const DrawRun& run, std::size_t index, AtlasMemo& atlas) {
-    WidgetInputs in{index, pixel_rect(run.layouts[index].rect, run.canvas), resolve_sprite(screen, screen.nodes[index], atlas),
-                    {}, {}};
+WidgetInputs widget_inputs(NguiScreen& screen, const DrawRun& run, std::size_t index, AtlasMemo& atlas) {
+    WidgetInputs in{index, pixel_rect(run.layouts[index].rect, run.canvas), resolve_sprite(screen, index, atlas), {}, {}};
     in.box = in.pixels;
     if (in.sprite && is_padded(in.sprite->def->type)) in.box = padded_box(in.box, *in.sprite);
     if (screen.fill_overrides.empty()) return in;
@@ -405,12 +410,14 @@ void draw_widgets(NguiScreen& screen, const DrawRun& run, WidgetParts& widgets, 
     bool widget_spawned = false;
     bool waiting = false;
     AtlasMemo atlas;
+    screen.sprite_lookups.resize(screen.nodes.size());  // cloned nodes come without
     for (std::size_t i = 0; i < screen.nodes.size(); ++i) {
         if (!screen.nodes[i].widget) continue;
         const NodeDrawing& drawing = run.drawings[i];
         std::optional<ecs::Entity>& slot = screen.widget_entities[i];
-        if (!screen.resprited.empty() && screen.resprited.erase(i) > 0 && slot) {
-            commands.despawn_recursive(*slot);
+        if (!screen.resprited.empty() && screen.resprited.erase(i) > 0) {
+            screen.sprite_lookups[i].reset();
+            if (slot) commands.despawn_recursive(*slot);
             slot.reset();
         }
         if (!slot && !drawing.shown) continue;

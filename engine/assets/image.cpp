@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -17,6 +18,8 @@ core::Result<std::shared_ptr<const void>> ImageBudget::take(std::uint64_t bytes)
     struct Share {
         std::shared_ptr<State> state;
         std::uint64_t bytes;
+        // Spelt out: clang 14 cannot make_shared an aggregate from parentheses.
+        Share(std::shared_ptr<State> held, std::uint64_t taken) : state(std::move(held)), bytes(taken) {}
         ~Share() { state->used.fetch_sub(bytes, std::memory_order_relaxed); }
     };
     std::uint64_t used = state_->used.load(std::memory_order_relaxed);

@@ -2,6 +2,7 @@
 #include "ngui/hit_areas.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,13 +17,18 @@
 namespace ngui {
 namespace {
 
-// Buttons and sliders, but not the thumbs, which move with their slider's value.
-std::vector<bool> served_nodes(const NguiScreen& screen) {
+enum Serving : std::uint8_t { SERVED = 1, THUMB = 2 };
+
+// Buttons and sliders, but not the thumbs, which move with their slider's value: one walk over
+// the node records, which are large enough for each walk to cost its cache misses.
+std::vector<std::uint8_t> served_nodes(const NguiScreen& screen) {
     const std::size_t count = screen.nodes.size();
-    std::vector<bool> served(count, false);
-    for (std::size_t i = 0; i < count; ++i) served[i] = screen.nodes[i].button || screen.nodes[i].slider;
-    for (const NodeDef& node : screen.nodes)
-        if (node.slider && node.slider->thumb && *node.slider->thumb < count) served[*node.slider->thumb] = false;
+    std::vector<std::uint8_t> served(count, 0);
+    for (std::size_t i = 0; i < count; ++i) {
+        const NodeDef& node = screen.nodes[i];
+        if (node.button || node.slider) served[i] |= SERVED;
+        if (node.slider && node.slider->thumb && *node.slider->thumb < count) served[*node.slider->thumb] |= THUMB;
+    }
     return served;
 }
 
@@ -92,9 +98,9 @@ std::optional<glm::vec4> hit_rect(const NguiScreen& screen, std::span<const Node
 }
 
 void draw_hit_areas(NguiScreen& screen, const DrawRun& run, WidgetParts& parts, ecs::Commands& commands, bool trace) {
-    const std::vector<bool> served = served_nodes(screen);
+    const std::vector<std::uint8_t> served = served_nodes(screen);
     for (std::size_t i = 0; i < screen.nodes.size(); ++i) {
-        if (!served[i]) continue;
+        if (served[i] != SERVED) continue;
         std::optional<ecs::Entity>& slot = screen.hit_entities[i];
         const bool active = run.drawings[i].active;
         const auto rect = hit_rect(screen, run.layouts, run.drawings, i);

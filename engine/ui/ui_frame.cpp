@@ -97,20 +97,31 @@ TexelRect ordered(TexelRect rect) {
     return {glm::min(rect.min, rect.max), glm::max(rect.min, rect.max)};
 }
 
+// The GPU's images as one build reads them, with the one it found last: a run of glyphs draws
+// from one page.
+struct GpuImages {
+    const render::GpuAssets& gpu;
+    std::uint64_t last_id = 0;
+    const render::GpuImage* last = nullptr;
+};
+
 // The image's GPU copy, noted in the frame once for a run of nodes that draw it; null (and noted
 // as missing) when it has none yet.
-const render::GpuImage* drawn_image(UiFrame& frame, const render::GpuAssets& gpu, std::uint64_t id) {
-    const render::GpuImage* image = render::find_image(gpu, id);
+const render::GpuImage* drawn_image(UiFrame& frame, GpuImages& images, std::uint64_t id) {
+    if (images.last && images.last_id == id) return images.last;
+    const render::GpuImage* image = render::find_image(images.gpu, id);
     if (!image || image->volume) {
         frame.missing_image = true;
         return nullptr;
     }
-    if (frame.images.empty() || frame.images.back().first != id) frame.images.emplace_back(id, image->revision);
+    frame.images.emplace_back(id, image->revision);
+    images.last_id = id;
+    images.last = image;
     return image;
 }
 
-void push_image(UiFrame& frame, Placement at, const ImageNode& image, const render::GpuAssets& gpu) {
-    const render::GpuImage* texture = drawn_image(frame, gpu, image.image.id().value);
+void push_image(UiFrame& frame, Placement at, const ImageNode& image, GpuImages& images) {
+    const render::GpuImage* texture = drawn_image(frame, images, image.image.id().value);
     if (!texture) return;
     const glm::vec2 texels(texture->size.x, texture->size.y);
     const TexelRect rect = ordered(image.rect.value_or(TexelRect{glm::vec2(0.0f), texels}));
@@ -145,10 +156,10 @@ void push_image(UiFrame& frame, Placement at, const ImageNode& image, const rend
     }
 }
 
-void push_material(UiFrame& frame, const Placement& at, const UiMaterial& material, const render::GpuAssets& gpu) {
+void push_material(UiFrame& frame, const Placement& at, const UiMaterial& material, GpuImages& images) {
     GLuint texture = 0;
     if (material.image.id()) {
-        const render::GpuImage* image = drawn_image(frame, gpu, material.image.id().value);
+        const render::GpuImage* image = drawn_image(frame, images, material.image.id().value);
         if (!image) return;
         texture = image->texture.id();
     }
@@ -224,6 +235,7 @@ void build_ui_frame(UiFrame& frame, const ecs::World& world, const StackOrder& o
     frame.missing_image = false;
     // One quad a node is the common case (glyphs, plain images); text and slices grow it further.
     frame.vertices.reserve(order.nodes.size() * 6);
+    GpuImages images{gpu};
     for (ecs::Entity entity : order.nodes) {
         const auto* computed = world.get<ComputedNode>(entity);
         if (!computed || !computed->visible) continue;
@@ -232,8 +244,8 @@ void build_ui_frame(UiFrame& frame, const ecs::World& world, const StackOrder& o
             push_quad(frame, at, glm::vec2(0.0f), at.size, glm::vec2(0.0f), glm::vec2(0.0f),
                       style_of(Fill::Solid, linear(background->srgb)), 0);
         if (const auto* gradient = world.get<BackgroundGradient>(entity)) push_gradient(frame, at, *gradient);
-        if (const auto* image = world.get<ImageNode>(entity)) push_image(frame, at, *image, gpu);
-        if (const auto* material = world.get<UiMaterial>(entity)) push_material(frame, at, *material, gpu);
+        if (const auto* image = world.get<ImageNode>(entity)) push_image(frame, at, *image, images);
+        if (const auto* material = world.get<UiMaterial>(entity)) push_material(frame, at, *material, images);
         if (const auto* text = world.get<Text>(entity)) push_text(frame, at, *text, fonts);
     }
 }

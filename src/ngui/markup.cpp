@@ -12,24 +12,23 @@
 namespace ngui {
 namespace {
 
-std::u32string decode(std::string_view text) {
-    std::u32string out;
-    for (std::size_t at = 0; at < text.size();) {
-        const auto step = core::utf8::decode(text, at);
-        out.push_back(step.code);
+// The characters of a run without tags, decoded, in one colour.
+void append_plain(std::string_view run, glm::vec4 colour, std::vector<ColouredChar>& out) {
+    for (std::size_t at = 0; at < run.size();) {
+        const auto step = core::utf8::decode(run, at);
+        out.push_back({step.code, colour});
         at += step.size;
     }
-    return out;
 }
 
-std::optional<int> hex_value(char32_t c) {
-    if (c >= U'0' && c <= U'9') return static_cast<int>(c - U'0');
-    if (c >= U'a' && c <= U'f') return static_cast<int>(c - U'a') + 10;
-    if (c >= U'A' && c <= U'F') return static_cast<int>(c - U'A') + 10;
+std::optional<int> hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return std::nullopt;
 }
 
-std::optional<glm::vec4> colour_tag(std::u32string_view tag) {
+std::optional<glm::vec4> colour_tag(std::string_view tag) {
     if (tag.size() != 6) return std::nullopt;
     std::array<int, 6> digits{};
     for (std::size_t i = 0; i < 6; ++i) {
@@ -42,11 +41,11 @@ std::optional<glm::vec4> colour_tag(std::u32string_view tag) {
 }
 
 // Style tags the runtime does not draw (bold, url, ...): they vanish from the text.
-bool is_dropped_tag(std::u32string_view tag) {
-    tag.remove_prefix(std::min(tag.find_first_not_of(U'/'), tag.size()));
-    constexpr std::array<std::u32string_view, 7> styles{U"b", U"i", U"u", U"s", U"c", U"sub", U"sup"};
+bool is_dropped_tag(std::string_view tag) {
+    tag.remove_prefix(std::min(tag.find_first_not_of('/'), tag.size()));
+    constexpr std::array<std::string_view, 7> styles{"b", "i", "u", "s", "c", "sub", "sup"};
     if (std::find(styles.begin(), styles.end(), tag) != styles.end()) return true;
-    return tag.size() >= 3 && tag.starts_with(U"url");
+    return tag.starts_with("url");
 }
 
 float spacing_in_font_units(const FontDef& font, float label_size, float spacing) {
@@ -56,34 +55,28 @@ float spacing_in_font_units(const FontDef& font, float label_size, float spacing
 }  // namespace
 
 std::vector<ColouredChar> parse_markup(std::string_view text, glm::vec4 default_colour) {
-    const std::u32string chars = decode(text);
-    const std::u32string_view all(chars);
     std::vector<glm::vec4> colours{default_colour};
     std::vector<ColouredChar> out;
-    // The first "]" at or after a position serves every "[" before it, so the text is searched
-    // once, however many brackets it holds.
+    out.reserve(text.size());  // at most one character a byte
+    // Brackets are ASCII and never part of a longer UTF-8 sequence, so tags are found among the
+    // bytes and only the runs between them are decoded. The first "]" at or after a position
+    // serves every "[" before it, so the text is searched once, however many brackets it holds.
     std::size_t close = 0;
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        if (all[i] == U'[') {
-            if (close != std::u32string_view::npos && close <= i) close = all.find(U']', i + 1);
-            if (close != std::u32string_view::npos) {
-                const std::u32string_view tag = all.substr(i + 1, close - i - 1);
-                bool consumed = true;
-                if (tag == U"-") {
-                    if (colours.size() > 1) colours.pop_back();
-                } else if (const auto colour = colour_tag(tag)) {
-                    colours.push_back(*colour);
-                } else {
-                    consumed = is_dropped_tag(tag);
-                }
-                if (consumed) {
-                    i = close;
-                    continue;
-                }
-            }
-        }
-        out.push_back({all[i], colours.back()});
+    std::size_t plain = 0;  // where the run not yet appended starts
+    for (std::size_t open = text.find('['); open != std::string_view::npos; open = text.find('[', open + 1)) {
+        if (close <= open) close = text.find(']', open + 1);
+        if (close == std::string_view::npos) break;  // no tag from here on
+        const std::string_view tag = text.substr(open + 1, close - open - 1);
+        const bool pop = tag == "-";
+        const auto colour = pop ? std::nullopt : colour_tag(tag);
+        if (!pop && !colour && !is_dropped_tag(tag)) continue;  // the "[" is text
+        append_plain(text.substr(plain, open - plain), colours.back(), out);
+        if (pop && colours.size() > 1) colours.pop_back();
+        if (colour) colours.push_back(*colour);
+        plain = close + 1;
+        open = close;
     }
+    append_plain(text.substr(plain), colours.back(), out);
     return out;
 }
 

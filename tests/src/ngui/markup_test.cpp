@@ -53,6 +53,8 @@ const MarkupCase MARKUP_CASES[] = {
     {"ClosingBracketAndNewline", "a]\n[", {{U"a]\n[", WHITE}}},
     {"FirstClosingBracketEndsTheTag", "[[ff0000]x", {{U"[", WHITE}, {U"x", RED}}},
     {"Utf8", "[ff0000]\xc3\xa9\xe2\x82\xac", {{U"\u00e9\u20ac", RED}}},
+    {"CutSequenceBeforeATag", "\xc3[ff0000]x", {{U"\ufffd", WHITE}, {U"x", RED}}},
+    {"NonAsciiTagIsText", "[\xc3\xa9]x", {{U"[\u00e9]x", WHITE}}},
     {"Empty", "", {}},
 };
 

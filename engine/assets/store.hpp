@@ -47,12 +47,15 @@ public:
 
     // Adds or replaces the value of id.
     void insert(AssetId<T> id, T value) {
-        auto [it, added] = entries_.try_emplace(id.value, Entry{std::move(value), 1});
-        if (!added) {
-            it->second.value = std::move(value);
-            ++it->second.revision;
+        const auto it = entries_.find(id.value);
+        if (it == entries_.end()) {
+            entries_.emplace(id.value, Entry{std::move(value), 1});
+            events_.push_back({AssetEventKind::Added, id});
+            return;
         }
-        events_.push_back({added ? AssetEventKind::Added : AssetEventKind::Modified, id});
+        it->second.value = std::move(value);
+        ++it->second.revision;
+        events_.push_back({AssetEventKind::Modified, id});
     }
 
     const T* get(AssetId<T> id) const {

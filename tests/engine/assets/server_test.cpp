@@ -44,8 +44,15 @@ TEST(AssetServer, RuntimeAssetsHaveEventsRevisionsAndGoWithTheirLastHandle) {
     ASSERT_NE(mesh, nullptr);
     mesh->positions.push_back(glm::vec3(1.0f));
     EXPECT_EQ(meshes.revision(id), 2u);
+    // A value put over an existing one replaces it whole (a reload of a part still held).
+    assets::Mesh replacement;
+    replacement.positions.assign(2, glm::vec3(2.0f));
+    meshes.insert(id, replacement);
+    EXPECT_EQ(meshes.revision(id), 3u);
+    EXPECT_EQ(meshes.get(id)->positions, replacement.positions);
     app.settle(1);
     EXPECT_THAT(app.events<assets::Mesh>(), ElementsAre(assets::AssetEvent<assets::Mesh>{Kind::Added, id},
+                                                        assets::AssetEvent<assets::Mesh>{Kind::Modified, id},
                                                         assets::AssetEvent<assets::Mesh>{Kind::Modified, id}));
 
     auto copy = handle;

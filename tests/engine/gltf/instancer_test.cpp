@@ -266,5 +266,23 @@ TEST(GltfFailures, BrokenFilesFailTheirLoadWithoutACrash) {
     EXPECT_THAT(log.text(), HasSubstr("left out"));
 }
 
+// A scene switch drops a map and asks for it again in one frame, while the old copy's parts are
+// still held: the new copy's meshes must keep their vertices.
+TEST_F(InstancerTest, AFileAskedForAgainWhileItsOldCopyIsHeldKeepsItsMeshes) {
+    ecs::despawn_recursive(world(), root);
+    const auto again = scene_app.spawn_scene("maps/test/scene.gltf");
+    scene_app.settle();
+    const auto pillar = scene_app.find(again, "Pillar");
+    ASSERT_TRUE(world().alive(pillar));
+    const auto& parts = scene_app.children(pillar);
+    ASSERT_EQ(parts.size(), 2u);
+    const auto& meshes = world().resource<assets::Assets<assets::Mesh>>();
+    for (const ecs::Entity part : parts) {
+        const auto* mesh = meshes.get(world().component<assets::Mesh3d>(part).handle);
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(mesh->positions.size(), 3u);
+    }
+}
+
 }  // namespace
 }  // namespace gltf_test

@@ -132,5 +132,6 @@ int main() {
                                                  .floor = median(without) * 1e3,
                                                  .target = bench::Target::AddsAtMost,
                                                  .limit = 0.2});
-    return figures && bench::work_ledger().all_same() ? 0 : 1;
+    const bool same = bench::work_ledger().all_same();
+    return same && figures ? 0 : 1;
 }

@@ -126,7 +126,15 @@ struct Side {
     std::vector<double> seconds;
     std::vector<std::uint64_t> triangles;
     std::vector<std::uint32_t> draws;
+    std::vector<std::uint64_t> screens_shown;
 };
+
+std::uint64_t screens_shown(ecs::World& world) {
+    std::uint64_t shown = 0;
+    for (auto [screen, visibility] : world.query<const ngui::NguiScreen&, const ecs::InheritedVisibility&>())
+        shown += visibility.visible ? 1 : 0;
+    return shown;
+}
 
 void time_frames(app::App& app, int frames, Side& side) {
     for (int frame = 0; frame < SETTLE; ++frame) app.update(1.0 / 60.0);
@@ -136,6 +144,7 @@ void time_frames(app::App& app, int frames, Side& side) {
         side.seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
         side.triangles.push_back(app.world().resource<render::FrameStats>().triangles);
         side.draws.push_back(app.world().resource<render::FrameStats>().draw_calls);
+        side.screens_shown.push_back(screens_shown(app.world()));
     }
 }
 
@@ -232,7 +241,9 @@ std::string side_work(const Side& side) {
 }
 
 // The effects' sides draw the same screens too, so their scene draws must match as well.
-std::string shown_work(const Side& side) { return side_work(side) + "\ndraws per frame:" + distinct(side.draws); }
+std::string shown_work(const Side& side) {
+    return side_work(side) + "\ndraws per frame:" + distinct(side.draws) + "\nscreens shown per frame:" + distinct(side.screens_shown);
+}
 
 }  // namespace
 
@@ -332,5 +343,6 @@ int main() {
                                                       .floor = median(short_runs),
                                                       .target = bench::Target::RatioAtMost,
                                                       .limit = 1.5});
-    return figures && effect_figures && preview_figures && long_figures && bench::work_ledger().all_same() ? 0 : 1;
+    const bool same = bench::work_ledger().all_same();
+    return same && figures && effect_figures && preview_figures && long_figures ? 0 : 1;
 }

@@ -140,5 +140,6 @@ int main() {
                                                  .target = bench::Target::RatioAtMost,
                                                  .limit = 2.4});
     fs::remove_all(root);
-    return figures && shown && bench::work_ledger().all_same() ? 0 : 1;
+    const bool same = bench::work_ledger().all_same();
+    return same && figures && shown ? 0 : 1;
 }

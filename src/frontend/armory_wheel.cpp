@@ -1,7 +1,6 @@
 // The armory list's wheel scrolling.
-#include <algorithm>
 #include <cmath>
-#include <limits>
+#include <cstdint>
 
 #include "engine/core/numbers.hpp"
 #include "frontend/armory.hpp"
@@ -11,9 +10,9 @@ namespace armory {
 namespace {
 
 std::uint64_t scrolled(std::uint64_t row, std::int64_t rows) {
-    if (rows < 0) return row - std::min(static_cast<std::uint64_t>(-(rows + 1)) + 1, row);
-    const auto room = std::numeric_limits<std::uint64_t>::max() - row;
-    return row + std::min(static_cast<std::uint64_t>(rows), room);
+    // The magnitude in unsigned arithmetic, so the most negative count has one too.
+    const std::uint64_t steps = rows < 0 ? 0 - static_cast<std::uint64_t>(rows) : static_cast<std::uint64_t>(rows);
+    return rows < 0 ? core::saturating_sub(row, steps) : core::saturating_add(row, steps);
 }
 
 }  // namespace

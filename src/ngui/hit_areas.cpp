@@ -17,21 +17,6 @@
 namespace ngui {
 namespace {
 
-enum Serving : std::uint8_t { SERVED = 1, THUMB = 2 };
-
-// Buttons and sliders, but not the thumbs, which move with their slider's value: one walk over
-// the node records, which are large enough for each walk to cost its cache misses.
-std::vector<std::uint8_t> served_nodes(const NguiScreen& screen) {
-    const std::size_t count = screen.nodes.size();
-    std::vector<std::uint8_t> served(count, 0);
-    for (std::size_t i = 0; i < count; ++i) {
-        const NodeDef& node = screen.nodes[i];
-        if (node.button || node.slider) served[i] |= SERVED;
-        if (node.slider && node.slider->thumb && *node.slider->thumb < count) served[*node.slider->thumb] |= THUMB;
-    }
-    return served;
-}
-
 bool descends_from(const NguiScreen& screen, std::size_t node, std::size_t ancestor) {
     for (auto at = screen.nodes[node].parent; at && *at < screen.nodes.size(); at = screen.nodes[*at].parent)
         if (*at == ancestor) return true;
@@ -98,9 +83,10 @@ std::optional<glm::vec4> hit_rect(const NguiScreen& screen, std::span<const Node
 }
 
 void draw_hit_areas(NguiScreen& screen, const DrawRun& run, WidgetParts& parts, ecs::Commands& commands, bool trace) {
-    const std::vector<std::uint8_t> served = served_nodes(screen);
     for (std::size_t i = 0; i < screen.nodes.size(); ++i) {
-        if (served[i] != SERVED) continue;
+        // Buttons and sliders, but not the thumbs, which move with their slider's value.
+        const NodeRow& row = run.rows[i];
+        if (!row.has(ROW_SERVED) || row.has(ROW_THUMB)) continue;
         std::optional<ecs::Entity>& slot = screen.hit_entities[i];
         const bool active = run.drawings[i].active;
         const auto rect = hit_rect(screen, run.layouts, run.drawings, i);

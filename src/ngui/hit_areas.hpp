@@ -25,7 +25,7 @@ struct Hit {
 inline constexpr std::int32_t HIT_Z_OFFSET = 900;
 
 inline std::int32_t hit_z(const NodeDrawing& drawing) {
-    return drawing.panel_depth.value_or(0) * PANEL_Z_STEP + HIT_Z_OFFSET;
+    return drawing.panel_depth * PANEL_Z_STEP + HIT_Z_OFFSET;
 }
 
 // The node's hit rectangle in layout units (x_min, y_min, x_max, y_max): its collider when it has

@@ -31,24 +31,20 @@ Span rect_span(const glm::vec4& rect, Axis axis) {
     return axis == Axis::X ? Span{rect.x, rect.z} : Span{rect.y, rect.w};
 }
 
-// A link beyond the list (a node appended later may be cut off) counts as none.
-const NodeDef* node_at(std::span<const NodeDef> nodes, std::optional<NodeIndex> index) {
-    return index && *index < nodes.size() ? &nodes[*index] : nullptr;
-}
-
 Span anchor_span(std::span<const NodeDef> nodes, std::span<const NodeLayout> layouts, const Canvas& canvas,
                  const AnchorDef& anchor, Axis axis) {
-    const NodeDef* target = node_at(nodes, anchor.target);
-    if (!target) return rect_span(canvas.rect, axis);
+    // A link beyond the list (a node appended later may be cut off) counts as none.
+    if (!anchor.target || *anchor.target >= nodes.size()) return rect_span(canvas.rect, axis);
+    const NodeDef& target = nodes[*anchor.target];
     const NodeLayout& t = layouts[*anchor.target];
     if (t.has_rect) return rect_span(t.rect, axis);
-    if (target->panel && target->panel->clipping) {
-        const Box& clip = target->panel->clip;
+    if (target.panel && target.panel->clipping) {
+        const Box& clip = target.panel->clip;
         const float centre = along(t.pivot_pos + t.net_scale * glm::vec2(clip.x, clip.y), axis);
         const float half = along(t.net_scale * glm::vec2(clip.z, clip.w) * 0.5f, axis);
         return ordered(centre - half, centre + half);
     }
-    if (target->panel || target->root) return rect_span(canvas.rect, axis);
+    if (target.panel || target.root) return rect_span(canvas.rect, axis);
     const float point = along(t.pivot_pos, axis);
     return {point, point};
 }
@@ -63,16 +59,6 @@ const FontDef* label_font(const LabelDef& label, const Fonts& fonts) {
     if (label.font)
         if (const auto named = fonts.find(*label.font); named != fonts.end()) return &named->second;
     return fonts.empty() ? nullptr : &fonts.begin()->second;
-}
-
-glm::vec2 widget_size(std::size_t index, const NodeDef& node, const LayoutOverrides& overrides, const Fonts& fonts) {
-    const auto size = overrides.sizes.find(index);
-    const glm::vec2 given = size != overrides.sizes.end() ? size->second : glm::vec2(node.widget->w, node.widget->h);
-    if (fonts.empty() || !node.label || node.label->overflow != Overflow::ResizeFreely) return given;
-    const FontDef* font = label_font(*node.label, fonts);
-    if (!font) return given;
-    const auto text = overrides.label_texts.find(index);
-    return self_sized_label(*node.label, text != overrides.label_texts.end() ? text->second : node.label->text, *font);
 }
 
 // Anchored sides, then the aspect rule; the pivot then marks the final rectangle.
@@ -121,43 +107,51 @@ void apply_anchors(std::span<const NodeDef> nodes, std::span<const NodeLayout> l
     out.pivot_pos = {r.x + pivot.x * (r.z - r.x), r.y + pivot.y * (r.w - r.y)};
 }
 
-NodeLayout layout_node(std::span<const NodeDef> nodes, std::span<const NodeLayout> layouts, std::size_t index,
-                       const Canvas& canvas, const LayoutOverrides& overrides, const Fonts& fonts) {
-    const NodeDef& node = nodes[index];
-    const NodeDef* parent = node_at(nodes, node.parent);
-    const glm::vec2 parent_pos = parent ? layouts[*node.parent].pivot_pos : glm::vec2(0.0f);
-    const glm::vec2 parent_scale = parent ? layouts[*node.parent].net_scale : glm::vec2(1.0f);
-
-    NodeLayout out;
-    out.pivot_pos = glm::vec2(0.0f);
-    out.net_scale = glm::vec2(1.0f);
-    if (parent && !node.root) {
-        const auto offset = overrides.offsets.find(index);
-        const glm::vec2 local = offset != overrides.offsets.end() ? offset->second : glm::vec2(node.pos.x, node.pos.y);
-        out.pivot_pos = parent_pos + parent_scale * local;
-        out.net_scale = parent_scale * node.scale;
+// Reads the row alone unless the widget is anchored. Written in place, field by field: a record
+// handed back by value went through the stack and stalled on the copy.
+void layout_node(std::span<const NodeDef> nodes, std::span<const NodeRow> rows, std::span<NodeLayout> layouts,
+                 std::size_t index, const Canvas& canvas) {
+    const NodeRow& row = rows[index];
+    const bool has_parent = row.parent != NO_PARENT;
+    const glm::vec2 parent_pos = has_parent ? layouts[row.parent].pivot_pos : glm::vec2(0.0f);
+    const glm::vec2 parent_scale = has_parent ? layouts[row.parent].net_scale : glm::vec2(1.0f);
+    const bool placed = has_parent && !row.has(ROW_ROOT);
+    const glm::vec2 pivot_pos = placed ? parent_pos + parent_scale * row.local : glm::vec2(0.0f);
+    const glm::vec2 net_scale = placed ? parent_scale * row.scale : glm::vec2(1.0f);
+    NodeLayout& out = layouts[index];
+    if (!row.has(ROW_WIDGET)) {
+        out.rect = glm::vec4(0.0f);
+        out.pivot_pos = pivot_pos;
+        out.net_scale = net_scale;
+        out.has_rect = false;
+        return;
     }
-    if (!node.widget) return out;
-
-    const glm::vec2 size = widget_size(index, node, overrides, fonts) * out.net_scale;
-    const glm::vec2 pivot = pivot_factors(node.widget->pivot);
-    const glm::vec2 corner = out.pivot_pos - pivot * size;
+    const glm::vec2 size = row.size * net_scale;
+    const glm::vec2 pivot = pivot_factors(row.pivot);
+    const glm::vec2 corner = pivot_pos - pivot * size;
     const Span x = ordered(corner.x, corner.x + size.x);
     const Span y = ordered(corner.y, corner.y + size.y);
-    out.has_rect = true;
-    out.rect = {x.lo, y.lo, x.hi, y.hi};
-    if (!node.widget->anchors.empty()) apply_anchors(nodes, layouts, canvas, *node.widget, parent_scale, pivot, out);
-    return out;
+    if (!row.has(ROW_ANCHORED)) {
+        out.rect = {x.lo, y.lo, x.hi, y.hi};
+        out.pivot_pos = pivot_pos;
+        out.net_scale = net_scale;
+        out.has_rect = true;
+        return;
+    }
+    // An anchor may name the node itself: its old record is read until the new one is done.
+    NodeLayout anchored{{x.lo, y.lo, x.hi, y.hi}, pivot_pos, net_scale, true};
+    apply_anchors(nodes, layouts, canvas, *nodes[index].widget, parent_scale, pivot, anchored);
+    out = anchored;
 }
 
 // A link to the node itself or to one after it, which the first pass reads before it is laid out.
-bool links_to_later(std::span<const NodeDef> nodes, std::size_t index) {
+bool links_to_later(std::span<const NodeDef> nodes, std::span<const NodeRow> rows, std::size_t index) {
+    const NodeRow& row = rows[index];
+    if (row.parent != NO_PARENT && row.parent >= index) return true;
+    if (!row.has(ROW_ANCHORED)) return false;
     const auto ahead = [&](std::optional<NodeIndex> link) { return link && *link >= index && *link < nodes.size(); };
-    const NodeDef& node = nodes[index];
-    if (ahead(node.parent)) return true;
-    if (!node.widget) return false;
-    return std::any_of(node.widget->anchors.begin(), node.widget->anchors.end(),
-                       [&](const auto& entry) { return ahead(entry.second.target); });
+    const auto& anchors = nodes[index].widget->anchors;
+    return std::any_of(anchors.begin(), anchors.end(), [&](const auto& entry) { return ahead(entry.second.target); });
 }
 
 }  // namespace
@@ -183,18 +177,31 @@ glm::vec2 self_sized_label(const LabelDef& label, std::string_view text, const F
     return {even_size(width), even_size(height)};
 }
 
-std::vector<NodeLayout> layout_nodes(std::span<const NodeDef> nodes, const Canvas& canvas,
-                                     const LayoutOverrides& overrides, const Fonts& fonts) {
+std::vector<NodeLayout> layout_nodes(std::span<const NodeDef> nodes, std::span<const NodeRow> rows, const Canvas& canvas) {
     std::vector<NodeLayout> layouts(nodes.size());
     bool links_ahead = false;
     for (std::size_t i = 0; i < nodes.size(); ++i) {
-        layouts[i] = layout_node(nodes, layouts, i, canvas, overrides, fonts);
-        links_ahead = links_ahead || links_to_later(nodes, i);
+        layout_node(nodes, rows, layouts, i, canvas);
+        links_ahead = links_ahead || links_to_later(nodes, rows, i);
     }
     // With every link pointing back, a second pass would read what the first one read.
     if (!links_ahead) return layouts;
-    for (std::size_t i = 0; i < nodes.size(); ++i) layouts[i] = layout_node(nodes, layouts, i, canvas, overrides, fonts);
+    for (std::size_t i = 0; i < nodes.size(); ++i) layout_node(nodes, rows, layouts, i, canvas);
     return layouts;
+}
+
+std::vector<NodeLayout> layout_nodes(std::span<const NodeDef> nodes, const Canvas& canvas,
+                                     const LayoutOverrides& overrides, const Fonts& fonts) {
+    std::vector<NodeRow> rows = node_rows(nodes, overrides.offsets, overrides.sizes, {});
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        if (!sizes_itself(rows[i], nodes[i])) continue;
+        const LabelDef& label = *nodes[i].label;
+        const FontDef* font = label_font(label, fonts);
+        if (!font) continue;
+        const auto text = overrides.label_texts.find(i);
+        rows[i].size = self_sized_label(label, text != overrides.label_texts.end() ? text->second : label.text, *font);
+    }
+    return layout_nodes(nodes, rows, canvas);
 }
 
 }  // namespace ngui

@@ -22,30 +22,19 @@ constexpr NodeDrawing TOP_LEVEL{};
 
 // Written field by field into its place: a record put together on the stack and copied whole
 // stalled on loading what its byte-sized stores had only just written.
-void fill_below(const NodeDrawing& parent, const NguiScreen& screen, std::size_t node, NodeDrawing& out) {
-    const NodeDef& def = screen.nodes[node];
-    out.active = parent.active && active_self(screen, node);
-    out.panel_alpha = parent.panel_alpha * (def.panel ? def.panel->alpha : 1.0f);
-    if (def.panel)
-        out.panel_depth = def.panel->depth;
-    else
-        out.panel_depth = parent.panel_depth;
-    if (!def.widget) return;
-    out.shown = out.active && def.widget->enabled && def.widget->color.a > 0.0f;
-    out.z = out.panel_depth.value_or(0) * PANEL_Z_STEP + def.widget->depth;
+void fill_below(const NodeDrawing& parent, const NodeRow& row, NodeDrawing& out) {
+    out.active = parent.active && row.has(ROW_ACTIVE);
+    out.panel_alpha = parent.panel_alpha * row.panel_alpha;
+    out.panel_depth = row.has(ROW_PANEL) ? row.panel_depth : parent.panel_depth;
+    if (!row.has(ROW_WIDGET)) return;
+    out.shown = out.active && row.has(ROW_ENABLED) && row.alpha > 0.0f;
+    out.z = out.panel_depth * PANEL_Z_STEP + row.depth;
 }
 
-// The self-sized labels' sizes join the code's size overrides, so the layout needs no fonts.
-LayoutOverrides layout_overrides(const NguiScreen& screen) {
-    LayoutOverrides overrides{.offsets = screen.offset_overrides, .sizes = screen.size_overrides, .label_texts = {}};
-    if (screen.fonts.empty()) return overrides;  // no label can size itself
-    for (std::size_t i = 0; i < screen.nodes.size(); ++i) {
-        const NodeDef& node = screen.nodes[i];
-        if (!node.widget || !node.label || node.label->overflow != Overflow::ResizeFreely) continue;
-        if (const FontDef* font = screen_font(screen, *node.label))
-            overrides.sizes[i] = self_sized_label(*node.label, label_text(screen, i), *font);
-    }
-    return overrides;
+bool parents_come_first(std::span<const NodeRow> rows) {
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].parent != NO_PARENT && rows[i].parent >= i) return false;
+    return true;
 }
 
 glm::vec2 window_size(const window::WindowSize& window) {
@@ -76,21 +65,38 @@ void trace_layout(const NguiScreen& screen, const DrawRun& run, const NguiOption
 
 }  // namespace
 
-std::vector<NodeDrawing> node_drawings(const NguiScreen& screen) {
-    const std::size_t count = screen.nodes.size();
+std::vector<NodeRow> node_rows(const NguiScreen& screen) {
+    std::vector<NodeRow> rows = node_rows(screen.nodes, screen.offset_overrides, screen.size_overrides,
+                                          screen.active_overrides);
+    if (screen.fonts.empty()) return rows;  // no label can size itself
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (!sizes_itself(rows[i], screen.nodes[i])) continue;
+        const LabelDef& label = *screen.nodes[i].label;
+        if (const FontDef* font = screen_font(screen, label))
+            rows[i].size = self_sized_label(label, shown_label_text(screen, i), *font);
+    }
+    return rows;
+}
+
+std::vector<NodeDrawing> node_drawings(std::span<const NodeRow> rows) {
+    const std::size_t count = rows.size();
     std::vector<NodeDrawing> drawings(count);
+    const auto fill = [&](std::size_t node) {
+        const std::uint32_t parent = rows[node].parent;
+        fill_below(parent != NO_PARENT ? drawings[parent] : TOP_LEVEL, rows[node], drawings[node]);
+    };
+    if (parents_come_first(rows)) {
+        for (std::size_t i = 0; i < count; ++i) fill(i);
+        return drawings;
+    }
+    // A parent listed after its child is worked out first, so every node is visited once.
     std::vector<bool> done(count, false);
     std::vector<std::size_t> chain;
     for (std::size_t i = 0; i < count; ++i) {
-        // A parent listed after its child is worked out first, so every node is visited once.
-        for (std::optional<NodeIndex> at = i; at && *at < count && !done[*at]; at = screen.nodes[*at].parent)
-            chain.push_back(*at);
+        for (std::size_t at = i; at != NO_PARENT && !done[at]; at = rows[at].parent) chain.push_back(at);
         for (; !chain.empty(); chain.pop_back()) {
-            const std::size_t node = chain.back();
-            const auto parent = screen.nodes[node].parent;
-            const bool has_parent = parent && *parent < count;
-            fill_below(has_parent ? drawings[*parent] : TOP_LEVEL, screen, node, drawings[node]);
-            done[node] = true;
+            fill(chain.back());
+            done[chain.back()] = true;
         }
     }
     return drawings;
@@ -111,10 +117,14 @@ void ngui_layout(ecs::Option<ecs::Res<window::WindowSize>> window, ecs::MessageR
         NguiScreen& laid_out = *screen;
         laid_out.dirty = false;
         laid_out.last_window_size = size;
+        std::vector<NodeRow> rows = node_rows(laid_out);
+        std::vector<NodeLayout> layouts = layout_nodes(laid_out.nodes, rows, *canvas);
+        std::vector<NodeDrawing> drawings = node_drawings(rows);
         DrawRun run{.screen_entity = entity,
                     .canvas = *canvas,
-                    .layouts = layout_nodes(laid_out.nodes, *canvas, layout_overrides(laid_out), {}),
-                    .drawings = node_drawings(laid_out),
+                    .rows = std::move(rows),
+                    .layouts = std::move(layouts),
+                    .drawings = std::move(drawings),
                     .images = images ? &*images : nullptr,
                     .server = server ? &*server : nullptr};
         draw_widgets(laid_out, run, widgets, commands);

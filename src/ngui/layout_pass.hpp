@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include <glm/vec4.hpp>
@@ -29,17 +30,20 @@ struct Glyphs {};
 // Widget depths stack within their panel: z = panel depth * PANEL_Z_STEP + widget depth.
 inline constexpr std::int32_t PANEL_Z_STEP = 1000;
 
-// What the node's ancestors give its drawing.
+// What the node's ancestors give its drawing. The flags come last, as in NodeLayout.
 struct NodeDrawing {
-    bool active = true;      // active in its hierarchy
-    bool shown = false;      // active, an enabled widget with colour alpha above 0
-    float panel_alpha = 1;   // product of the panels' alpha over the node and its ancestors
-    std::optional<std::int32_t> panel_depth;  // of the nearest panel, the node's own first
+    float panel_alpha = 1;         // product of the panels' alpha over the node and its ancestors
+    std::int32_t panel_depth = 0;  // of the nearest panel, the node's own first; 0 without one
     std::int32_t z = 0;
+    bool active = true;  // active in its hierarchy
+    bool shown = false;  // active, an enabled widget with colour alpha above 0
 };
 
-// One record per node, indexed like the screen's nodes.
-std::vector<NodeDrawing> node_drawings(const NguiScreen& screen);
+// The screen's rows (ngui.hpp): its overrides put over the records, its self-sized labels measured.
+std::vector<NodeRow> node_rows(const NguiScreen& screen);
+
+// One record per node, indexed like the rows.
+std::vector<NodeDrawing> node_drawings(std::span<const NodeRow> rows);
 
 // A rectangle of layout units (x_min, y_min, x_max, y_max) in window pixels: left, top, right,
 // bottom, y down from the window's top-left corner. Inline: a returned vec4 called out of line
@@ -53,7 +57,7 @@ inline glm::vec4 pixel_rect(const glm::vec4& rect, const Canvas& canvas) {
 }
 
 // A sliced sprite drawn as its border pieces only.
-bool is_hollow_sliced(const SpriteDef& sprite, const SpriteFrame& frame);
+bool is_hollow_sliced(SpriteType type, bool fill_center, const SpriteFrame& frame);
 
 using WidgetParts = ecs::Query<ui::Node&, ecs::Visibility&, ui::GlobalZIndex&,
                                       ui::ImageNode*, const ecs::Children*>;

@@ -31,10 +31,10 @@ using Box = glm::vec4;     // centre x, centre y, width, height
 enum class Pivot : std::uint8_t { TopLeft, Top, TopRight, Left, Centre, Right, BottomLeft, Bottom, BottomRight };
 
 // (fx, fy): 0 is the left / bottom edge, 1 the right / top edge. Inline: the layout asks twice
-// per node.
+// per node; static, or the tables are built on the stack at every call.
 inline glm::vec2 pivot_factors(Pivot pivot) {
-    constexpr float columns[3] = {0.0f, 0.5f, 1.0f};
-    constexpr float rows[3] = {1.0f, 0.5f, 0.0f};
+    static constexpr float columns[3] = {0.0f, 0.5f, 1.0f};
+    static constexpr float rows[3] = {1.0f, 0.5f, 0.0f};
     const auto code = static_cast<std::size_t>(pivot);
     return {columns[code % 3], rows[code / 3]};
 }
@@ -163,7 +163,8 @@ struct RootDef {
     bool operator==(const RootDef&) const = default;
 };
 
-// What every layout reads comes first, so that a pass over the nodes touches few cache lines.
+// What the layout's walk over the records reads comes first (flags, records whose presence it
+// tests), the texts and the records only spawning or the hit areas read last.
 struct NodeDef {
     std::optional<NodeIndex> parent;  // none: a top node
     bool active = true;
@@ -174,14 +175,14 @@ struct NodeDef {
     std::optional<PanelDef> panel;
     std::optional<WidgetDef> widget;
     std::optional<SpriteDef> sprite;
-    std::optional<TextureDef> texture;
-    std::string name;
-    std::optional<std::string> kind;
+    std::optional<SliderDef> slider;
+    std::optional<ButtonDef> button;
     std::optional<LabelDef> label;
     std::optional<Box> collider;
+    std::optional<TextureDef> texture;
     std::optional<PressDef> press;
-    std::optional<ButtonDef> button;
-    std::optional<SliderDef> slider;
+    std::string name;
+    std::optional<std::string> kind;
     bool operator==(const NodeDef&) const = default;
 };
 
@@ -307,7 +308,56 @@ struct NodeLayout {
     bool operator==(const NodeLayout&) const = default;
 };
 
-// One record per node, indexed like `nodes`.
+// What the layout, the drawing and the hit areas read of one node, gathered by one walk over the
+// records with the code's overrides put over them: a record is about a kilobyte, so 2,000 of them
+// are four times the L2 cache, and each walk over them paid its misses again.
+enum RowPart : std::uint16_t {
+    ROW_WIDGET = 1 << 0,
+    ROW_ROOT = 1 << 1,
+    ROW_PANEL = 1 << 2,
+    ROW_ANCHORED = 1 << 3,     // a widget with at least one anchor
+    ROW_ACTIVE = 1 << 4,       // the node's own state, an active override winning
+    ROW_ENABLED = 1 << 5,      // the widget's
+    ROW_SPRITE = 1 << 6,
+    ROW_FILLS_CENTRE = 1 << 7, // the sprite's fill_center
+    ROW_LABEL = 1 << 8,
+    ROW_SERVED = 1 << 9,       // a button or a slider
+    ROW_THUMB = 1 << 10,       // some slider's thumb
+};
+
+inline constexpr std::uint32_t NO_PARENT = UINT32_MAX;
+
+struct NodeRow {
+    glm::vec2 local{0.0f};  // the offset override, else pos x and y
+    glm::vec2 scale{1.0f};
+    glm::vec2 size{0.0f};   // the size override, else the widget's w and h; self-sized labels measured
+    float alpha = 1.0f;     // of the widget's colour
+    float panel_alpha = 1.0f;
+    std::int32_t depth = 0;  // the widget's
+    std::int32_t panel_depth = 0;
+    std::uint32_t parent = NO_PARENT;  // also for a link beyond the list
+    std::uint16_t parts = 0;          // RowPart bits
+    Pivot pivot = Pivot::Centre;
+    SpriteType sprite_type = SpriteType::Simple;
+    Flip sprite_flip = Flip::None;
+    bool has(RowPart part) const { return (parts & part) != 0; }
+};
+
+// One row per node with the offsets, sizes and active states put over the records' (labels that
+// size themselves keep their widget's size: the caller measures them, see `sizes_itself`).
+std::vector<NodeRow> node_rows(std::span<const NodeDef> nodes, const std::map<std::size_t, glm::vec2>& offsets,
+                               const std::map<std::size_t, glm::vec2>& sizes, const std::map<std::size_t, bool>& active);
+
+// A widget whose label has overflow ResizeFreely.
+inline bool sizes_itself(const NodeRow& row, const NodeDef& node) {
+    return row.has(ROW_WIDGET) && row.has(ROW_LABEL) && node.label->overflow == Overflow::ResizeFreely;
+}
+
+// One record per node, indexed like `nodes`; the rows' positions, scales and sizes, the records'
+// anchors.
+std::vector<NodeLayout> layout_nodes(std::span<const NodeDef> nodes, std::span<const NodeRow> rows, const Canvas& canvas);
+
+// The same for the records alone, the self-sized labels measured with `fonts`.
 std::vector<NodeLayout> layout_nodes(std::span<const NodeDef> nodes, const Canvas& canvas,
                                      const LayoutOverrides& overrides, const Fonts& fonts);
 

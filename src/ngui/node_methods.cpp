@@ -191,7 +191,7 @@ std::optional<ImageHandle> node_texture(const NguiScreen& screen, std::size_t no
     return found->second;
 }
 
-std::string label_text(const NguiScreen& screen, std::size_t node) {
+std::string_view shown_label_text(const NguiScreen& screen, std::size_t node) {
     if (const auto override_ = screen.text_overrides.find(node); override_ != screen.text_overrides.end())
         return override_->second;
     if (node >= screen.nodes.size() || !screen.nodes[node].label) return {};
@@ -200,6 +200,8 @@ std::string label_text(const NguiScreen& screen, std::size_t node) {
     if (const auto by_text = screen.strings.find(label.text); by_text != screen.strings.end()) return by_text->second;
     return label.text;
 }
+
+std::string label_text(const NguiScreen& screen, std::size_t node) { return std::string(shown_label_text(screen, node)); }
 
 const std::pair<ImageHandle, FontDef>* screen_font_entry(const NguiScreen& screen, const LabelDef& label) {
     if (label.font)

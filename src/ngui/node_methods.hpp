@@ -40,6 +40,8 @@ bool active_in_hierarchy(const NguiScreen& screen, std::size_t node);
 std::optional<ImageHandle> node_texture(const NguiScreen& screen, std::size_t node);
 // The text the label shows (still with its colour markup).
 std::string label_text(const NguiScreen& screen, std::size_t node);
+// The same without a copy, valid until the screen's texts, strings or nodes change.
+std::string_view shown_label_text(const NguiScreen& screen, std::size_t node);
 // The font the label names, else the screen's first; null when the screen has none.
 const FontDef* screen_font(const NguiScreen& screen, const LabelDef& label);
 // The same font with its page image.

@@ -24,8 +24,11 @@ constexpr float DEGREES_TO_RADIANS = 0.017453292f;
 constexpr float WHOLE_FILL = 0.999f;
 constexpr std::string_view HOLLOW_CACHE_PREFIX = "frame:";
 
+// The sprite's kind from the node's row, its frame and image as the screen's atlas gave them.
 struct ResolvedSprite {
-    const SpriteDef* def = nullptr;
+    SpriteType type = SpriteType::Simple;
+    Flip flip = Flip::None;
+    bool fills_centre = true;
     const SpriteFrame* frame = nullptr;
     const ImageHandle* image = nullptr;
 };
@@ -49,23 +52,27 @@ const LoadedAtlas* find_atlas(const NguiScreen& screen, const std::string& name,
 
 // The sprite's atlas and frame, when the screen has both. Found by name once and then kept: a
 // keyed search per node and layout cost a quarter of a full layout.
-std::optional<ResolvedSprite> resolve_sprite(NguiScreen& screen, std::size_t index, AtlasMemo& memo) {
-    const NodeDef& node = screen.nodes[index];
-    if (!node.sprite || !node.sprite->atlas) return std::nullopt;
+std::optional<ResolvedSprite> resolve_sprite(NguiScreen& screen, const NodeRow& row, std::size_t index, AtlasMemo& memo) {
+    if (!row.has(ROW_SPRITE)) return std::nullopt;
     std::optional<SpriteLookup>& kept = screen.sprite_lookups[index];
     if (!kept) {
-        const LoadedAtlas* atlas = find_atlas(screen, *node.sprite->atlas, memo);
+        const SpriteDef& sprite = *screen.nodes[index].sprite;
+        if (!sprite.atlas) return std::nullopt;
+        const LoadedAtlas* atlas = find_atlas(screen, *sprite.atlas, memo);
         if (!atlas) return std::nullopt;
-        const auto frame = atlas->second.sprites.find(node.sprite->name);
+        const auto frame = atlas->second.sprites.find(sprite.name);
         if (frame == atlas->second.sprites.end()) return std::nullopt;
         kept = SpriteLookup{atlas->first, frame->second};
     }
-    return ResolvedSprite{&*node.sprite, &kept->frame, &kept->image};
+    return ResolvedSprite{row.sprite_type, row.sprite_flip, row.has(ROW_FILLS_CENTRE), &kept->frame, &kept->image};
 }
+
+bool is_hollow(const ResolvedSprite& sprite) { return is_hollow_sliced(sprite.type, sprite.fills_centre, *sprite.frame); }
 
 // What one node's drawing reads, found once per layout.
 struct WidgetInputs {
     std::size_t index = 0;
+    const NodeRow* row = nullptr;
     glm::vec4 pixels{0.0f};  // the rectangle's left, top, right, bottom in window pixels
     std::optional<ResolvedSprite> sprite;
     std::optional<float> fill;  // a horizontal fill override, clamped to 0..1
@@ -94,6 +101,11 @@ glm::vec4 tint(const NodeDef& node, const NodeDrawing& drawing) {
     return {c.r, c.g, c.b, c.a * drawing.panel_alpha};
 }
 
+bool fills_horizontally(const NguiScreen& screen, std::size_t index, const NodeRow& row) {
+    return row.has(ROW_SPRITE) && row.sprite_type == SpriteType::Filled &&
+           screen.nodes[index].sprite->fill_dir == FillDirection::Horizontal;
+}
+
 // The part of the sprite a filled sprite shows at spawning.
 ui::TexelRect filled_texels(ui::TexelRect texels, const SpriteDef& sprite) {
     if (sprite.fill_amount >= WHOLE_FILL) return texels;
@@ -104,19 +116,19 @@ ui::TexelRect filled_texels(ui::TexelRect texels, const SpriteDef& sprite) {
 }
 
 ui::ImageMode sprite_mode(const ResolvedSprite& sprite, float px_per_unit) {
-    if (is_sliced(sprite.def->type) && border_sum(*sprite.frame) > 0.0f) return sprite_nine_slice(*sprite.frame, px_per_unit);
-    if (sprite.def->type == SpriteType::Tiled) return ui::ImageMode::tiled(px_per_unit);
+    if (is_sliced(sprite.type) && border_sum(*sprite.frame) > 0.0f) return sprite_nine_slice(*sprite.frame, px_per_unit);
+    if (sprite.type == SpriteType::Tiled) return ui::ImageMode::tiled(px_per_unit);
     return ui::ImageMode::stretch();
 }
 
-ui::ImageNode sprite_image(const ResolvedSprite& sprite, glm::vec4 tint_srgb, float px_per_unit) {
+ui::ImageNode sprite_image(const ResolvedSprite& sprite, const SpriteDef& def, glm::vec4 tint_srgb, float px_per_unit) {
     ui::TexelRect texels = frame_texels(*sprite.frame);
-    if (sprite.def->type == SpriteType::Filled) texels = filled_texels(texels, *sprite.def);
+    if (sprite.type == SpriteType::Filled) texels = filled_texels(texels, def);
     return ui::ImageNode{.image = *sprite.image,
                          .tint_srgb = tint_srgb,
                          .rect = texels,
-                         .flip_x = flips_x(sprite.def->flip),
-                         .flip_y = flips_y(sprite.def->flip),
+                         .flip_x = flips_x(sprite.flip),
+                         .flip_y = flips_y(sprite.flip),
                          .mode = sprite_mode(sprite, px_per_unit)};
 }
 
@@ -153,8 +165,8 @@ NewWidget new_widget(const NguiScreen& screen, const DrawRun& run, const WidgetI
     const glm::vec4 tint_srgb = tint(node, run.drawings[in.index]);
     if (node.sprite) {
         if (!in.sprite) return {};
-        if (is_hollow_sliced(*node.sprite, *in.sprite->frame)) return {true, std::nullopt};
-        return {true, sprite_image(*in.sprite, tint_srgb, run.canvas.px_per_unit)};
+        if (is_hollow(*in.sprite)) return {true, std::nullopt};
+        return {true, sprite_image(*in.sprite, *node.sprite, tint_srgb, run.canvas.px_per_unit)};
     }
     if (const auto image = screen.image_overrides.find(in.index); image != screen.image_overrides.end())
         return {true, plain_image(image->second, tint_srgb)};
@@ -182,8 +194,8 @@ glm::vec4 padded_box(glm::vec4 box, const ResolvedSprite& sprite) {
     // An odd-sized sprite sits on whole atlas pixels one pixel off centre.
     if (is_odd(total_w)) r += 1.0f;
     if (is_odd(total_h)) t += 1.0f;
-    if (flips_x(sprite.def->flip)) std::swap(l, r);
-    if (flips_y(sprite.def->flip)) std::swap(t, b);
+    if (flips_x(sprite.flip)) std::swap(l, r);
+    if (flips_y(sprite.flip)) std::swap(t, b);
     const float fx = (box.z - box.x) / total_w;
     const float fy = (box.w - box.y) / total_h;
     box += glm::vec4(l * fx, t * fy, -r * fx, -b * fy);
@@ -193,16 +205,16 @@ glm::vec4 padded_box(glm::vec4 box, const ResolvedSprite& sprite) {
 // Built in place: small records handed back by value went through the stack, where their parts'
 // stores and the one load of all of them stalled the return.
 WidgetInputs widget_inputs(NguiScreen& screen, const DrawRun& run, std::size_t index, AtlasMemo& atlas) {
-    WidgetInputs in{index, pixel_rect(run.layouts[index].rect, run.canvas), resolve_sprite(screen, index, atlas), {}, {}};
+    const NodeRow& row = run.rows[index];
+    WidgetInputs in{index, &row, pixel_rect(run.layouts[index].rect, run.canvas), resolve_sprite(screen, row, index, atlas),
+                    {}, {}};
     in.box = in.pixels;
-    if (in.sprite && is_padded(in.sprite->def->type)) in.box = padded_box(in.box, *in.sprite);
+    if (in.sprite && is_padded(in.sprite->type)) in.box = padded_box(in.box, *in.sprite);
     if (screen.fill_overrides.empty()) return in;
-    const auto& sprite = screen.nodes[index].sprite;
-    if (!sprite || sprite->type != SpriteType::Filled || sprite->fill_dir != FillDirection::Horizontal) return in;
-    if (const auto fill = screen.fill_overrides.find(index); fill != screen.fill_overrides.end()) {
-        in.fill = std::clamp(fill->second, 0.0f, 1.0f);
-        in.box.z = in.box.x + *in.fill * (in.box.z - in.box.x);
-    }
+    const auto fill = screen.fill_overrides.find(index);
+    if (fill == screen.fill_overrides.end() || !fills_horizontally(screen, index, row)) return in;
+    in.fill = std::clamp(fill->second, 0.0f, 1.0f);
+    in.box.z = in.box.x + *in.fill * (in.box.z - in.box.x);
     return in;
 }
 
@@ -215,6 +227,16 @@ struct ImageEdits {
     std::optional<ui::ImageMode> mode;
 };
 
+bool nine_sliced(const ResolvedSprite& sprite) {
+    return is_sliced(sprite.type) && !is_hollow(sprite) && border_sum(*sprite.frame) > 0.0f;
+}
+
+// Whether image_edits can find anything to edit: most widgets of a layout have nothing, and the
+// edits record with its optional parts costs more than this test.
+bool may_edit_image(const NguiScreen& screen, const WidgetInputs& in) {
+    return in.fill || !screen.recolored.empty() || !screen.image_overrides.empty() || (in.sprite && nine_sliced(*in.sprite));
+}
+
 ImageEdits image_edits(NguiScreen& screen, const DrawRun& run, const WidgetInputs& in) {
     ImageEdits edits;
     const std::size_t index = in.index;
@@ -226,12 +248,12 @@ ImageEdits image_edits(NguiScreen& screen, const DrawRun& run, const WidgetInput
         edits.rect = texels;
     }
     if (!screen.recolored.empty() && screen.recolored.erase(index) > 0) edits.tint_srgb = tint(node, run.drawings[index]);
-    if (const auto override_ = screen.image_overrides.find(index); override_ != screen.image_overrides.end()) {
+    if (const auto override_ = screen.image_overrides.empty() ? screen.image_overrides.end() : screen.image_overrides.find(index);
+        override_ != screen.image_overrides.end()) {
         edits.replaced_by = &override_->second;
         edits.tint_srgb = tint(node, run.drawings[index]);
     }
-    if (sprite && is_sliced(sprite->def->type) && !is_hollow_sliced(*sprite->def, *sprite->frame) &&
-        border_sum(*sprite->frame) > 0.0f)
+    if (sprite && nine_sliced(*sprite))
         edits.mode = sprite_nine_slice(*sprite->frame, run.canvas.px_per_unit);
     return edits;
 }
@@ -288,6 +310,7 @@ void update_widget(NguiScreen& screen, const DrawRun& run, const WidgetInputs& i
     ecs::set_if_neq(node, absolute_node(in.box));
     ecs::set_if_neq(shown, visibility(drawing.shown));
     ecs::set_if_neq(z, ui::GlobalZIndex{drawing.z});
+    if (!may_edit_image(screen, in)) return;
     const ImageEdits edits = image_edits(screen, run, in);
     if (!image) {
         if (edits.replaced_by) commands.insert(entity, *edited(std::nullopt, edits));
@@ -333,35 +356,36 @@ std::vector<Cell> border_cells(const SpriteDef& sprite, const SpriteFrame& frame
     return cells;
 }
 
-// True when the node's drawn parts were made for another key: the old ones are despawned and the
-// key kept for the new ones.
-bool parts_outdated(NguiScreen& screen, std::size_t index, LabelCacheEntry key, const ecs::Children* children,
-                    ecs::Commands& commands) {
+// True when the node's drawn parts were made for another key (the text `prefix` + `text` and the
+// box's whole-pixel size): the old ones are despawned and the key kept for the new ones. An
+// unchanged key is compared in place, without a copy.
+bool parts_outdated(NguiScreen& screen, std::size_t index, std::string_view prefix, std::string_view text, glm::vec2 size,
+                    const ecs::Children* children, ecs::Commands& commands) {
     LabelCacheEntry& cached = screen.label_cache[index];
-    if (cached.text == key.text && cached.width == key.width && cached.height == key.height) return false;
-    cached = std::move(key);
+    const std::int32_t width = core::saturating_cast<std::int32_t>(size.x);
+    const std::int32_t height = core::saturating_cast<std::int32_t>(size.y);
+    const std::string_view cached_text = cached.text;
+    const bool same_text = cached_text.size() == prefix.size() + text.size() && cached_text.starts_with(prefix) &&
+                           cached_text.substr(prefix.size()) == text;
+    if (same_text && cached.width == width && cached.height == height) return false;
+    cached.text.assign(prefix).append(text);
+    cached.width = width;
+    cached.height = height;
     if (children)
         for (const ecs::Entity child : children->entities) commands.despawn_recursive(child);
     return true;
 }
 
-LabelCacheEntry whole_pixel_key(std::string text, glm::vec2 size) {
-    return {std::move(text), core::saturating_cast<std::int32_t>(size.x),
-            core::saturating_cast<std::int32_t>(size.y)};
-}
-
-// Rebuilds the pieces when the sprite or the box's whole-pixel size changed since they were made.
+// Rebuilds the pieces of a hollow sprite when the sprite or the box's whole-pixel size changed
+// since they were made.
 void draw_border_pieces(NguiScreen& screen, const DrawRun& run, const WidgetInputs& in, ecs::Entity entity,
                         const ecs::Children* children, ecs::Commands& commands) {
     const std::size_t index = in.index;
     const NodeDef& node = screen.nodes[index];
     const auto& sprite = in.sprite;
     const glm::vec4& pixels = in.pixels;
-    if (!sprite || !is_hollow_sliced(*node.sprite, *sprite->frame)) return;
     const glm::vec2 size{pixels.z - pixels.x, pixels.w - pixels.y};
-    if (!parts_outdated(screen, index, whole_pixel_key(std::string(HOLLOW_CACHE_PREFIX) + node.sprite->name, size),
-                        children, commands))
-        return;
+    if (!parts_outdated(screen, index, HOLLOW_CACHE_PREFIX, node.sprite->name, size, children, commands)) return;
     const glm::vec4 tint_srgb = tint(node, run.drawings[index]);
     for (const Cell& cell : border_cells(*node.sprite, *sprite->frame, size, run.canvas.px_per_unit)) {
         const ecs::Entity piece = commands.spawn(
@@ -376,17 +400,16 @@ void draw_border_pieces(NguiScreen& screen, const DrawRun& run, const WidgetInpu
     }
 }
 
-// Rebuilds the label's glyph quads when its text or the box's whole-pixel size changed; colour,
+// Rebuilds a label's glyph quads when its text or the box's whole-pixel size changed; colour,
 // font or effect changes alone keep them.
 void draw_label(NguiScreen& screen, const DrawRun& run, const WidgetInputs& in, ecs::Entity entity,
                 const ecs::Children* children, ecs::Commands& commands) {
     const std::size_t index = in.index;
     const NodeDef& node = screen.nodes[index];
-    if (!node.label) return;
     const glm::vec4& pixels = in.pixels;
     const glm::vec2 size{pixels.z - pixels.x, pixels.w - pixels.y};
-    std::string text = label_text(screen, index);
-    if (!parts_outdated(screen, index, whole_pixel_key(text, size), children, commands)) return;
+    const std::string_view text = shown_label_text(screen, index);
+    if (!parts_outdated(screen, index, {}, text, size, children, commands)) return;
     const auto* font = screen_font_entry(screen, *node.label);
     if (!font) return;
     const LabelPlacement placement{size, run.canvas.px_per_unit * run.layouts[index].net_scale.y,
@@ -400,10 +423,17 @@ void draw_label(NguiScreen& screen, const DrawRun& run, const WidgetInputs& in, 
     }
 }
 
+// The entities a shown widget holds: a hollow sprite's border pieces, a label's glyphs.
+void draw_parts(NguiScreen& screen, const DrawRun& run, const WidgetInputs& in, ecs::Entity entity,
+                const ecs::Children* children, ecs::Commands& commands) {
+    if (in.sprite && is_hollow(*in.sprite)) draw_border_pieces(screen, run, in, entity, children, commands);
+    if (in.row->has(ROW_LABEL)) draw_label(screen, run, in, entity, children, commands);
+}
+
 }  // namespace
 
-bool is_hollow_sliced(const SpriteDef& sprite, const SpriteFrame& frame) {
-    return is_sliced(sprite.type) && (!sprite.fill_center || frame.hollow) && border_sum(frame) > 0.0f;
+bool is_hollow_sliced(SpriteType type, bool fill_center, const SpriteFrame& frame) {
+    return is_sliced(type) && (!fill_center || frame.hollow) && border_sum(frame) > 0.0f;
 }
 
 void draw_widgets(NguiScreen& screen, const DrawRun& run, WidgetParts& widgets, ecs::Commands& commands) {
@@ -412,7 +442,7 @@ void draw_widgets(NguiScreen& screen, const DrawRun& run, WidgetParts& widgets, 
     AtlasMemo atlas;
     screen.sprite_lookups.resize(screen.nodes.size());  // cloned nodes come without
     for (std::size_t i = 0; i < screen.nodes.size(); ++i) {
-        if (!screen.nodes[i].widget) continue;
+        if (!run.rows[i].has(ROW_WIDGET)) continue;
         const NodeDrawing& drawing = run.drawings[i];
         std::optional<ecs::Entity>& slot = screen.widget_entities[i];
         if (!screen.resprited.empty() && screen.resprited.erase(i) > 0) {
@@ -429,17 +459,14 @@ void draw_widgets(NguiScreen& screen, const DrawRun& run, WidgetParts& widgets, 
             screen.label_cache.erase(i);  // a new entity has no pieces yet
             slot = spawn_widget(screen, run, in, edited(std::move(made.image), image_edits(screen, run, in)), commands);
             widget_spawned = true;
-            draw_border_pieces(screen, run, in, *slot, nullptr, commands);
-            draw_label(screen, run, in, *slot, nullptr, commands);
+            draw_parts(screen, run, in, *slot, nullptr, commands);
             continue;
         }
         // An entity that other code despawned stays in its slot, untouched.
         const auto parts = widgets.get(*slot);
         if (!parts) continue;
         update_widget(screen, run, in, *slot, *parts, commands);
-        if (!drawing.shown) continue;
-        draw_border_pieces(screen, run, in, *slot, std::get<4>(*parts), commands);
-        draw_label(screen, run, in, *slot, std::get<4>(*parts), commands);
+        if (drawing.shown) draw_parts(screen, run, in, *slot, std::get<4>(*parts), commands);
     }
     if (widget_spawned || waiting) screen.dirty = true;
 }

@@ -12,6 +12,7 @@ namespace ngui {
 struct DrawRun {
     ecs::Entity screen_entity;
     Canvas canvas;
+    std::vector<NodeRow> rows;
     std::vector<NodeLayout> layouts;
     std::vector<NodeDrawing> drawings;
     const assets::Assets<assets::Image>* images = nullptr;  // none: no image counts as loaded

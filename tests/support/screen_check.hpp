@@ -108,7 +108,7 @@ inline bool opaque(const quill::ecs::World& world, quill::ecs::Entity entity) {
 // What the screen shows as it was last laid out, described by path; empty when it looks finished.
 inline std::vector<std::string> faults(const quill::ecs::World& world, quill::ecs::Entity screen_entity) {
     const ngui::NguiScreen& screen = world.component<ngui::NguiScreen>(screen_entity);
-    const std::vector<ngui::NodeDrawing> drawings = ngui::node_drawings(screen);
+    const std::vector<ngui::NodeDrawing> drawings = ngui::node_drawings(ngui::node_rows(screen));
     const auto shown_entity = [&](const std::optional<quill::ecs::Entity>& entity) -> const quill::ui::Node* {
         if (!entity || !world.alive(*entity)) return nullptr;
         const auto* visibility = world.get<quill::ecs::Visibility>(*entity);

@@ -40,7 +40,7 @@ TEST_P(HitRect, FollowsTheColliderElseTheWidget) {
     node.collider = GetParam().collider;
     const NguiScreen screen = screen_of({root(), node});
     const std::vector<NodeLayout> layouts{NodeLayout{}, laid({-5, -5, 5, 5}, {1, 2}, GetParam().net_scale)};
-    const auto rect = hit_rect(screen, layouts, node_drawings(screen), 1);
+    const auto rect = hit_rect(screen, layouts, node_drawings(node_rows(screen)), 1);
     EXPECT_EQ(rect, GetParam().expected);
 }
 
@@ -61,13 +61,13 @@ TEST(HitRect, AWidgetlessButtonUnitesItsActiveDescendantsListedAfterIt) {
     const std::vector<NodeLayout> layouts{NodeLayout{},          laid({-50, -50, 50, 50}), NodeLayout{},
                                           laid({0, 0, 4, 4}),     laid({10, -6, 12, 2}),    laid({-40, -40, 40, 40}),
                                           laid({-30, -30, 30, 30})};
-    EXPECT_EQ(hit_rect(screen, layouts, node_drawings(screen), 2), glm::vec4(0, -6, 12, 4));
+    EXPECT_EQ(hit_rect(screen, layouts, node_drawings(node_rows(screen)), 2), glm::vec4(0, -6, 12, 4));
 }
 
 TEST(HitRect, NoneWithoutWidgetOrDrawnDescendants) {
     const NguiScreen screen = screen_of({root(), with_button(bare("Group", 0)), bare("Empty", 1)});
     const std::vector<NodeLayout> layouts(3);
-    EXPECT_EQ(hit_rect(screen, layouts, node_drawings(screen), 1), std::nullopt);
+    EXPECT_EQ(hit_rect(screen, layouts, node_drawings(node_rows(screen)), 1), std::nullopt);
 }
 
 const ui::Node& node_of(ScreenApp& app, ecs::Entity entity) { return app.world().component<ui::Node>(entity); }

@@ -51,7 +51,7 @@ class WidgetZ : public ::testing::TestWithParam<ZCase> {};
 TEST_P(WidgetZ, TheNearestPanelStacksTheWidget) {
     NguiScreen screen;
     screen.nodes = GetParam().nodes;
-    EXPECT_EQ(node_drawings(screen).back().z, GetParam().z);
+    EXPECT_EQ(node_drawings(node_rows(screen)).back().z, GetParam().z);
 }
 
 NodeDef group(std::string name, std::optional<NodeIndex> parent) {
@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(NodeDrawings, PanelsMultiplyTheirAlphaAndTheWidgetStillShows) {
     NguiScreen screen;
     screen.nodes = {root(), with_panel(group("A", 0), 0, 0.5f), with_panel(group("B", 1), 0, 0.5f), widget("W", 2, {})};
-    const auto drawings = node_drawings(screen);
+    const auto drawings = node_drawings(node_rows(screen));
     EXPECT_FLOAT_EQ(drawings[3].panel_alpha, 0.25f);
     EXPECT_TRUE(drawings[3].shown);
 }
@@ -85,7 +85,7 @@ TEST(NodeDrawings, AParentListedAfterItsChildStillPassesItsState) {
     NguiScreen screen;
     screen.nodes = {root(), widget("W", 2, {}, 1), with_panel(group("P", 0), 3)};
     screen.nodes[2].active = false;
-    const auto drawings = node_drawings(screen);
+    const auto drawings = node_drawings(node_rows(screen));
     EXPECT_EQ(drawings[1].z, 3001);
     EXPECT_FALSE(drawings[1].shown);
 }
@@ -102,7 +102,7 @@ TEST_P(WidgetShown, ByActivityEnabledAndOwnAlpha) {
     NguiScreen screen;
     screen.nodes = {root(), group("G", 0), widget("W", 1, {})};
     GetParam().change(screen);
-    EXPECT_EQ(node_drawings(screen)[2].shown, GetParam().shown);
+    EXPECT_EQ(node_drawings(node_rows(screen))[2].shown, GetParam().shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -132,10 +132,7 @@ class HollowSliced : public ::testing::TestWithParam<HollowCase> {};
 
 TEST_P(HollowSliced, SlicedWithBordersAndAnEmptyCentre) {
     const HollowCase& c = GetParam();
-    SpriteDef sprite;
-    sprite.type = c.type;
-    sprite.fill_center = c.fill_center;
-    EXPECT_EQ(is_hollow_sliced(sprite, c.frame), c.hollow);
+    EXPECT_EQ(is_hollow_sliced(c.type, c.fill_center, c.frame), c.hollow);
 }
 
 INSTANTIATE_TEST_SUITE_P(

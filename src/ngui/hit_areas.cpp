@@ -62,7 +62,7 @@ void hide(std::optional<ecs::Entity> entity, WidgetParts& parts) {
 void place(ecs::Entity entity, const ui::Node& box, const NodeDrawing& drawing, WidgetParts& parts) {
     const auto found = parts.get(entity);
     if (!found) return;
-    const auto& [node, shown, stacking, image, children] = *found;
+    const auto& [node, shown, stacking] = *found;
     ecs::set_if_neq(node, box);
     ecs::set_if_neq(stacking, ui::GlobalZIndex{hit_z(drawing)});
     ecs::set_if_neq(shown, hit_visibility(drawing.active));

@@ -107,6 +107,15 @@ void apply_anchors(std::span<const NodeDef> nodes, std::span<const NodeLayout> l
     out.pivot_pos = {r.x + pivot.x * (r.z - r.x), r.y + pivot.y * (r.w - r.y)};
 }
 
+// Apart from the plain path, and never inlined: most widgets have no anchors, and the plain path
+// then needs neither the anchors' registers nor their stack frame.
+[[gnu::noinline]] void lay_out_anchored(std::span<const NodeDef> nodes, std::span<NodeLayout> layouts, std::size_t index,
+                                        const Canvas& canvas, NodeLayout placed, glm::vec2 parent_scale, glm::vec2 pivot) {
+    // An anchor may name the node itself: its old record is read until the new one is done.
+    apply_anchors(nodes, layouts, canvas, *nodes[index].widget, parent_scale, pivot, placed);
+    layouts[index] = placed;
+}
+
 // Reads the row alone unless the widget is anchored. Written in place, field by field: a record
 // handed back by value went through the stack and stalled on the copy.
 void layout_node(std::span<const NodeDef> nodes, std::span<const NodeRow> rows, std::span<NodeLayout> layouts,
@@ -131,17 +140,15 @@ void layout_node(std::span<const NodeDef> nodes, std::span<const NodeRow> rows, 
     const glm::vec2 corner = pivot_pos - pivot * size;
     const Span x = ordered(corner.x, corner.x + size.x);
     const Span y = ordered(corner.y, corner.y + size.y);
-    if (!row.has(ROW_ANCHORED)) {
-        out.rect = {x.lo, y.lo, x.hi, y.hi};
-        out.pivot_pos = pivot_pos;
-        out.net_scale = net_scale;
-        out.has_rect = true;
+    if (row.has(ROW_ANCHORED)) {
+        lay_out_anchored(nodes, layouts, index, canvas, {{x.lo, y.lo, x.hi, y.hi}, pivot_pos, net_scale, true}, parent_scale,
+                         pivot);
         return;
     }
-    // An anchor may name the node itself: its old record is read until the new one is done.
-    NodeLayout anchored{{x.lo, y.lo, x.hi, y.hi}, pivot_pos, net_scale, true};
-    apply_anchors(nodes, layouts, canvas, *nodes[index].widget, parent_scale, pivot, anchored);
-    out = anchored;
+    out.rect = {x.lo, y.lo, x.hi, y.hi};
+    out.pivot_pos = pivot_pos;
+    out.net_scale = net_scale;
+    out.has_rect = true;
 }
 
 // A link to the node itself or to one after it, which the first pass reads before it is laid out.

@@ -106,7 +106,7 @@ void ngui_layout(ecs::Option<ecs::Res<window::WindowSize>> window, ecs::MessageR
                  ecs::Option<ecs::Res<launch::LaunchOptions>> shell_options, ecs::Option<ecs::Res<NguiOptions>> options,
                  ecs::Option<ecs::Res<assets::Assets<assets::Image>>> images,
                  ecs::Option<ecs::Res<assets::AssetServer>> server, ecs::Query<ecs::Entity, NguiScreen&> screens,
-                 WidgetParts widgets, ecs::Commands commands) {
+                 WidgetParts widgets, WidgetImages image_nodes, WidgetChildren children, ecs::Commands commands) {
     const bool any_resize = !resized.read().empty();
     if (!window) return;
     const glm::vec2 size = window_size(*window);
@@ -127,7 +127,7 @@ void ngui_layout(ecs::Option<ecs::Res<window::WindowSize>> window, ecs::MessageR
                     .drawings = std::move(drawings),
                     .images = images ? &*images : nullptr,
                     .server = server ? &*server : nullptr};
-        draw_widgets(laid_out, run, widgets, commands);
+        draw_widgets(laid_out, run, {widgets, image_nodes, children}, commands);
         if (shell_options && shell_options->trace) trace_layout(laid_out, run, options ? &*options : nullptr);
         draw_hit_areas(laid_out, run, widgets, commands, options && options->trace_hits);
     }

@@ -59,8 +59,11 @@ inline glm::vec4 pixel_rect(const glm::vec4& rect, const Canvas& canvas) {
 // A sliced sprite drawn as its border pieces only.
 bool is_hollow_sliced(SpriteType type, bool fill_center, const SpriteFrame& frame);
 
-using WidgetParts = ecs::Query<ui::Node&, ecs::Visibility&, ui::GlobalZIndex&,
-                                      ui::ImageNode*, const ecs::Children*>;
+// The parts of widget entities and hit areas that every layout writes; a widget's image node and
+// children are asked for only where a layout edits them, which few widgets of a layout need.
+using WidgetParts = ecs::Query<ui::Node&, ecs::Visibility&, ui::GlobalZIndex&>;
+using WidgetImages = ecs::Query<ui::ImageNode&>;
+using WidgetChildren = ecs::Query<const ecs::Children&>;
 
 // Lays out and draws the screens that changed; logs "ngui layout ..." under TRWK_TRACE and the
 // hit areas under TRWK_TRACE_HITS.
@@ -70,7 +73,7 @@ void ngui_layout(ecs::Option<ecs::Res<window::WindowSize>> window,
                  ecs::Option<ecs::Res<NguiOptions>> options,
                  ecs::Option<ecs::Res<assets::Assets<assets::Image>>> images,
                  ecs::Option<ecs::Res<assets::AssetServer>> server,
-                 ecs::Query<ecs::Entity, NguiScreen&> screens, WidgetParts widgets,
-                 ecs::Commands commands);
+                 ecs::Query<ecs::Entity, NguiScreen&> screens, WidgetParts widgets, WidgetImages image_nodes,
+                 WidgetChildren children, ecs::Commands commands);
 
 }  // namespace ngui

@@ -31,13 +31,15 @@ std::uint32_t row_link(std::optional<NodeIndex> link, std::size_t count) {
 std::vector<NodeRow> node_rows(std::span<const NodeDef> nodes, const std::map<std::size_t, glm::vec2>& offsets,
                                const std::map<std::size_t, glm::vec2>& sizes, const std::map<std::size_t, bool>& active) {
     const std::size_t count = nodes.size();
-    std::vector<NodeRow> rows(count);
+    std::vector<NodeRow> rows;
+    rows.reserve(count);
+    std::vector<std::uint32_t> thumbs;
     IndexCursor offset_at(offsets), size_at(sizes);
     IndexCursor active_at(active);
     for (std::size_t i = 0; i < count; ++i) {
         const NodeDef& node = nodes[i];
-        NodeRow& row = rows[i];
-        std::uint16_t parts = row.parts;  // a slider listed earlier may have marked its thumb
+        NodeRow& row = rows.emplace_back();
+        std::uint16_t parts = 0;
         row.parent = row_link(node.parent, count);
         const glm::vec2* offset = offset_at.find(i);
         row.local = offset ? *offset : glm::vec2(node.pos.x, node.pos.y);
@@ -70,9 +72,10 @@ std::vector<NodeRow> node_rows(std::span<const NodeDef> nodes, const std::map<st
         if (node.button || node.slider) parts |= ROW_SERVED;
         row.parts = parts;
         if (node.slider)
-            if (const std::uint32_t thumb = row_link(node.slider->thumb, count); thumb != NO_PARENT)
-                rows[thumb].parts |= ROW_THUMB;
+            if (const std::uint32_t thumb = row_link(node.slider->thumb, count); thumb != NO_PARENT) thumbs.push_back(thumb);
     }
+    // Marked once every row exists: a thumb may come before or after its slider.
+    for (const std::uint32_t thumb : thumbs) rows[thumb].parts |= ROW_THUMB;
     return rows;
 }
 

@@ -304,18 +304,20 @@ ecs::Entity spawn_widget(const NguiScreen& screen, const DrawRun& run, const Wid
 }
 
 void update_widget(NguiScreen& screen, const DrawRun& run, const WidgetInputs& in, ecs::Entity entity,
-                   const WidgetParts::Item& parts, ecs::Commands& commands) {
-    const auto& [node, shown, z, image, children] = parts;
+                   const WidgetParts::Item& parts, const WidgetImages& images, ecs::Commands& commands) {
+    const auto& [node, shown, z] = parts;
     const NodeDrawing& drawing = run.drawings[in.index];
     ecs::set_if_neq(node, absolute_node(in.box));
     ecs::set_if_neq(shown, visibility(drawing.shown));
     ecs::set_if_neq(z, ui::GlobalZIndex{drawing.z});
     if (!may_edit_image(screen, in)) return;
     const ImageEdits edits = image_edits(screen, run, in);
-    if (!image) {
+    const auto found = images.get(entity);
+    if (!found) {
         if (edits.replaced_by) commands.insert(entity, *edited(std::nullopt, edits));
         return;
     }
+    const auto& image = std::get<0>(*found);
     if (!changes(edits, image.read())) return;
     ui::ImageNode next = image.read();
     apply(edits, next);
@@ -424,10 +426,17 @@ void draw_label(NguiScreen& screen, const DrawRun& run, const WidgetInputs& in, 
 }
 
 // The entities a shown widget holds: a hollow sprite's border pieces, a label's glyphs.
+bool holds_parts(const WidgetInputs& in) { return (in.sprite && is_hollow(*in.sprite)) || in.row->has(ROW_LABEL); }
+
 void draw_parts(NguiScreen& screen, const DrawRun& run, const WidgetInputs& in, ecs::Entity entity,
                 const ecs::Children* children, ecs::Commands& commands) {
     if (in.sprite && is_hollow(*in.sprite)) draw_border_pieces(screen, run, in, entity, children, commands);
     if (in.row->has(ROW_LABEL)) draw_label(screen, run, in, entity, children, commands);
+}
+
+const ecs::Children* children_of(const WidgetChildren& children, ecs::Entity entity) {
+    const auto found = children.get(entity);
+    return found ? &std::get<0>(*found) : nullptr;
 }
 
 }  // namespace
@@ -436,7 +445,7 @@ bool is_hollow_sliced(SpriteType type, bool fill_center, const SpriteFrame& fram
     return is_sliced(type) && (!fill_center || frame.hollow) && border_sum(frame) > 0.0f;
 }
 
-void draw_widgets(NguiScreen& screen, const DrawRun& run, WidgetParts& widgets, ecs::Commands& commands) {
+void draw_widgets(NguiScreen& screen, const DrawRun& run, const WidgetAccess& widgets, ecs::Commands& commands) {
     bool widget_spawned = false;
     bool waiting = false;
     AtlasMemo atlas;
@@ -459,14 +468,15 @@ void draw_widgets(NguiScreen& screen, const DrawRun& run, WidgetParts& widgets, 
             screen.label_cache.erase(i);  // a new entity has no pieces yet
             slot = spawn_widget(screen, run, in, edited(std::move(made.image), image_edits(screen, run, in)), commands);
             widget_spawned = true;
-            draw_parts(screen, run, in, *slot, nullptr, commands);
+            if (holds_parts(in)) draw_parts(screen, run, in, *slot, nullptr, commands);
             continue;
         }
         // An entity that other code despawned stays in its slot, untouched.
-        const auto parts = widgets.get(*slot);
+        const auto parts = widgets.parts.get(*slot);
         if (!parts) continue;
-        update_widget(screen, run, in, *slot, *parts, commands);
-        if (drawing.shown) draw_parts(screen, run, in, *slot, std::get<4>(*parts), commands);
+        update_widget(screen, run, in, *slot, *parts, widgets.images, commands);
+        if (drawing.shown && holds_parts(in))
+            draw_parts(screen, run, in, *slot, children_of(widgets.children, *slot), commands);
     }
     if (widget_spawned || waiting) screen.dirty = true;
 }

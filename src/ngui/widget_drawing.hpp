@@ -22,6 +22,12 @@ struct DrawRun {
 // Spawns, rebuilds or updates every widget entity of the screen; sets `dirty` again when it
 // spawned one, so the next frame lays the screen out with the entities in place, and while a
 // texture it waits for is still loading.
-void draw_widgets(NguiScreen& screen, const DrawRun& run, WidgetParts& widgets, ecs::Commands& commands);
+struct WidgetAccess {
+    WidgetParts& parts;
+    WidgetImages& images;
+    WidgetChildren& children;
+};
+
+void draw_widgets(NguiScreen& screen, const DrawRun& run, const WidgetAccess& widgets, ecs::Commands& commands);
 
 }  // namespace ngui

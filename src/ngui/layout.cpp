@@ -187,13 +187,15 @@ glm::vec2 self_sized_label(const LabelDef& label, std::string_view text, const F
 std::vector<NodeLayout> layout_nodes(std::span<const NodeDef> nodes, std::span<const NodeRow> rows, const Canvas& canvas) {
     std::vector<NodeLayout> layouts(nodes.size());
     bool links_ahead = false;
-    for (std::size_t i = 0; i < nodes.size(); ++i) {
-        layout_node(nodes, rows, layouts, i, canvas);
-        links_ahead = links_ahead || links_to_later(nodes, rows, i);
+    // The second pass only when some link points ahead: with every link pointing back, it would
+    // read what the first one read. One loop for both, so that the node's layout is inlined once.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            layout_node(nodes, rows, layouts, i, canvas);
+            if (pass == 0) links_ahead = links_ahead || links_to_later(nodes, rows, i);
+        }
+        if (!links_ahead) break;
     }
-    // With every link pointing back, a second pass would read what the first one read.
-    if (!links_ahead) return layouts;
-    for (std::size_t i = 0; i < nodes.size(); ++i) layout_node(nodes, rows, layouts, i, canvas);
     return layouts;
 }
 

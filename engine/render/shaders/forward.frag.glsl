@@ -20,8 +20,6 @@ uniform vec4 u_base_color;
 uniform vec3 u_emissive;
 uniform vec3 u_material;  // metallic, perceptual roughness, reflectance
 uniform float u_alpha_cutoff;
-uniform mat3 u_uv_transform;
-uniform vec4 u_lightmap_rect;  // min uv, max uv
 uniform float u_lightmap_exposure;
 
 layout(binding = 0) uniform sampler2D t_base_color;
@@ -35,8 +33,10 @@ layout(binding = 7) uniform sampler2D t_lightmap;
 
 in vec3 v_world;
 in vec3 v_normal;
-in vec2 v_uv0;
-in vec2 v_uv1;
+in vec2 v_uv;
+in vec2 v_lightmap_uv;
+in vec3 v_volume;
+in vec3 v_shadow;
 out vec4 out_color;
 
 const float PI = 3.14159265;
@@ -103,19 +103,19 @@ float range_falloff(float distance_squared, float inverse_range_squared) {
     return window * window / max(distance_squared, 1e-4);
 }
 
-float shadow_visibility(vec3 n, vec3 l) {
-    // Pushed off the surface along its normal (in shadow texels) and toward the light (in metres).
-    vec3 p = v_world + n * (shadow_params.y * shadow_params.z) + l * shadow_params.x;
-    vec4 s = shadow_from_world * vec4(p, 1.0);
-    if (any(lessThan(s.xyz, vec3(0.0))) || any(greaterThan(s.xyz, vec3(1.0)))) return 1.0;
+float shadow_visibility(vec3 n) {
+    // Pushed toward the light (in metres, by the vertex stage) and off the surface along its
+    // normal (in shadow texels): the map's projection is affine, so the two add up.
+    vec3 s = v_shadow + mat3(shadow_from_world) * (n * (shadow_params.y * shadow_params.z));
+    if (any(lessThan(s, vec3(0.0))) || any(greaterThan(s, vec3(1.0)))) return 1.0;
     // One tap: the depth compare's own linear filtering blends the four nearest texels' results.
-    return texture(t_shadow, s.xyz);
+    return texture(t_shadow, s);
 }
 
 // The volume as an ambient cube: the three faces that face the normal, weighted by n squared.
 // Coordinates stay half a texel inside each face block so filtering never mixes two blocks.
 vec3 volume_irradiance(vec3 n) {
-    vec3 p = (volume_from_world * vec4(v_world, 1.0)).xyz + 0.5;
+    vec3 p = v_volume;
     if (any(lessThan(p, vec3(0.0))) || any(greaterThan(p, vec3(1.0)))) return vec3(0.0);
     vec3 size = vec3(volume_size.xyz);
     vec3 cell = clamp(p * size, vec3(0.5), size - 0.5);
@@ -176,7 +176,7 @@ vec3 fog_tint(vec3 view_dir) {
 
 // The features are compiled in or out: the software rasteriser runs both sides of every branch.
 void main() {
-    vec2 uv = (u_uv_transform * vec3(v_uv0, 1.0)).xy;
+    vec2 uv = v_uv;
     vec4 base = u_base_color;
 #ifdef BASE_TEXTURE
     base *= texture(t_base_color, uv);
@@ -217,7 +217,7 @@ void main() {
 
     vec3 direct = vec3(0.0);
 #ifdef SHADOW
-    float shadowed_visible = shadow_visibility(n, -directional[counts.y].direction.xyz);
+    float shadowed_visible = shadow_visibility(n);
 #endif
     for (int i = 0; i < DIRECTIONAL_COUNT; ++i) {
         vec3 l = -directional[i].direction.xyz;
@@ -260,11 +260,10 @@ void main() {
     indirect += volume_irradiance(n) * s.diffuse * volume_params.y;
 #endif
 #ifdef LIGHTMAP_TEXTURE
-    vec2 lightmap_uv = mix(u_lightmap_rect.xy, u_lightmap_rect.zw, v_uv1);
 #ifdef LIGHTMAP_BICUBIC
-    vec3 baked = lightmap_bicubic(lightmap_uv);
+    vec3 baked = lightmap_bicubic(v_lightmap_uv);
 #else
-    vec3 baked = texture(t_lightmap, lightmap_uv).rgb;
+    vec3 baked = texture(t_lightmap, v_lightmap_uv).rgb;
 #endif
     indirect += baked * u_lightmap_exposure * s.diffuse;
 #endif

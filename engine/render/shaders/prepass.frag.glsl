@@ -5,8 +5,6 @@ layout(location = 21) uniform mat4 u_clip_from_world;           // this frame, w
 layout(location = 25) uniform mat4 u_previous_clip_from_world;  // last frame, this draw's motion included
 in vec3 v_world;
 in vec3 v_normal;
-in vec2 v_uv0;
-in vec2 v_uv1;
 layout(location = 0) out vec4 out_normal;
 layout(location = 1) out vec2 out_velocity;
 

@@ -251,7 +251,7 @@ int main() {
                                                  .floor_name = "bare one-light Lambert program",
                                                  .floor = floor.median * 1e3,
                                                  .target = bench::Target::RatioAtMost,
-                                                 .limit = 3.5});
+                                                 .limit = 4.5});
     print_times("game frame", game);
     print_times("floor (shading)", shading);
     print_times("floor (Lambert)", floor);

@@ -44,6 +44,13 @@ double MedianReporter::time(const std::string& name, benchmark::TimeUnit unit) c
     return run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * benchmark::GetTimeUnitMultiplier(unit);
 }
 
+double MedianReporter::cpu_time(const std::string& name, benchmark::TimeUnit unit) const {
+    const auto found = medians_.find(name);
+    if (found == medians_.end()) return missing;
+    const Run& run = found->second;
+    return run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * benchmark::GetTimeUnitMultiplier(unit);
+}
+
 double MedianReporter::counter(const std::string& name, const std::string& counter) const {
     const auto found = medians_.find(name);
     if (found == medians_.end()) return missing;

@@ -17,6 +17,9 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override;
     // Median real time per iteration in `unit`; NaN when the benchmark did not run.
     double time(const std::string& name, benchmark::TimeUnit unit) const;
+    // Median CPU time of the benchmark's thread per iteration, likewise: for work that runs on
+    // that thread alone, what the machine's other processes take from it does not count.
+    double cpu_time(const std::string& name, benchmark::TimeUnit unit) const;
     // Median of a counter as reported; NaN when absent.
     double counter(const std::string& name, const std::string& counter) const;
     bool any_error() const { return any_error_; }

@@ -1,7 +1,9 @@
 // One 8-pellet shot of fire_weapon on the demo arena, aimed down at its floor, beside 8 bare ray
 // casts along the same pellet directions (the floor); both must strike the same 8 points. And
 // one frame of the arena's world with the weapons' systems, with 640 live impact markers beside
-// the same frame with none (the floor); both must run on the same colliders.
+// the same frame with none (the floor); both must run on the same colliders. The headless frame
+// runs on the benchmark's thread alone, so its sides are weighed by that thread's CPU time: the
+// wall time also holds whatever the machine's other processes took from it.
 // Goals: the shot within 1.5x of its rays; the markers add at most 15 %.
 #include <benchmark/benchmark.h>
 
@@ -198,11 +200,12 @@ int main(int argc, char** argv) {
                                            .floor = us("BM_EightRayCasts"),
                                            .target = bench::Target::RatioAtMost,
                                            .limit = 1.5});
+    const auto cpu_us = [&](const std::string& run) { return reporter.cpu_time(run, benchmark::kMicrosecond); };
     figures &= bench::print_goal_line({.name = frame_goal,
-                                       .unit = "us",
-                                       .ours = us("BM_ArenaFrame/640"),
+                                       .unit = "us of CPU",
+                                       .ours = cpu_us("BM_ArenaFrame/640"),
                                        .floor_name = "the same frame without markers",
-                                       .floor = us("BM_ArenaFrame/0"),
+                                       .floor = cpu_us("BM_ArenaFrame/0"),
                                        .target = bench::Target::RatioAtMost,
                                        .limit = 1.15});
     return bench::finish(reporter, figures);

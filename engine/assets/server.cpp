@@ -362,6 +362,15 @@ std::optional<std::string> AssetServer::path_of(std::uint64_t id) const {
     return it->second.path;
 }
 
+bool AssetServer::loading_in(std::string_view folder) const {
+    std::lock_guard lock(core_->mutex);
+    return std::any_of(core_->ids.begin(), core_->ids.end(), [folder](const auto& entry) {
+        const detail::IdInfo& info = entry.second;
+        return info.state == LoadState::Loading && info.path.size() > folder.size() && info.path.starts_with(folder) &&
+               info.path[folder.size()] == '/';
+    });
+}
+
 void AssetServer::register_asset_untyped(std::type_index type, std::string name, std::shared_ptr<DropQueue> drops) {
     std::lock_guard lock(core_->mutex);
     core_->types.insert_or_assign(type, detail::AssetType{std::move(name), std::move(drops)});

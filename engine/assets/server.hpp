@@ -146,6 +146,10 @@ public:
     }
     // The path a loaded id came from ("file#label" for parts).
     std::optional<std::string> path_of(std::uint64_t id) const;
+    // Whether a file in this folder or below it ("maps/arena") is still loading: asked for and
+    // neither failed nor in its store yet. Stores fill only in finish_loads, on the main thread,
+    // so a false answer there means every value asked for in the folder is stored (or failed).
+    bool loading_in(std::string_view folder) const;
 
     // Registration, normally through init_asset and the plugins: handles of T report their drop
     // to the store's queue.

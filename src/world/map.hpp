@@ -127,8 +127,18 @@ using ecs::With;
 // file is missing or bad).
 void load_map_info(Res<paths::DataDir> data_dir, Res<scene::CurrentMap> map, Commands commands);
 
+// The entity of the visible map scene.
+struct MapScene {};
+
 // Startup: logs "loading maps/<map>/map.gltf" and spawns "map <map>" with the file's first scene.
 void spawn_map_scene(Res<scene::CurrentMap> map, Res<assets::AssetServer> server, Commands commands);
+
+// Every frame until it logs once: the first frame in which the map's scene stands in the world and
+// nothing of the map's folder (its textures, the lightmaps and the sky the lighting asked for this
+// frame or before) is loading any more draws the whole map; it logs "map complete: maps/<map>" at
+// debug level. A map whose scene failed never logs it.
+void report_map_complete(ecs::Local<bool> reported, Res<scene::CurrentMap> map, Res<assets::AssetServer> server,
+                         Query<const gltf::SceneSpawned&, With<MapScene>> scenes);
 
 // Every frame: meshes spawned under the collision scene are hidden.
 void set_new_mesh_visibility(Query<Entity, Added<assets::Mesh3d>> meshes, Query<const ecs::Parent&> parents,

@@ -26,7 +26,18 @@ void spawn_map_scene(Res<scene::CurrentMap> map, Res<assets::AssetServer> server
     // The map's particle textures load from its folder, and its emitters may start on their own.
     commands.spawn(ecs::Name{fmt::format("map {}", map->name)}, ecs::Transform{},
                    ecs::Visibility::Inherited, gltf::SceneRoot{server->load<gltf::Gltf>(*path), 0},
-                   particles::AssetDir{fmt::format("maps/{}", map->name)});
+                   particles::AssetDir{fmt::format("maps/{}", map->name)}, MapScene{});
+}
+
+void report_map_complete(ecs::Local<bool> reported, Res<scene::CurrentMap> map, Res<assets::AssetServer> server,
+                         Query<const gltf::SceneSpawned&, With<MapScene>> scenes) {
+    if (*reported) return;
+    const auto scene = scenes.single();
+    if (!scene || std::get<0>(*scene).failed) return;
+    const auto folder = asset_path({"maps", map->name});
+    if (!folder || server->loading_in(*folder)) return;
+    *reported = true;
+    quill::log::debug("map complete: {}", quill::log::shown(*folder));
 }
 
 void set_new_mesh_visibility(Query<Entity, Added<assets::Mesh3d>> meshes, Query<const ecs::Parent&> parents,

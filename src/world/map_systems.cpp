@@ -22,6 +22,8 @@ void add_map_systems(ecs::World& world) {
                              phases::input(group(sys<set_new_mesh_visibility>, sys<remove_campaign_teleporter>,
                                                  chain(sys<build_mesh_colliders>, sys<count_collision_ready>))));
     scene::add_scene_systems(world, scene::PreStartup, sys<load_navmesh>);
+    // After the lighting's input systems, which ask for the lightmaps and the sky.
+    scene::add_scene_systems(world, scene::Update, phases::present(sys<report_map_complete>));
     lighting::add_lighting_systems(world);
 }
 

@@ -7,20 +7,6 @@
 namespace assets_test {
 namespace {
 
-// Writes one second of a rising ramp with libsndfile itself.
-void write_sound(const std::filesystem::path& path, int format, int channels) {
-    SF_INFO info{};
-    info.samplerate = 8000;
-    info.channels = channels;
-    info.format = format;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
-    std::vector<float> samples(static_cast<std::size_t>(8000 * channels));
-    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<float>(i % 100) / 200.0f;
-    sf_writef_float(file, samples.data(), 8000);
-    sf_close(file);
-}
-
 struct SoundCase {
     const char* name;
     const char* file;

@@ -97,6 +97,37 @@ TEST(AssetServer, APathHeldGivesTheSameHandleAndAfterTheLastHandleANewLoad) {
     EXPECT_NE(app.server().load<assets::AudioClip>("sounds/a.wav").id(), old_id);
 }
 
+// Stores fill on the main thread: a load a worker has finished is still loading until the next update.
+TEST(AssetServer, AFolderIsLoadingUntilEveryFileBelowItIsStoredOrFailed) {
+    support::TempFolder folder;
+    write_sound(folder.path() / "maps/arenas/a.wav");
+    write_sound(folder.path() / "maps/arena/deep/b.wav");
+    AssetApp app(folder.path());
+    const auto& server = app.server();
+    EXPECT_FALSE(server.loading_in("maps"));
+
+    const auto sibling = server.load<assets::AudioClip>("maps/arenas/a.wav");
+    server.wait_idle();
+    EXPECT_TRUE(server.loading_in("maps/arenas"));
+    EXPECT_TRUE(server.loading_in("maps"));
+    EXPECT_FALSE(server.loading_in("maps/arena"));  // a folder whose name only begins the same
+    app.settle(1);
+    EXPECT_FALSE(server.loading_in("maps/arenas"));
+
+    const auto below = server.load<assets::AudioClip>("maps/arena/deep/b.wav");
+    server.wait_idle();
+    EXPECT_TRUE(server.loading_in("maps/arena"));
+    app.settle(1);
+    EXPECT_NE(app.store<assets::AudioClip>().get(below), nullptr);
+    EXPECT_FALSE(server.loading_in("maps/arena"));
+
+    support::LogCapture log;
+    const auto missing = server.load<assets::AudioClip>("maps/arena/none.wav");
+    server.wait_idle();
+    EXPECT_EQ(server.load_state(missing), assets::LoadState::Failed);
+    EXPECT_FALSE(server.loading_in("maps/arena"));
+}
+
 TEST(AssetServer, MissingFilesAndUnknownKindsFailWithOneWarningEach) {
     support::TempFolder folder;
     folder.write("notes.txt", "text");

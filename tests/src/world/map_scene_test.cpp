@@ -11,6 +11,7 @@
 #include "engine/assets/assets.hpp"
 #include "engine/ecs/transform.hpp"
 #include "engine/gltf/gltf.hpp"
+#include "engine/render/render.hpp"
 #include "engine/window/window.hpp"
 #include "messages/particles.hpp"
 #include "shell/engine.hpp"
@@ -143,6 +144,49 @@ TEST(MapScene, TheArenaLoadsItsInfoAndSpawnsItsScene) {
     EXPECT_TRUE(std::all_of(collision_meshes.begin(), collision_meshes.end(), [&](Entity e) { return game.hidden(e); }));
 }
 
+// The images the map's meshes draw with: their materials' textures and their lightmaps.
+std::vector<assets::Handle<assets::Image>> images_drawn(GameScene& game, Entity root) {
+    std::vector<assets::Handle<assets::Image>> out;
+    const auto& materials = game.world().resource<assets::Assets<assets::Material>>();
+    for (const Entity mesh : game.meshes_below(root)) {
+        if (const auto* lightmap = game.world().get<render::Lightmap>(mesh)) out.push_back(lightmap->image);
+        const auto* handle = game.world().get<assets::MeshMaterial3d>(mesh);
+        const assets::Material* material = handle ? materials.get(handle->handle) : nullptr;
+        if (!material) continue;
+        for (const auto* slot : {&material->base_color_texture, &material->emissive_texture, &material->metallic_roughness_texture,
+                                 &material->normal_map_texture, &material->occlusion_texture})
+            if (*slot) out.push_back(slot->image);
+    }
+    return out;
+}
+
+TEST(MapScene, TheMapIsCompleteInTheFirstFrameThatHasEveryImageItDrawsAndOnlyThen) {
+    GravityRestore restore;
+    support::LogCapture log{spdlog::level::trace};
+    GameScene game(DEMO, "arena");
+    const std::string line = "debug map complete: maps/arena";
+    int frame = 0;
+    for (; frame < 200 && log.text().find(line) == std::string::npos; ++frame) {
+        game.app.update(1.0 / 60.0);
+        game.world().resource<assets::AssetServer>().wait_idle();
+    }
+    ASSERT_LT(frame, 200) << log.text();
+    const auto root = game.named("map arena");
+    ASSERT_TRUE(root);
+    const auto drawn = images_drawn(game, *root);
+    const auto& images = game.world().resource<assets::Assets<assets::Image>>();
+    const auto lightmapped = game.world().query<const render::Lightmap&>();
+    EXPECT_FALSE(lightmapped.empty());  // the lightmaps asked for after the scene came are in too
+    EXPECT_FALSE(drawn.empty());
+    for (const auto& image : drawn) EXPECT_NE(images.get(image), nullptr) << image.id().value;
+    // The sky, which the lighting asks for in the scene's first frame.
+    EXPECT_NE(images.get(game.world().resource<assets::AssetServer>().load<assets::Image>("maps/arena/sky.png")), nullptr);
+
+    for (int more = 0; more < 5; ++more) game.app.update(1.0 / 60.0);
+    const auto lines = log.lines();
+    EXPECT_EQ(count_lines(lines, line), 1) << testing::PrintToString(lines);
+}
+
 TEST(MapScene, AMissingMapLeavesTheEmptyInfoAndAnEmptyScene) {
     GravityRestore restore;
     support::LogCapture log{spdlog::level::trace};
@@ -161,6 +205,7 @@ TEST(MapScene, AMissingMapLeavesTheEmptyInfoAndAnEmptyScene) {
     const auto root = game.named("map nowhere");
     ASSERT_TRUE(root);
     EXPECT_TRUE(ecs::descendants_bfs(world, *root).empty());
+    EXPECT_EQ(log.text().find("map complete"), std::string::npos);  // a scene that failed is never complete
 }
 
 TEST(MapScene, AMapNameOutsideTheDataDirectorySpawnsNothing) {

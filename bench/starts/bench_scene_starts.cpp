@@ -1,13 +1,16 @@
 // The starts a player waits for, in the real game at 1280 x 720 on a display of its own: from the
-// lobby's request of a match (scripted clicks: Battle, the sandbox arena) to the first frame the
-// player controls (the map's colliders are in and the player has spawned), and from F10 in the
-// match to a lobby whose frames are steady again. Each is printed as a multiple of a steady frame
-// of the same scene measured in the same run. A probe the game loads notes every presented frame
-// between the game's log lines. The first run starts with an empty shader cache (cold), the
-// second with the cache the first left (warm); the goals are the warm run's.
+// lobby's request of a match (Battle, the sandbox arena, Battle) to the first frame the player
+// controls with the whole map drawn (the map's colliders are in, the player has spawned and the
+// game's debug log says the map is complete: its scene with every texture, lightmap and the sky),
+// and from F10 in the match to a lobby whose frames are steady again. Each is printed as a
+// multiple of a steady frame of the same scene measured in the same run. A probe the game loads
+// notes every presented frame between the game's log lines. The first run starts with an empty
+// shader cache (cold), the second with the cache the first left (warm); the goals are the warm
+// run's.
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,7 +25,14 @@ namespace {
 constexpr std::string_view FRAME = "frame presented ";
 constexpr std::string_view MATCH_REQUEST = R"(starting Some("arena"))";
 constexpr std::string_view LOBBY_REQUEST = "starting None";
-constexpr const char* CLICKS = "BtnBattle,Holder#2,MapCellSmall#1,Button_Battle";
+constexpr std::string_view MAP_COMPLETE = "map complete: ";
+// Scripted clicks open the mode select and pick the sandbox arena; the bench clicks its Battle
+// button itself, at the hit area the game logs. A lobby built anew plays the scripted clicks again
+// (they stop at the mode select), so it never starts a match of its own.
+constexpr const char* CLICKS = "BtnBattle,Holder#2,MapCellSmall#1";
+constexpr std::string_view LAST_CLICK = "test click MapCellSmall";
+constexpr std::string_view BATTLE_AREA = "/Button_Battle [";
+constexpr std::string_view SCENE = "info scene: ";
 constexpr std::size_t SETTLE = 20, STEADY = 40;  // frames left to settle, then the frames of the steady median
 constexpr std::size_t RUN_OF_STEADY = 5;          // frames in a row within the steady bound make a lobby steady
 constexpr double STEADY_BOUND = 1.5;              // times the steady median
@@ -84,8 +94,8 @@ std::vector<double> frame_times(const std::vector<Event>& events, const std::vec
     return times;
 }
 
-// One start: its time, the frames it took, the steady frame of the scene it led to, and the
-// scene each side's frames were drawn in.
+// One start: its time, the frames it took, the steady frame of the scene it led to, and what each
+// side's frames drew: the scene, and for a match whether the whole map was in.
 struct Start {
     double ms = 0, steady_ms = 0;
     std::size_t frames = 0;
@@ -94,25 +104,35 @@ struct Start {
 
 std::string last_scene_before(const std::vector<Event>& events, std::size_t at) {
     for (std::size_t i = std::min(at, events.size()); i-- > 0;)
-        if (events[i].ns < 0 && events[i].line.starts_with("scene: ")) return events[i].line;
+        if (events[i].ns < 0 && events[i].line.starts_with(SCENE)) return "scene " + events[i].line.substr(SCENE.size());
     return "no scene";
 }
 
-// From the match's request to the first frame after the colliders and the player's spawn.
+// What the frames at these events drew: the scene of the first, and whether the whole map was in
+// for every one of them (the map's line came before each).
+std::string drawn(const std::vector<Event>& events, std::size_t request, std::span<const std::size_t> frames) {
+    const auto complete = find_line(events, MAP_COMPLETE, request);
+    const bool whole = complete && std::all_of(frames.begin(), frames.end(), [&](std::size_t frame) { return frame > *complete; });
+    return "drawn in " + last_scene_before(events, frames.front()) + (whole ? ", the whole map in" : ", the map NOT complete");
+}
+
+// From the match's request to the first frame after the colliders, the player's spawn and the
+// map's completion.
 std::optional<Start> match_start(const std::vector<Event>& events) {
     const auto request = find_line(events, MATCH_REQUEST, 0);
     if (!request) return std::nullopt;
     const auto colliders = find_line(events, "colliders: ", *request), spawn = find_line(events, "player spawn at", *request);
+    const auto complete = find_line(events, MAP_COMPLETE, *request);
     const auto before = frame_before(events, *request);
-    if (!colliders || !spawn || !before) return std::nullopt;
-    const std::vector<std::size_t> frames = frames_from(events, std::max(*colliders, *spawn));
+    if (!colliders || !spawn || !complete || !before) return std::nullopt;
+    const std::vector<std::size_t> frames = frames_from(events, std::max({*colliders, *spawn, *complete}));
     if (frames.size() < SETTLE + STEADY) return std::nullopt;
     Start start;
     start.ms = static_cast<double>(events[frames.front()].ns - *before) / 1e6;
     start.frames = frames_from(events, *request).size() - frames.size() + 1;
     start.steady_ms = median_ms(frame_times(events, frames, SETTLE, STEADY));
-    start.scene = last_scene_before(events, frames.front());
-    start.steady_scene = last_scene_before(events, frames[SETTLE + STEADY - 1]);
+    start.scene = drawn(events, *request, std::span(frames).first(1));
+    start.steady_scene = drawn(events, *request, std::span(frames).subspan(SETTLE - 1, STEADY + 1));
     return start;
 }
 
@@ -120,7 +140,7 @@ std::optional<Start> match_start(const std::vector<Event>& events) {
 std::optional<Start> lobby_start(const std::vector<Event>& events) {
     const auto request = find_line(events, LOBBY_REQUEST, 0);
     if (!request) return std::nullopt;
-    const auto switched = find_line(events, "scene: Menu", *request);
+    const auto switched = find_line(events, "info scene: Menu", *request);
     const auto before = frame_before(events, *request);
     if (!switched || !before) return std::nullopt;
     const std::vector<std::size_t> frames = frames_from(events, *switched);
@@ -142,8 +162,8 @@ std::optional<Start> lobby_start(const std::vector<Event>& events) {
     const std::size_t first_steady = frames[steady_from + 1];  // times[k] ends at frames[k + 1]
     start.ms = static_cast<double>(events[first_steady].ns - *before) / 1e6;
     start.frames = frames_from(events, *request).size() - frames.size() + steady_from + 2;
-    start.scene = last_scene_before(events, first_steady);
-    start.steady_scene = last_scene_before(events, frames.back());
+    start.scene = "drawn in " + last_scene_before(events, first_steady);
+    start.steady_scene = "drawn in " + last_scene_before(events, frames.back());
     return start;
 }
 
@@ -159,6 +179,17 @@ std::size_t frames_after(e2e::OutputWatch& watch, std::string_view line) {
     std::size_t count = 0;
     for (std::size_t i = output.find(FRAME, at); i != std::string::npos; i = output.find(FRAME, i + 1)) ++count;
     return count;
+}
+
+// Clicks the centre of the hit area the game logged last for a node path ending in `area`
+// (window pixels, "[x0, y0]-[x1, y1]"); false when there is none.
+bool click_hit_area(const std::string& display, const std::string& window, const std::string& output, std::string_view area) {
+    const std::size_t at = output.rfind(area);
+    if (at == std::string::npos) return false;
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    if (std::sscanf(output.c_str() + at + area.size() - 1, "[%f, %f]-[%f, %f]", &x0, &y0, &x1, &y1) != 4) return false;
+    return e2e::xdotool(display, "mousemove --window " + window + " " + std::to_string(int((x0 + x1) / 2)) + " " +
+                                     std::to_string(int((y0 + y1) / 2)) + " click 1");
 }
 
 // Waits until `frames` frames have been presented after `line`; false after the limit.
@@ -180,13 +211,23 @@ Run run_game(const e2e::Sandbox& sandbox) {
     e2e::RunOptions options{{},
                             {{"TRWK_DATA", e2e::demo_export().string()},
                              {"TRWK_MENU_CLICK", std::string(CLICKS)},
+                             {"TRWK_LOG", "debug"},  // the map's completion
+                             {"TRWK_TRACE_HITS", "1"},  // where the Battle button is
+                             // The sandbox gives a run 2 rasteriser threads; the game draws with the pinned count.
+                             {"LP_NUM_THREADS", std::to_string(bench::RASTERISER_THREADS)},
                              {"LD_PRELOAD", PRESENT_PROBE}},
                             {},
                             std::chrono::seconds(600)};
     const auto drive = [](const std::string& display_name, const std::string& window, e2e::OutputWatch& watch) {
-        if (!watch.wait_for("scene: Game", 1, std::chrono::seconds(300))) return;
-        if (!watch.wait_for("colliders: ", 1, std::chrono::seconds(300))) return;
-        if (!wait_frames_after(watch, "colliders: ", SETTLE + STEADY + 1)) return;
+        if (!watch.wait_for(std::string(LAST_CLICK), 1, std::chrono::seconds(300))) return;
+        // The pick's layout logs the button's hit area in the frames after the click.
+        if (!wait_frames_after(watch, LAST_CLICK, 3)) return;
+        for (int attempt = 0; attempt < 3 && watch.count("scene: Game") == 0; ++attempt) {
+            if (!click_hit_area(display_name, window, watch.output(), BATTLE_AREA)) return;
+            watch.wait_for("scene: Game", 1, std::chrono::seconds(60));
+        }
+        if (!watch.wait_for(std::string(MAP_COMPLETE), 1, std::chrono::seconds(300))) return;
+        if (!wait_frames_after(watch, MAP_COMPLETE, SETTLE + STEADY + 1)) return;
         e2e::xdotool(display_name, "mousemove --window " + window + " 10 10");
         e2e::xdotool(display_name, "key F10");
         if (!watch.wait_for("scene: Menu", 2, std::chrono::seconds(300))) return;
@@ -197,15 +238,13 @@ Run run_game(const e2e::Sandbox& sandbox) {
     return {match_start(events), lobby_start(events), result.output};
 }
 
-std::string scenes(const Start& start, bool steady) { return steady ? start.steady_scene : start.scene; }
-
 bool print_start(const char* name, const std::optional<Start>& start, double limit, const std::string& output) {
     if (!start) {
         std::printf("goal %s: NO FIGURES (the run did not get there)\n%s\n", name, output.c_str());
         return false;
     }
-    bench::work_ledger().record(name, "ours", "drawn in " + scenes(*start, false));
-    bench::work_ledger().record(name, "floor", "drawn in " + scenes(*start, true));
+    bench::work_ledger().record(name, "ours", start->scene);
+    bench::work_ledger().record(name, "floor", start->steady_scene);
     std::printf("  %s: %.0f ms over %zu frames\n", name, start->ms, start->frames);
     return bench::print_goal_line({.name = name,
                                    .unit = "ms",

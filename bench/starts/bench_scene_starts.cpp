@@ -33,6 +33,7 @@ constexpr const char* CLICKS = "BtnBattle,Holder#2,MapCellSmall#1";
 constexpr std::string_view LAST_CLICK = "test click MapCellSmall";
 constexpr std::string_view BATTLE_AREA = "/Button_Battle [";
 constexpr std::string_view SCENE = "info scene: ";
+constexpr std::string_view LINKED = "program compiled and linked in ";
 constexpr std::size_t SETTLE = 20, STEADY = 40;  // frames left to settle, then the frames of the steady median
 constexpr std::size_t RUN_OF_STEADY = 5;          // frames in a row within the steady bound make a lobby steady
 constexpr double STEADY_BOUND = 1.5;              // times the steady median
@@ -94,12 +95,31 @@ std::vector<double> frame_times(const std::vector<Event>& events, const std::vec
     return times;
 }
 
-// One start: its time, the frames it took, the steady frame of the scene it led to, and what each
-// side's frames drew: the scene, and for a match whether the whole map was in.
+// The programs the game compiled and linked between two events, and the time their calls took.
+struct Links {
+    std::size_t count = 0;
+    double ms = 0;
+};
+
+Links links_between(const std::vector<Event>& events, std::size_t from, std::size_t to) {
+    Links links;
+    for (std::size_t i = from; i < std::min(to, events.size()); ++i) {
+        const std::size_t at = events[i].line.find(LINKED);
+        if (events[i].ns >= 0 || at == std::string::npos) continue;
+        ++links.count;
+        links.ms += std::stod(events[i].line.substr(at + LINKED.size()));
+    }
+    return links;
+}
+
+// One start: its time, the frames it took, the steady frame of the scene it led to, what each
+// side's frames drew (the scene, and for a match whether the whole map was in), and the program
+// builds on the way.
 struct Start {
     double ms = 0, steady_ms = 0;
     std::size_t frames = 0;
     std::string scene, steady_scene;
+    Links links;
 };
 
 std::string last_scene_before(const std::vector<Event>& events, std::size_t at) {
@@ -131,6 +151,7 @@ std::optional<Start> match_start(const std::vector<Event>& events) {
     start.ms = static_cast<double>(events[frames.front()].ns - *before) / 1e6;
     start.frames = frames_from(events, *request).size() - frames.size() + 1;
     start.steady_ms = median_ms(frame_times(events, frames, SETTLE, STEADY));
+    start.links = links_between(events, *request, frames.front());
     start.scene = drawn(events, *request, std::span(frames).first(1));
     start.steady_scene = drawn(events, *request, std::span(frames).subspan(SETTLE - 1, STEADY + 1));
     return start;
@@ -162,6 +183,7 @@ std::optional<Start> lobby_start(const std::vector<Event>& events) {
     const std::size_t first_steady = frames[steady_from + 1];  // times[k] ends at frames[k + 1]
     start.ms = static_cast<double>(events[first_steady].ns - *before) / 1e6;
     start.frames = frames_from(events, *request).size() - frames.size() + steady_from + 2;
+    start.links = links_between(events, *request, first_steady);
     start.scene = "drawn in " + last_scene_before(events, first_steady);
     start.steady_scene = "drawn in " + last_scene_before(events, frames.back());
     return start;
@@ -238,6 +260,23 @@ Run run_game(const e2e::Sandbox& sandbox) {
     return {match_start(events), lobby_start(events), result.output};
 }
 
+// What a start costs with an empty shader cache and where: the driver compiles a program partly in
+// the calls that build it and partly at its first draws (llvmpipe turns each new state of a
+// program into machine code then), and the cache shortens both; what the warm run saves beyond the
+// build calls is that second part.
+void print_cold(const char* name, const std::optional<Start>& cold, const std::optional<Start>& warm) {
+    if (!cold || !warm) {
+        std::printf("  %s: NO FIGURES (a run did not get there)\n", name);
+        return;
+    }
+    const double saved = cold->ms - warm->ms, in_builds = cold->links.ms - warm->links.ms;
+    std::printf("  %s %.0f ms (%.1f steady frames), %zu programs built in %.0f ms of it (warm: %.0f ms);\n"
+                "    the warm cache saves %.0f ms: %.0f in the program builds, %.0f in the driver's compiles at their first draws;"
+                " the rest, %.0f ms, is the warm start's\n",
+                name, cold->ms, cold->ms / cold->steady_ms, cold->links.count, cold->links.ms, warm->links.ms, saved, in_builds,
+                saved - in_builds, warm->ms);
+}
+
 bool print_start(const char* name, const std::optional<Start>& start, double limit, const std::string& output) {
     if (!start) {
         std::printf("goal %s: NO FIGURES (the run did not get there)\n%s\n", name, output.c_str());
@@ -264,13 +303,8 @@ int main() {
     const Run warm = run_game(sandbox);
     std::printf("the real game at 1280x720, one run with an empty shader cache, then one with the cache it left\n");
     std::printf("cold start (empty shader cache):\n");
-    if (cold.match && warm.match)
-        std::printf("  match request to the first controllable frame %.0f ms (%.1f steady frames); the warm cache saves %.0f ms of it\n",
-                    cold.match->ms, cold.match->ms / cold.match->steady_ms, cold.match->ms - warm.match->ms);
-    if (cold.lobby && warm.lobby)
-        std::printf("  F10 to a steady lobby %.0f ms (%.1f steady frames); the warm cache saves %.0f ms of it\n", cold.lobby->ms,
-                    cold.lobby->ms / cold.lobby->steady_ms, cold.lobby->ms - warm.lobby->ms);
-    if (!cold.match || !cold.lobby) std::printf("  NO FIGURES: the cold run did not reach both starts\n");
+    print_cold("match request to the first controllable frame", cold.match, warm.match);
+    print_cold("F10 to a steady lobby", cold.lobby, warm.lobby);
     std::printf("warm start:\n");
     const bool match = print_start("match request to the first frame the player controls, warm shader cache", warm.match, 8.0, warm.output);
     const bool lobby = print_start("F10 to a steady lobby, warm shader cache", warm.lobby, 5.0, warm.output);

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <vector>
+
+#include "engine/core/log.hpp"
 
 namespace quill::render::gl {
 
@@ -118,14 +121,12 @@ core::Result<GLuint> compile(GLenum stage, std::string_view source) {
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (ok == GL_TRUE) return shader;
-    std::string log = shader_log(shader);
+    std::string info = shader_log(shader);
     glDeleteShader(shader);
-    return core::fail(std::string(stage == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log);
+    return core::fail(std::string(stage == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + info);
 }
 
-}  // namespace
-
-core::Result<Program> make_program(std::string_view vertex_source, std::string_view fragment_source) {
+core::Result<Program> compile_and_link(std::string_view vertex_source, std::string_view fragment_source) {
     auto vertex = compile(GL_VERTEX_SHADER, vertex_source);
     if (!vertex) return core::fail(vertex.error());
     auto fragment = compile(GL_FRAGMENT_SHADER, fragment_source);
@@ -147,6 +148,16 @@ core::Result<Program> make_program(std::string_view vertex_source, std::string_v
     std::vector<char> text(static_cast<std::size_t>(std::max(length, 1)));
     glGetProgramInfoLog(program.id(), length, nullptr, text.data());
     return core::fail("link: " + std::string(text.data()));
+}
+
+}  // namespace
+
+core::Result<Program> make_program(std::string_view vertex_source, std::string_view fragment_source) {
+    const auto start = std::chrono::steady_clock::now();
+    auto program = compile_and_link(vertex_source, fragment_source);
+    log::debug("program compiled and linked in {:.1f} ms",
+               std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    return program;
 }
 
 int full_mip_levels(int width, int height) {

@@ -77,7 +77,9 @@ bool stores_srgb(GLuint framebuffer);
 // Whether the framebuffer has a depth buffer.
 bool has_depth(GLuint framebuffer);
 
-// Compiles and links; the error names the stage and carries the driver's log.
+// Compiles and links; the error names the stage and carries the driver's log. Logs the time at
+// debug level, "program compiled and linked in {:.1f} ms": the part of a start the driver's
+// shader cache shortens (llvmpipe compiles the rest of a program at its first draws).
 core::Result<Program> make_program(std::string_view vertex_source, std::string_view fragment_source);
 
 // The number of mip levels of a full chain for the size.

@@ -1,6 +1,11 @@
 #pragma once
 // The default logger routed into memory for one test, each line as "{level} {message}"
 // ("warning could not save settings to ...").
+//
+// Other threads (the asset server's workers) log while a capture starts and ends, and spdlog
+// hands them the default logger as a bare pointer: replacing the default logger under them
+// freed it mid-line. So the default logger is set once, to a logger that forwards to a list of
+// sinks, and a capture swaps that list, which the forwarding sink does under its lock.
 #include <memory>
 #include <mutex>
 #include <string>
@@ -8,6 +13,7 @@
 #include <vector>
 
 #include <spdlog/sinks/base_sink.h>
+#include <spdlog/sinks/dist_sink.h>
 #include <spdlog/spdlog.h>
 
 namespace support {
@@ -16,12 +22,17 @@ class LogCapture {
 public:
     // Lines below `lowest` are dropped, as the program's own log drops them.
     explicit LogCapture(spdlog::level::level_enum lowest = spdlog::level::info)
-        : sink_(std::make_shared<Sink>()), previous_(spdlog::default_logger()) {
-        auto logger = std::make_shared<spdlog::logger>("capture", sink_);
-        logger->set_level(lowest);
-        spdlog::set_default_logger(logger);
+        : sink_(std::make_shared<Sink>()),
+          route_(route()),
+          previous_sinks_(route_.sinks->sinks()),
+          previous_level_(route_.logger->level()) {
+        route_.sinks->set_sinks({sink_});
+        route_.logger->set_level(lowest);
     }
-    ~LogCapture() { spdlog::set_default_logger(previous_); }
+    ~LogCapture() {
+        route_.logger->set_level(previous_level_);
+        route_.sinks->set_sinks(previous_sinks_);
+    }
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
@@ -53,8 +64,28 @@ private:
         std::vector<std::string> lines_;
     };
 
+    // The process's default logger from the first capture on; it starts with the sinks and the
+    // level of the logger it replaced, and lives as long as the process.
+    struct Route {
+        std::shared_ptr<spdlog::sinks::dist_sink_mt> sinks;
+        std::shared_ptr<spdlog::logger> logger;
+    };
+    static Route& route() {
+        static Route made = [] {
+            const std::shared_ptr<spdlog::logger> first = spdlog::default_logger();
+            auto sinks = std::make_shared<spdlog::sinks::dist_sink_mt>(first->sinks());
+            auto logger = std::make_shared<spdlog::logger>("capture", sinks);
+            logger->set_level(first->level());
+            spdlog::set_default_logger(logger);
+            return Route{sinks, logger};
+        }();
+        return made;
+    }
+
     std::shared_ptr<Sink> sink_;
-    std::shared_ptr<spdlog::logger> previous_;
+    Route& route_;
+    std::vector<spdlog::sink_ptr> previous_sinks_;
+    spdlog::level::level_enum previous_level_;
 };
 
 }  // namespace support

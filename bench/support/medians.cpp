@@ -37,18 +37,19 @@ void MedianReporter::ReportRuns(const std::vector<Run>& runs) {
     ConsoleReporter::ReportRuns(shown.empty() ? runs : shown);
 }
 
-double MedianReporter::time(const std::string& name, benchmark::TimeUnit unit) const {
+double MedianReporter::median_in(const std::string& name, benchmark::TimeUnit unit, double (Run::*adjusted)() const) const {
     const auto found = medians_.find(name);
     if (found == medians_.end()) return missing;
     const Run& run = found->second;
-    return run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * benchmark::GetTimeUnitMultiplier(unit);
+    return (run.*adjusted)() / benchmark::GetTimeUnitMultiplier(run.time_unit) * benchmark::GetTimeUnitMultiplier(unit);
+}
+
+double MedianReporter::time(const std::string& name, benchmark::TimeUnit unit) const {
+    return median_in(name, unit, &Run::GetAdjustedRealTime);
 }
 
 double MedianReporter::cpu_time(const std::string& name, benchmark::TimeUnit unit) const {
-    const auto found = medians_.find(name);
-    if (found == medians_.end()) return missing;
-    const Run& run = found->second;
-    return run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * benchmark::GetTimeUnitMultiplier(unit);
+    return median_in(name, unit, &Run::GetAdjustedCPUTime);
 }
 
 double MedianReporter::counter(const std::string& name, const std::string& counter) const {

@@ -25,6 +25,9 @@ public:
     bool any_error() const { return any_error_; }
 
 private:
+    // A median's time per iteration in `unit`, as one of Run's adjusted times gives it.
+    double median_in(const std::string& name, benchmark::TimeUnit unit, double (Run::*adjusted)() const) const;
+
     std::map<std::string, Run> medians_;
     bool any_error_ = false;
 };

@@ -202,14 +202,12 @@ std::vector<NodeLayout> layout_nodes(std::span<const NodeDef> nodes, std::span<c
 std::vector<NodeLayout> layout_nodes(std::span<const NodeDef> nodes, const Canvas& canvas,
                                      const LayoutOverrides& overrides, const Fonts& fonts) {
     std::vector<NodeRow> rows = node_rows(nodes, overrides.offsets, overrides.sizes, {});
-    for (std::size_t i = 0; i < nodes.size(); ++i) {
-        if (!sizes_itself(rows[i], nodes[i])) continue;
-        const LabelDef& label = *nodes[i].label;
-        const FontDef* font = label_font(label, fonts);
-        if (!font) continue;
-        const auto text = overrides.label_texts.find(i);
-        rows[i].size = self_sized_label(label, text != overrides.label_texts.end() ? text->second : label.text, *font);
-    }
+    measure_self_sized_labels(
+        rows, nodes, [&](const LabelDef& label) { return label_font(label, fonts); },
+        [&](std::size_t i) -> std::string_view {
+            const auto text = overrides.label_texts.find(i);
+            return text != overrides.label_texts.end() ? text->second : nodes[i].label->text;
+        });
     return layout_nodes(nodes, rows, canvas);
 }
 

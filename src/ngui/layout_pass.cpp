@@ -69,12 +69,9 @@ std::vector<NodeRow> node_rows(const NguiScreen& screen) {
     std::vector<NodeRow> rows = node_rows(screen.nodes, screen.offset_overrides, screen.size_overrides,
                                           screen.active_overrides);
     if (screen.fonts.empty()) return rows;  // no label can size itself
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (!sizes_itself(rows[i], screen.nodes[i])) continue;
-        const LabelDef& label = *screen.nodes[i].label;
-        if (const FontDef* font = screen_font(screen, label))
-            rows[i].size = self_sized_label(label, shown_label_text(screen, i), *font);
-    }
+    measure_self_sized_labels(
+        rows, screen.nodes, [&](const LabelDef& label) { return screen_font(screen, label); },
+        [&](std::size_t i) { return shown_label_text(screen, i); });
     return rows;
 }
 

@@ -364,4 +364,15 @@ std::vector<NodeLayout> layout_nodes(std::span<const NodeDef> nodes, const Canva
 // The size a label with overflow ResizeFreely takes: even, at least 2, in layout units.
 glm::vec2 self_sized_label(const LabelDef& label, std::string_view text, const FontDef& font);
 
+// Gives each self-sized label's row the size of the text it shows: `font_of(label)` is the
+// label's font (null keeps the row's size), `text_of(index)` the node's text.
+template <class FontOf, class TextOf>
+void measure_self_sized_labels(std::span<NodeRow> rows, std::span<const NodeDef> nodes, FontOf font_of, TextOf text_of) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (!sizes_itself(rows[i], nodes[i])) continue;
+        const LabelDef& label = *nodes[i].label;
+        if (const FontDef* font = font_of(label)) rows[i].size = self_sized_label(label, text_of(i), *font);
+    }
+}
+
 }  // namespace ngui

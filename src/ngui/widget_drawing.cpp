@@ -248,8 +248,7 @@ ImageEdits image_edits(NguiScreen& screen, const DrawRun& run, const WidgetInput
         edits.rect = texels;
     }
     if (!screen.recolored.empty() && screen.recolored.erase(index) > 0) edits.tint_srgb = tint(node, run.drawings[index]);
-    if (const auto override_ = screen.image_overrides.empty() ? screen.image_overrides.end() : screen.image_overrides.find(index);
-        override_ != screen.image_overrides.end()) {
+    if (const auto override_ = screen.image_overrides.find(index); override_ != screen.image_overrides.end()) {
         edits.replaced_by = &override_->second;
         edits.tint_srgb = tint(node, run.drawings[index]);
     }

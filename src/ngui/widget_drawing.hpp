@@ -19,15 +19,16 @@ struct DrawRun {
     const assets::AssetServer* server = nullptr;  // none: no image counts as still loading
 };
 
-// Spawns, rebuilds or updates every widget entity of the screen; sets `dirty` again when it
-// spawned one, so the next frame lays the screen out with the entities in place, and while a
-// texture it waits for is still loading.
+// The widget entities' parts as draw_widgets reads and writes them.
 struct WidgetAccess {
     WidgetParts& parts;
     WidgetImages& images;
     WidgetChildren& children;
 };
 
+// Spawns, rebuilds or updates every widget entity of the screen; sets `dirty` again when it
+// spawned one, so the next frame lays the screen out with the entities in place, and while a
+// texture it waits for is still loading.
 void draw_widgets(NguiScreen& screen, const DrawRun& run, const WidgetAccess& widgets, ecs::Commands& commands);
 
 }  // namespace ngui
